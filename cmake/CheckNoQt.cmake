@@ -1,0 +1,23 @@
+# Fails when a Qt or QCustomPlot header is included from a source outside a qt/ folder.
+# Used at configure time (the build cannot start) and as a test (cmake -DROOT=... -P).
+function(kvor_check_no_qt root)
+  file(GLOB_RECURSE sources "${root}/src/*.h" "${root}/src/*.cpp" "${root}/sim/*.h" "${root}/sim/*.cpp")
+  set(offenders "")
+  foreach(f IN LISTS sources)
+    if(f MATCHES "/qt/")
+      continue()
+    endif()
+    file(STRINGS "${f}" hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]+|qcustomplot\\.h)")
+    if(hits)
+      list(APPEND offenders "${f}: ${hits}")
+    endif()
+  endforeach()
+  if(offenders)
+    string(REPLACE ";" "\n  " text "${offenders}")
+    message(FATAL_ERROR "Qt headers outside a qt/ folder:\n  ${text}")
+  endif()
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE AND DEFINED ROOT)
+  kvor_check_no_qt("${ROOT}")
+endif()

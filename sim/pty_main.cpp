@@ -1,0 +1,221 @@
+// kvor-mz-sim: runs the simulated sensor on a pseudo-terminal. The program under test opens the
+// terminal as its serial port, through the link ports/COMn that this tool creates in the given
+// program directory.
+//
+// POSIX only: this file is the simulator's platform layer.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/sensor_model.h"
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: kvor-mz-sim [--dir DIR] [--com N] [--log] [--family MZ|PQ|GW]\n"
+               "                   [--firmware TEXT] [--info-kind K] [--model CODE]\n"
+               "                   [--sub-version V] [--pixels N] [--video-res R]\n"
+               "                   [--calib-size N] [--baud-index I] [--answer-time SECONDS]\n"
+               "                   [--trigger-period SECONDS] [--silent]\n"
+               "                   [--fault drop|delay|truncate|extend|garble|wrongcode:N[:VALUE]]\n"
+               "Creates DIR/ports/COMn (default: . and COM1) linked to the pseudo-terminal.\n");
+}
+
+int BaudOfSpeed(speed_t speed) {
+  switch (speed) {
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    default: return 0;
+  }
+}
+
+bool ParseFault(std::string_view text, kvor::sim::Fault& fault) {
+  const auto first = text.find(':');
+  if (first == std::string_view::npos) return false;
+  const std::string kind(text.substr(0, first));
+  const std::string rest(text.substr(first + 1));
+  char* end = nullptr;
+  fault.replyNumber = static_cast<int>(std::strtol(rest.c_str(), &end, 10));
+  const double value = (end != nullptr && *end == ':') ? std::strtod(end + 1, nullptr) : 0.0;
+  using kvor::sim::FaultKind;
+  if (kind == "drop") fault.kind = FaultKind::Drop;
+  else if (kind == "delay") fault.kind = FaultKind::Delay, fault.seconds = value;
+  else if (kind == "truncate") fault.kind = FaultKind::Truncate, fault.bytes = static_cast<int>(value);
+  else if (kind == "extend") fault.kind = FaultKind::Extend, fault.bytes = static_cast<int>(value);
+  else if (kind == "garble") fault.kind = FaultKind::Garble;
+  else if (kind == "wrongcode") fault.kind = FaultKind::WrongCode, fault.code = static_cast<std::uint16_t>(value);
+  else return false;
+  return fault.replyNumber >= 1;
+}
+
+void MakeRaw(int fd) {
+  termios t{};
+  if (tcgetattr(fd, &t) != 0) return;
+  cfmakeraw(&t);
+  tcsetattr(fd, TCSANOW, &t);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::filesystem::path dir = ".";
+  int com = 1;
+  bool log = false;
+  bool silent = false;
+  double triggerPeriod = -1.0;
+  kvor::sim::Identity id;
+  std::vector<kvor::sim::Fault> faults;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    auto next = [&]() -> const char* {
+      if (i + 1 >= argc) {
+        Usage();
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (arg == "--dir") dir = next();
+    else if (arg == "--com") com = std::atoi(next());
+    else if (arg == "--log") log = true;
+    else if (arg == "--silent") silent = true;
+    else if (arg == "--family") id.firmwareText = std::string("K-VOR-") + next() + "-37 Firmware SIM";
+    else if (arg == "--firmware") id.firmwareText = next();
+    else if (arg == "--info-kind") id.infoKind = static_cast<std::uint16_t>(std::atoi(next()));
+    else if (arg == "--model") id.modelCode = static_cast<std::uint16_t>(std::atoi(next()));
+    else if (arg == "--sub-version") id.subVersion = static_cast<std::uint16_t>(std::atoi(next()));
+    else if (arg == "--pixels") id.pixelCount = static_cast<std::uint16_t>(std::atoi(next()));
+    else if (arg == "--video-res") id.videoResolution = static_cast<std::uint16_t>(std::atoi(next()));
+    else if (arg == "--calib-size") id.calibDataSize = static_cast<std::uint16_t>(std::atoi(next()));
+    else if (arg == "--baud-index") id.baudIndex = std::atoi(next());
+    else if (arg == "--answer-time") id.answerTime = std::atof(next());
+    else if (arg == "--trigger-period") triggerPeriod = std::atof(next());
+    else if (arg == "--fault") {
+      kvor::sim::Fault f;
+      if (!ParseFault(next(), f)) {
+        Usage();
+        return 2;
+      }
+      faults.push_back(f);
+    } else {
+      Usage();
+      return arg == "--help" || arg == "-h" ? 0 : 2;
+    }
+  }
+  if (com < 1 || com > 255) {
+    std::fprintf(stderr, "kvor-mz-sim: COM port number must be 1..255\n");
+    return 2;
+  }
+
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    std::perror("kvor-mz-sim: pseudo-terminal");
+    return 1;
+  }
+  const char* slaveName = ptsname(master);
+  if (slaveName == nullptr) {
+    std::perror("kvor-mz-sim: ptsname");
+    return 1;
+  }
+  const std::string device = slaveName;
+  // Holding the terminal side open keeps the line up while the program closes and reopens it.
+  const int slave = open(device.c_str(), O_RDWR | O_NOCTTY);
+  if (slave < 0) {
+    std::perror("kvor-mz-sim: open terminal");
+    return 1;
+  }
+  MakeRaw(slave);
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+
+  const auto linkDir = dir / "ports";
+  const auto link = linkDir / ("COM" + std::to_string(com));
+  std::error_code ec;
+  std::filesystem::create_directories(linkDir, ec);
+  std::filesystem::remove(link, ec);
+  std::filesystem::create_symlink(device, link, ec);
+  if (ec) {
+    std::fprintf(stderr, "kvor-mz-sim: cannot create %s: %s\n", link.c_str(), ec.message().c_str());
+    return 1;
+  }
+
+  signal(SIGINT, OnSignal);
+  signal(SIGTERM, OnSignal);
+  signal(SIGPIPE, SIG_IGN);
+
+  kvor::sim::SensorModel sensor(id);
+  for (const auto& f : faults) sensor.AddFault(f);
+  sensor.SetSilent(silent);
+  if (triggerPeriod > 0) sensor.SetTriggerPeriod(triggerPeriod);
+
+  std::printf("kvor-mz-sim: COM%d -> %s (%s)\n", com, device.c_str(), link.c_str());
+  std::fflush(stdout);
+
+  const auto t0 = std::chrono::steady_clock::now();
+  auto now = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  auto pcBaud = [&] {
+    termios t{};
+    return tcgetattr(slave, &t) == 0 ? BaudOfSpeed(cfgetospeed(&t)) : 0;
+  };
+
+  std::vector<std::uint8_t> out;
+  std::uint8_t buffer[4096];
+  while (!g_stop) {
+    const double due = sensor.NextDueTime();
+    int waitMs = 50;
+    if (std::isfinite(due)) {
+      waitMs = static_cast<int>(std::clamp((due - now()) * 1000.0, 0.0, 50.0));
+    }
+    pollfd pfd{master, POLLIN, 0};
+    const int ready = poll(&pfd, 1, waitMs);
+    if (ready > 0 && (pfd.revents & POLLIN) != 0) {
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n > 0) sensor.Receive(buffer, static_cast<std::size_t>(n), now(), pcBaud());
+    }
+    if (log && !sensor.FrameLog().empty()) {
+      for (const auto& frame : sensor.FrameLog()) {
+        for (std::size_t i = 0; i < frame.bytes.size(); ++i) {
+          std::printf(i == 0 ? "%02X" : " %02X", frame.bytes[i]);
+        }
+        std::printf("\n");
+      }
+      std::fflush(stdout);
+    }
+    sensor.ClearFrameLog();  // a long run must not grow
+    out.clear();
+    sensor.TakeDue(now(), pcBaud(), out);
+    std::size_t off = 0;
+    while (off < out.size()) {
+      const ssize_t w = write(master, out.data() + off, out.size() - off);
+      if (w <= 0) break;
+      off += static_cast<std::size_t>(w);
+    }
+    if (sensor.Vanished()) break;
+  }
+
+  std::filesystem::remove(link, ec);
+  close(slave);
+  close(master);
+  return 0;
+}

@@ -1,0 +1,101 @@
+// All process-wide state of the program, owned by one App. Operations are free functions taking
+// App&; tests build as many Apps as they like.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/event_pump.h"
+#include "com232/frame.h"
+#include "com232/sensor_identity.h"
+#include "com232/serial_port.h"
+#include "gui/ui.h"
+#include "params/measurement.h"
+#include "params/parameter_set.h"
+#include "params/threshold_lines.h"
+
+namespace kvor::app {
+
+inline constexpr double kReplyTimeout = 1.5;  // seconds; bounds every wait for the sensor
+inline constexpr std::size_t kStatusTextMax = 72;
+
+struct LinkState {
+  int ComPort = 1;    // 1..255
+  int BaudIndex = 1;  // 0..4 = 9600..115200; anything else opens at 19200
+  int CommType = 0;   // 0 RS-232, 1 TCP/IP
+  int SavedComPort = 1;
+  int SavedBaudIndex = 1;
+  int SavedCommType = 0;
+  std::string IpAddress;   // up to 256 characters
+  std::string TcpPortText;  // up to 32 characters
+  int TcpPort = 0;
+  std::string SavedIpAddress;
+  std::string SavedTcpPortText;
+};
+
+enum class TransferTarget : int { Ram = 1, Eeprom = 2, File = 3 };
+
+struct App {
+  App(gui::Ui& ui, com232::SerialPorts& ports, EventPump& pump)
+      : ui(ui), ports(ports), pump(pump) {}
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  gui::Ui& ui;
+  com232::SerialPorts& ports;
+  EventPump& pump;
+
+  LinkState Link;
+
+  // Exchange state: one request outstanding at a time; the receive handler is the only writer of
+  // RxBuffer, ReplyCode and FrameReady.
+  com232::ByteBuffer TxBuffer{};
+  com232::ByteBuffer RxBuffer{};
+  com232::FrameWords FrameData{};
+  int ReplyCode = 0;
+  int FrameReady = 0;
+  int StopFlag = 1;  // 0 while a long operation runs; non-zero ends it
+  std::string StatusText;
+
+  com232::SensorIdentity Sensor;
+  params::ParameterState Params;
+  params::MeasurementRecord Measurement;
+  params::ThresholdLines Lines;
+  TransferTarget Target = TransferTarget::Ram;
+
+  double UmScale = 100.0;
+  double UmOffset = 100000.0;
+
+  std::array<double, params::kLinePoints> SampleIndexAxis{};
+  std::array<double, params::kLinePoints> VideoXPositions{};
+  std::array<std::uint16_t, 2048> CalibrationWords{};
+  bool CalibServiceMode = false;
+
+  std::string VersionText;
+  std::string BuildText;
+  std::string AppName;
+  int Branding = 2;
+
+  std::filesystem::path ProgramDir;
+  std::filesystem::path SettingsPath;
+  std::filesystem::path RecordPath;
+
+  // Called first on shutdown and when the connection dialog is accepted, to write the settings
+  // file. Empty until the settings file is wired in.
+  std::function<void(App&)> SaveSettings;
+};
+
+// Sets StatusText, cut to its 72 characters.
+void SetStatusText(App& app, std::string_view text);
+// StatusText on the status line.
+void ShowStatus(App& app);
+// StatusText on the status line and in the connection dialog's status field.
+void ShowLinkStatus(App& app);
+// A text on the status line only; StatusText keeps its value.
+void ShowOnStatusLine(App& app, std::string_view text);
+
+}  // namespace kvor::app

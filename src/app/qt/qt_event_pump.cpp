@@ -1,0 +1,28 @@
+#include "app/qt/qt_event_pump.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+
+namespace kvor::app {
+
+QtEventPump::QtEventPump() {
+  clock_.start();
+  wake_.setSingleShot(true);
+  wake_.setTimerType(Qt::PreciseTimer);
+}
+
+void QtEventPump::ProcessSystemEvents() {
+  // Pending events are dispatched at once; with none pending the loop sleeps until one comes,
+  // and the single-shot timer bounds that sleep so time-outs are still seen.
+  wake_.start(kMaxSleepMs);
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+double QtEventPump::Timer() { return static_cast<double>(clock_.nsecsElapsed()) / 1e9; }
+
+void QtEventPump::Delay(double seconds) {
+  if (seconds > 0) QThread::usleep(static_cast<unsigned long>(seconds * 1e6));
+}
+
+}  // namespace kvor::app

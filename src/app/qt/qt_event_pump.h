@@ -1,0 +1,26 @@
+// The event pump on the Qt event loop. A wait sleeps in the loop until an event arrives (a serial
+// notification, a click) or a short bound passes, so waiting for the sensor costs no CPU.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "app/event_pump.h"
+
+namespace kvor::app {
+
+class QtEventPump : public EventPump {
+ public:
+  static constexpr int kMaxSleepMs = 10;
+
+  QtEventPump();
+  void ProcessSystemEvents() override;
+  double Timer() override;
+  void Delay(double seconds) override;
+
+ private:
+  QElapsedTimer clock_;
+  QTimer wake_;
+};
+
+}  // namespace kvor::app

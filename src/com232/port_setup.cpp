@@ -1,0 +1,57 @@
+#include "com232/port_setup.h"
+
+#include <array>
+
+#include "com232/receive.h"
+
+namespace kvor::com232 {
+
+namespace {
+constexpr std::array<int, 5> kBauds = {9600, 19200, 38400, 57600, 115200};
+
+struct OpenError {
+  int code;
+  std::string_view text;
+};
+constexpr std::array<OpenError, 8> kOpenErrors = {{
+    {-1, "Unknown system error"},
+    {-2, "Invalid port number"},
+    {-3, "Port is not open"},
+    {-4, "Unknown I/0 error"},
+    {-6, "No serial port found"},
+    {-7, "Cannot open port"},
+    {-13, "Invalid parameter"},
+    {-99, "Timeout"},
+}};
+}  // namespace
+
+int BaudOf(int baudIndex) {
+  return baudIndex >= 0 && baudIndex < static_cast<int>(kBauds.size()) ? kBauds[baudIndex] : 19200;
+}
+
+std::string_view OpenErrorText(int result) {
+  if (result >= 0) return "RS232-Init successful!";
+  for (const auto& e : kOpenErrors) {
+    if (e.code == result) return e.text;
+  }
+  return "RS-232 error!";
+}
+
+int OpenSerialPort(app::App& app, int port, int baudIndex) {
+  app.ui[gui::Ctl::MainComPort].SetInt(port);
+  const int result = app.ports.Open(port, BaudOf(baudIndex));
+  if (result >= 0) {
+    app.ports.SetTimeout(port, app::kReplyTimeout);
+    app.ports.FlushIn(port);
+    app.ports.FlushOut(port);
+    app.ports.SetCtsMode(port, false);
+    InstallReceiveHandler(app, port);
+    app.ports.FlushIn(port);
+    app.ports.FlushOut(port);
+  }
+  app::SetStatusText(app, OpenErrorText(result));
+  app::ShowLinkStatus(app);
+  return result;
+}
+
+}  // namespace kvor::com232

@@ -1,0 +1,21 @@
+// Opening the serial port with the fixed settings, and the texts of the open errors.
+#pragma once
+
+#include <string_view>
+
+#include "app/app.h"
+
+namespace kvor::com232 {
+
+// 0 = 9600, 1 = 19200, 2 = 38400, 3 = 57600, 4 = 115200; any other index 19200.
+int BaudOf(int baudIndex);
+
+// The status text for a result of opening a port (0 or more: success).
+std::string_view OpenErrorText(int result);
+
+// Shows the port number, opens it (8N1, no handshake, 1.5 s time-out, receive handler for 36
+// bytes) and reports the outcome on the status line and in the connection dialog. Returns the
+// open result: 0 or more on success, a negative code otherwise. Callers close the port first.
+int OpenSerialPort(app::App& app, int port, int baudIndex);
+
+}  // namespace kvor::com232

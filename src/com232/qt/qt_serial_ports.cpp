@@ -1,0 +1,169 @@
+#include "com232/qt/qt_serial_ports.h"
+
+#include <algorithm>
+
+#include "com232/frame.h"
+#include "com232/port_names.h"
+
+namespace kvor::com232 {
+
+QtSerialPorts::QtSerialPorts(std::filesystem::path programDir, QObject* parent)
+    : QObject(parent), programDir_(std::move(programDir)) {}
+
+QtSerialPorts::~QtSerialPorts() {
+  for (auto& [port, entry] : ports_) {
+    if (entry.serial) entry.serial->close();
+  }
+}
+
+QtSerialPorts::Entry* QtSerialPorts::Find(int port) {
+  auto it = ports_.find(port);
+  return it == ports_.end() || !it->second.serial ? nullptr : &it->second;
+}
+
+const QtSerialPorts::Entry* QtSerialPorts::Find(int port) const {
+  auto it = ports_.find(port);
+  return it == ports_.end() || !it->second.serial ? nullptr : &it->second;
+}
+
+int QtSerialPorts::OpenErrorCode(QSerialPort::SerialPortError error) {
+  switch (error) {
+    case QSerialPort::NoError:
+      return 0;
+    case QSerialPort::DeviceNotFoundError:
+    case QSerialPort::PermissionError:
+    case QSerialPort::OpenError:
+      return -7;
+    case QSerialPort::UnsupportedOperationError:
+      return -13;
+    case QSerialPort::TimeoutError:
+      return -99;
+    case QSerialPort::NotOpenError:
+      return -3;
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::ResourceError:
+      return -4;
+    default:
+      return -1;
+  }
+}
+
+int QtSerialPorts::Open(int port, int baud) {
+  const std::string device = DeviceOf(port, programDir_);
+  if (device.empty()) return -2;
+  Close(port);  // a port is never opened twice
+
+  auto serial = std::make_unique<QSerialPort>();
+  serial->setPortName(QString::fromStdString(device));
+  serial->setReadBufferSize(static_cast<qint64>(kBufferBytes));
+  if (!serial->open(QIODevice::ReadWrite)) return OpenErrorCode(serial->error());
+  const bool configured = serial->setBaudRate(baud) && serial->setDataBits(QSerialPort::Data8) &&
+                          serial->setParity(QSerialPort::NoParity) &&
+                          serial->setStopBits(QSerialPort::OneStop) &&
+                          serial->setFlowControl(QSerialPort::NoFlowControl);
+  if (!configured) {
+    serial->close();
+    return -13;
+  }
+
+  QSerialPort* raw = serial.get();
+  connect(raw, &QSerialPort::readyRead, this, [this, port] { OnReadyRead(port); });
+  connect(raw, &QSerialPort::errorOccurred, this, [this, port](QSerialPort::SerialPortError e) {
+    if (e != QSerialPort::ResourceError) return;
+    // The device vanished (unplugged adapter, simulator gone): stop listening; writes fail
+    // from now on and the waiting operations report their time-outs.
+    if (Entry* entry = Find(port)) {
+      entry->lost = true;
+      entry->serial->close();
+    }
+  });
+
+  Entry& entry = ports_[port];
+  entry.serial = std::move(serial);
+  entry.eventMask = 0;
+  entry.handler = nullptr;
+  entry.lost = false;
+  return 0;
+}
+
+void QtSerialPorts::Close(int port) {
+  auto it = ports_.find(port);
+  if (it == ports_.end()) return;
+  if (it->second.serial) {
+    it->second.serial->disconnect(this);
+    it->second.serial->close();
+    // Deleted later: Close may run inside one of this port's own signals.
+    it->second.serial.release()->deleteLater();
+  }
+  ports_.erase(it);
+}
+
+bool QtSerialPorts::IsOpen(int port) const {
+  const Entry* e = Find(port);
+  return e != nullptr && !e->lost && e->serial->isOpen();
+}
+
+// Reads and writes never block here: reads take only what is waiting and writes are handed to
+// the driver at once, so the time-out has nothing to bound.
+void QtSerialPorts::SetTimeout(int, double) {}
+
+void QtSerialPorts::SetCtsMode(int port, bool on) {
+  if (Entry* e = Find(port); e != nullptr && e->serial->isOpen()) {
+    e->serial->setFlowControl(on ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
+  }
+}
+
+void QtSerialPorts::FlushIn(int port) {
+  if (Entry* e = Find(port); e != nullptr && e->serial->isOpen()) {
+    e->serial->clear(QSerialPort::Input);
+  }
+}
+
+void QtSerialPorts::FlushOut(int port) {
+  if (Entry* e = Find(port); e != nullptr && e->serial->isOpen()) {
+    e->serial->clear(QSerialPort::Output);
+  }
+}
+
+int QtSerialPorts::Write(int port, const std::uint8_t* data, int count) {
+  Entry* e = Find(port);
+  if (e == nullptr) return -3;
+  if (e->lost || !e->serial->isOpen()) return -4;
+  const qint64 n = e->serial->write(reinterpret_cast<const char*>(data), count);
+  if (n < 0) return -4;
+  e->serial->flush();  // hand the bytes to the driver now, not at the next event
+  return static_cast<int>(n);
+}
+
+int QtSerialPorts::BytesWaiting(int port) {
+  Entry* e = Find(port);
+  if (e == nullptr || e->lost || !e->serial->isOpen()) return 0;
+  return static_cast<int>(std::min<qint64>(e->serial->bytesAvailable(), kBufferBytes));
+}
+
+int QtSerialPorts::Read(int port, std::uint8_t* buffer, int count) {
+  Entry* e = Find(port);
+  if (e == nullptr || e->lost || !e->serial->isOpen() || count <= 0) return 0;
+  const qint64 n = e->serial->read(reinterpret_cast<char*>(buffer), count);
+  return n < 0 ? 0 : static_cast<int>(n);
+}
+
+void QtSerialPorts::InstallReceiveNotification(int port, int eventMask, int notifyCount,
+                                               ReceiveHandler handler) {
+  if (Entry* e = Find(port)) {
+    e->eventMask = eventMask;
+    e->notifyCount = notifyCount;
+    e->handler = std::move(handler);
+  }
+}
+
+void QtSerialPorts::OnReadyRead(int port) {
+  Entry* e = Find(port);
+  if (e == nullptr || !e->handler || (e->eventMask & kReceiveCountEvent) == 0) return;
+  if (e->serial->bytesAvailable() < e->notifyCount) return;
+  auto handler = e->handler;  // the handler may reinstall or remove itself
+  handler(port, kReceiveCountEvent);
+}
+
+}  // namespace kvor::com232

@@ -1,0 +1,55 @@
+// The serial layer on QSerialPort. Port numbers map to devices as com232/port_names.h says.
+// The receive notification is raised from the Qt event loop only (readyRead), never from
+// another thread.
+#pragma once
+
+#include <QObject>
+#include <QSerialPort>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "com232/serial_port.h"
+
+namespace kvor::com232 {
+
+class QtSerialPorts : public QObject, public SerialPorts {
+  Q_OBJECT
+ public:
+  explicit QtSerialPorts(std::filesystem::path programDir, QObject* parent = nullptr);
+  ~QtSerialPorts() override;
+
+  int Open(int port, int baud) override;
+  void Close(int port) override;
+  bool IsOpen(int port) const override;
+  void SetTimeout(int port, double seconds) override;
+  void SetCtsMode(int port, bool on) override;
+  void FlushIn(int port) override;
+  void FlushOut(int port) override;
+  int Write(int port, const std::uint8_t* data, int count) override;
+  int BytesWaiting(int port) override;
+  int Read(int port, std::uint8_t* buffer, int count) override;
+  void InstallReceiveNotification(int port, int eventMask, int notifyCount,
+                                  ReceiveHandler handler) override;
+
+  // Maps a failed open to the program's negative codes.
+  static int OpenErrorCode(QSerialPort::SerialPortError error);
+
+ private:
+  struct Entry {
+    std::unique_ptr<QSerialPort> serial;
+    int eventMask = 0;
+    int notifyCount = 0;
+    ReceiveHandler handler;
+    bool lost = false;  // the device went away while open
+  };
+  Entry* Find(int port);
+  const Entry* Find(int port) const;
+  void OnReadyRead(int port);
+
+  std::filesystem::path programDir_;
+  std::map<int, Entry> ports_;
+};
+
+}  // namespace kvor::com232

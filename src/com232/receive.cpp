@@ -1,0 +1,42 @@
+#include "com232/receive.h"
+
+#include <algorithm>
+
+#include "app/wait.h"
+
+namespace kvor::com232 {
+
+void OnComReceive(app::App& app, int port, int eventMask) {
+  if ((eventMask & kReceiveCountEvent) == 0) return;
+  const int got = app.ports.Read(port, app.RxBuffer.data(), static_cast<int>(kFrameBytes));
+  // The notification promises 36 bytes; should a vanished port deliver fewer, the buffer's tail
+  // would be stale bytes of an older reply, so nothing is decoded.
+  if (got == static_cast<int>(kFrameBytes)) {
+    app.ReplyCode = DecodeReplyFrame(app.RxBuffer, app.FrameData);
+    app.FrameReady = 1;
+  }
+  app.ports.FlushIn(port);
+}
+
+void InstallReceiveHandler(app::App& app, int port) {
+  app.ports.InstallReceiveNotification(
+      port, kReceiveCountEvent, kNotifyCount,
+      [&app](int p, int mask) { OnComReceive(app, p, mask); });
+}
+
+void RemoveReceiveHandler(app::App& app, int port) {
+  app.ports.InstallReceiveNotification(port, 0, 0, {});
+}
+
+int PollInputQueue(app::App& app, int port, int count, double start) {
+  app::WaitForReplySince(app, app::Awaited::InputBytes(port, count), start);
+  return app.ports.BytesWaiting(port);
+}
+
+int ReadWaitingBytes(app::App& app, int port, int length) {
+  const int n = std::clamp(length, 0, static_cast<int>(app.RxBuffer.size()));
+  if (n == 0) return 0;
+  return app.ports.Read(port, app.RxBuffer.data(), n);
+}
+
+}  // namespace kvor::com232

@@ -1,0 +1,20 @@
+// Conversion between the active parameter set and the 15 data words of a frame.
+#pragma once
+
+#include "com232/frame.h"
+#include "com232/sensor_identity.h"
+#include "params/parameter_set.h"
+#include "params/threshold_lines.h"
+
+namespace kvor::params {
+
+// Writes record `which` (0 = para0, 1 = para1) of the set the conversion rule selects into words
+// 0-14 of frameData (word 15 untouched), then refreshes the lines from that set.
+void EncodeParameterWords(ParameterState& state, const com232::SensorIdentity& sensor, int which,
+                          com232::FrameWords& frameData, ThresholdLines& lines);
+
+// The reverse: words 0-14 into record `which` of that set, nothing else, then the lines.
+void DecodeParameterWords(ParameterState& state, const com232::SensorIdentity& sensor, int which,
+                          const com232::FrameWords& frameData, ThresholdLines& lines);
+
+}  // namespace kvor::params

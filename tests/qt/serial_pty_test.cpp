@@ -1,0 +1,77 @@
+// The QSerialPort adapter and the Qt event pump against kvor-mz-sim on a real pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/qt/qt_event_pump.h"
+#include "com232/link_check.h"
+#include "com232/port_setup.h"
+#include "com232/qt/qt_serial_ports.h"
+#include "qt/qt_app.h"
+#include "support/fake_ui.h"
+#include "support/sim_process.h"
+
+namespace kvor {
+namespace {
+
+class SerialPty : public ::testing::Test {
+ protected:
+  SerialPty() { test::QtApp(); }
+
+  std::filesystem::path dir = test::FreshDir("kvor_serial_pty");
+  test::FakeUi ui;
+  com232::QtSerialPorts ports{dir};
+  app::QtEventPump pump;
+  app::App app{ui, ports, pump};
+};
+
+TEST_F(SerialPty, EchoCheckAndLineCheckPassThroughQSerialPort) {
+  test::SimProcess sim(dir, 3, {"--log"});
+  ASSERT_TRUE(sim.Ready()) << sim.Output();
+  app::LoadDefaults(app);
+  ASSERT_EQ(com232::OpenSerialPort(app, 3, 1), 0) << ui.StatusLine();
+  EXPECT_EQ(com232::SendDummyFrame(app, 3), 1);
+  EXPECT_EQ(com232::EchoCheck(app, 3), 1) << ui.StatusLine();
+  EXPECT_EQ(ui.StatusLine(), "Echo Check - Line Ok!");
+  app.Link.ComPort = 3;
+  EXPECT_EQ(com232::CheckLine(app), 8);
+  EXPECT_EQ(app.FrameReady, 1);
+  ports.Close(3);
+  // The simulator logged what crossed the line: the dummy frame, the echo, the measurement.
+  const std::string log = sim.Output();
+  EXPECT_NE(log.find("00 55 00 00 00 00"), std::string::npos) << log;
+  EXPECT_NE(log.find("00 55 00 05 00 00"), std::string::npos) << log;
+  EXPECT_NE(log.find("00 55 00 08 00 00"), std::string::npos) << log;
+}
+
+TEST_F(SerialPty, ASilentSensorTimesOutAfterOneAndAHalfSeconds) {
+  test::SimProcess sim(dir, 4, {"--silent"});
+  ASSERT_TRUE(sim.Ready()) << sim.Output();
+  app::LoadDefaults(app);
+  ASSERT_EQ(com232::OpenSerialPort(app, 4, 1), 0);
+  const double start = pump.Timer();
+  EXPECT_EQ(com232::EchoCheck(app, 4), -1);
+  const double waited = pump.Timer() - start;
+  EXPECT_GT(waited, 1.5);
+  EXPECT_LT(waited, 2.5);
+}
+
+TEST_F(SerialPty, UnknownPortNumbersAndMissingDevicesAreRefused) {
+  app::LoadDefaults(app);
+  EXPECT_EQ(com232::OpenSerialPort(app, 200, 1), -2);
+  EXPECT_EQ(ui.StatusLine(), "Invalid port number");
+  EXPECT_FALSE(ports.IsOpen(200));
+}
+
+TEST_F(SerialPty, AVanishingSimulatorGivesATimeoutNotAHang) {
+  auto sim = std::make_unique<test::SimProcess>(dir, 5);
+  ASSERT_TRUE(sim->Ready());
+  app::LoadDefaults(app);
+  ASSERT_EQ(com232::OpenSerialPort(app, 5, 1), 0);
+  ASSERT_EQ(com232::EchoCheck(app, 5), 1);
+  sim.reset();
+  EXPECT_EQ(com232::EchoCheck(app, 5), -1);
+  EXPECT_EQ(ui.StatusLine(), "Timeout-RS-232...");
+}
+
+}  // namespace
+}  // namespace kvor

@@ -1,0 +1,52 @@
+// Runs kvor-mz-sim (or another built program) as a child process for tests and benchmarks that
+// need a real pseudo-terminal. POSIX only.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kvor::test {
+
+// The build directory: KVOR_BIN_DIR when set (ctest sets it), else the current directory.
+std::filesystem::path BinDir();
+
+// A fresh, empty directory under the system's temporary directory.
+std::filesystem::path FreshDir(const std::string& name);
+
+class ChildProcess {
+ public:
+  // Starts `program` with `args`; its output (stdout and stderr) goes to `logFile`.
+  ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
+               const std::filesystem::path& logFile,
+               const std::vector<std::string>& extraEnv = {});
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool Running() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
+  std::string Output() const;
+  // Sends SIGTERM and waits (at most `seconds`, then SIGKILL). Returns the exit status or -1.
+  int Stop(double seconds = 5.0);
+  // Waits for the process to end by itself; -1 when it is still running after `seconds`.
+  int Wait(double seconds);
+
+ private:
+  pid_t pid_ = -1;
+  std::filesystem::path log_;
+};
+
+// Starts kvor-mz-sim on COM`com`, linked from `dir`/ports/COM`com`, and waits for the link.
+class SimProcess : public ChildProcess {
+ public:
+  SimProcess(const std::filesystem::path& dir, int com, std::vector<std::string> extraArgs = {});
+  bool Ready() const { return ready_; }
+
+ private:
+  bool ready_ = false;
+};
+
+}  // namespace kvor::test
