@@ -10,7 +10,8 @@
 
 namespace kvor::test {
 
-// The build directory: KVOR_BIN_DIR when set (ctest sets it), else the current directory.
+// The build directory: KVOR_BIN_DIR when set (ctest sets it), else the nearest directory above
+// the running program that holds kvor-mz-sim.
 std::filesystem::path BinDir();
 
 // A fresh, empty directory under the system's temporary directory.

@@ -1,0 +1,124 @@
+// Link figures against kvor-mz-sim on a pseudo-terminal, through the production serial layer and
+// event pump:
+//  - exchanges per second of the 36-byte request/reply cycle, against the line's limit
+//    (36 bytes out and 36 back at 10 bits a byte);
+//  - CPU time used per second of waiting for a reply that does not come;
+//  - heap allocations per exchange.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "app/app.h"
+#include "app/qt/qt_event_pump.h"
+#include "com232/link_check.h"
+#include "com232/port_setup.h"
+#include "com232/qt/qt_serial_ports.h"
+#include "support/fake_ui.h"
+#include "support/sim_process.h"
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+QCoreApplication& Qt() {
+  static int argc = 1;
+  static char name[] = "kvor_bench";
+  static char* argv[] = {name, nullptr};
+  static auto* app = new QCoreApplication(argc, argv);
+  return *app;
+}
+
+struct Rig {
+  explicit Rig(std::vector<std::string> simArgs, int baudIndex)
+      : dir(kvor::test::FreshDir("kvor_bench")),
+        sim(dir, 1, std::move(simArgs)),
+        ports(dir),
+        app(ui, ports, pump) {
+    kvor::app::LoadDefaults(app);
+    app.Link.BaudIndex = baudIndex;
+    ok = sim.Ready() && kvor::com232::OpenSerialPort(app, 1, baudIndex) == 0;
+  }
+  std::filesystem::path dir;
+  kvor::test::SimProcess sim;
+  kvor::test::FakeUi ui;
+  kvor::com232::QtSerialPorts ports;
+  kvor::app::QtEventPump pump;
+  kvor::app::App app;
+  bool ok = false;
+};
+
+// One measurement exchange after another, as run mode does.
+void BM_ExchangeCycle(benchmark::State& state) {
+  Qt();
+  const int baudIndex = static_cast<int>(state.range(0));
+  Rig rig({"--answer-time", "0", "--baud-index", std::to_string(baudIndex)}, baudIndex);
+  if (!rig.ok) {
+    state.SkipWithError("simulator not reachable");
+    return;
+  }
+  kvor::com232::CheckLine(rig.app);  // warm up the port and the event loop
+  long long exchanges = 0;
+  long long failures = 0;
+  const long long allocBefore = g_allocations.load();
+  const double wallBefore = rig.pump.Timer();
+  for (auto _ : state) {
+    if (kvor::com232::CheckLine(rig.app) == 8) ++exchanges;
+    else ++failures;
+  }
+  const double wall = rig.pump.Timer() - wallBefore;
+  const double limit = kvor::com232::BaudOf(baudIndex) / (72.0 * 10.0);
+  state.counters["exchanges_per_s"] = exchanges / wall;
+  state.counters["line_limit_per_s"] = limit;
+  state.counters["ratio_to_limit"] = exchanges / wall / limit;
+  state.counters["allocs_per_exchange"] =
+      static_cast<double>(g_allocations.load() - allocBefore) / std::max(1LL, exchanges);
+  state.counters["failures"] = static_cast<double>(failures);
+}
+BENCHMARK(BM_ExchangeCycle)->Arg(1)->Arg(4)->Iterations(200)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Waiting for a reply that never comes: the 1.5 s time-out of the echo check.
+void BM_WaitingForSilentSensor(benchmark::State& state) {
+  Qt();
+  Rig rig({"--silent"}, 1);
+  if (!rig.ok) {
+    state.SkipWithError("simulator not reachable");
+    return;
+  }
+  double cpu = 0.0;
+  double wall = 0.0;
+  for (auto _ : state) {
+    const double c0 = CpuSeconds();
+    const double w0 = rig.pump.Timer();
+    benchmark::DoNotOptimize(kvor::com232::EchoCheck(rig.app, 1));
+    cpu += CpuSeconds() - c0;
+    wall += rig.pump.Timer() - w0;
+  }
+  state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / wall;
+  state.counters["wait_s"] = wall / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_WaitingForSilentSensor)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
