@@ -1,0 +1,133 @@
+#include "settings/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include "settings/ini_writer.h"
+
+namespace kvor::settings {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder per test, removed afterwards; the random part keeps parallel runs from
+// different build trees apart.
+class IniFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() / ("kvor_settings_" + std::string(info->name()) + "_" +
+                                        std::to_string(std::random_device{}()));
+    ASSERT_TRUE(fs::create_directories(dir_));
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir_, ec);
+  }
+
+  static std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void Put(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  static IniDocument SampleDoc() {
+    IniDocument doc;
+    doc.PutInt("CONNECTION", "COM Port", 4);
+    doc.PutString("CONNECTION", "IP History 0", "10.0.0.2");
+    return doc;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(IniFileTest, WritesTheFormattedBytesAndReadsThemBack) {
+  const fs::path file = dir_ / "MZ-Vediv.ini";
+  ASSERT_TRUE(WriteIniFile(file, SampleDoc()));
+  EXPECT_EQ(Slurp(file), FormatIni(SampleDoc()));
+  const IniReadResult read = ReadIniFile(file);
+  ASSERT_EQ(read.status, IniReadStatus::kOk);
+  EXPECT_EQ(read.doc.GetInt("CONNECTION", "COM Port"), 4);
+  EXPECT_EQ(read.doc.GetString("CONNECTION", "IP History 0"), "10.0.0.2");
+}
+
+TEST_F(IniFileTest, ReplacesALongerOldFileWholeAndLeavesNoTemporaryBehind) {
+  const fs::path file = dir_ / "MZ-Vediv.ini";
+  Put(file, std::string(5000, 'x'));
+  ASSERT_TRUE(WriteIniFile(file, SampleDoc()));
+  EXPECT_EQ(Slurp(file), FormatIni(SampleDoc()));
+  EXPECT_FALSE(fs::exists(IniTempPath(file)));
+  EXPECT_EQ(IniTempPath(file).parent_path(), file.parent_path());
+}
+
+TEST_F(IniFileTest, OverwritesAStaleTemporaryFromAnEarlierRun) {
+  const fs::path file = dir_ / "MZ-Vediv.ini";
+  Put(IniTempPath(file), std::string(5000, 'x'));
+  ASSERT_TRUE(WriteIniFile(file, SampleDoc()));
+  EXPECT_EQ(Slurp(file), FormatIni(SampleDoc()));
+}
+
+TEST_F(IniFileTest, AFailedWriteReportsFailureAndKeepsTheOldFile) {
+  const fs::path file = dir_ / "MZ-Vediv.ini";
+  Put(file, "[OLD]\r\nk = 1\r\n\r\n");
+  // The temporary cannot be created while a folder stands in its place.
+  fs::create_directory(IniTempPath(file));
+  EXPECT_FALSE(WriteIniFile(file, SampleDoc()));
+  EXPECT_EQ(Slurp(file), "[OLD]\r\nk = 1\r\n\r\n");
+}
+
+TEST_F(IniFileTest, AFailedReplaceReportsFailureAndRemovesTheTemporary) {
+  const fs::path target = dir_ / "folder.ini";
+  fs::create_directory(target);
+  fs::path inside = target / "keep";
+  Put(inside, "keep");
+  EXPECT_FALSE(WriteIniFile(target, SampleDoc()));
+  EXPECT_TRUE(fs::is_directory(target));
+  EXPECT_EQ(Slurp(inside), "keep");
+  EXPECT_FALSE(fs::exists(IniTempPath(target)));
+}
+
+TEST_F(IniFileTest, WritingIntoAMissingFolderFailsAndCreatesNothing) {
+  EXPECT_FALSE(WriteIniFile(dir_ / "no such folder" / "MZ-Vediv.ini", SampleDoc()));
+  EXPECT_FALSE(fs::exists(dir_ / "no such folder"));
+}
+
+TEST_F(IniFileTest, AWriteProtectedFolderKeepsTheOldFile) {
+  const fs::path file = dir_ / "MZ-Vediv.ini";
+  Put(file, "old");
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  const fs::path probe = dir_ / "probe";
+  if (std::ofstream(probe)) {
+    fs::remove(probe);
+    GTEST_SKIP() << "folder permissions do not bind this user (root?)";
+  }
+  EXPECT_FALSE(WriteIniFile(file, SampleDoc()));
+  EXPECT_EQ(Slurp(file), "old");
+}
+
+TEST_F(IniFileTest, ReadingTellsAMissingFileFromOneThatCannotBeRead) {
+  EXPECT_EQ(ReadIniFile(dir_ / "MZ-Vediv.ini").status, IniReadStatus::kNotFound);
+  EXPECT_EQ(ReadIniFile(dir_ / "no such folder" / "MZ-Vediv.ini").status, IniReadStatus::kNotFound);
+  const IniReadResult folder = ReadIniFile(dir_);
+  EXPECT_EQ(folder.status, IniReadStatus::kUnreadable);
+  EXPECT_TRUE(folder.doc.sections.empty());
+}
+
+TEST_F(IniFileTest, ReadsAnEmptyFileAsAnEmptyDocument) {
+  const fs::path file = dir_ / "empty.ini";
+  Put(file, "");
+  const IniReadResult read = ReadIniFile(file);
+  EXPECT_EQ(read.status, IniReadStatus::kOk);
+  EXPECT_TRUE(read.doc.sections.empty());
+}
+
+}  // namespace
+}  // namespace kvor::settings
