@@ -1,0 +1,20 @@
+// Readable names for the parameter cases, so test names and failures say which row broke.
+#pragma once
+
+#include <string>
+
+#include "params/parameter_set.h"
+
+namespace kvor::params {
+
+inline std::string LayoutName(Layout layout) {
+  return std::string(1, static_cast<char>('A' + static_cast<int>(layout)));
+}
+
+inline std::string FieldName(Layout layout, Field field) {
+  const FieldSpec* spec = FindField(layout, field);
+  return spec != nullptr ? std::string(spec->key)
+                         : "field" + std::to_string(static_cast<int>(field));
+}
+
+}  // namespace kvor::params
