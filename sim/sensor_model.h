@@ -30,8 +30,8 @@ struct Identity {
   std::uint16_t subVersion = 317;
   std::uint16_t modelCode = 37;
   std::uint16_t videoResolution = 256;
-  int baudIndex = 1;           // 0..4 = 9600, 19200, 38400, 57600, 115200
-  double answerTime = 0.002;   // seconds between the end of a request and the start of its reply
+  int baudIndex = 1;          // 0..4 = 9600, 19200, 38400, 57600, 115200
+  double answerTime = 0.002;  // seconds between the end of a request and the start of its reply
 };
 
 enum class FaultKind : std::uint8_t {
@@ -68,7 +68,9 @@ inline int BaudOfIndex(int index) {
 }
 
 // Seconds one byte takes on the line at `baud` (10 bits a byte).
-inline double ByteTime(int baud) { return 10.0 / baud; }
+inline double ByteTime(int baud) {
+  return 10.0 / baud;
+}
 
 class SensorModel {
  public:
@@ -85,12 +87,18 @@ class SensorModel {
   // The earliest time at which TakeDue would deliver something (+infinity when nothing is due).
   double NextDueTime() const;
 
+  // The sensor's rate as of the latest time given to Receive or TakeDue. A change by request
+  // takes effect when its acknowledgement has left.
   int Baud() const;
   int BaudIndex() const;
 
+  // Replies are counted in the order they leave, unsolicited recorder frames included. At most
+  // 32 faults wait at a time; further ones are ignored.
   void AddFault(const Fault& fault);
-  void SetSilent(bool silent);  // receives and logs, never answers
-  void Vanish();                // the sensor is gone: the line is closed
+  // Receives, logs and carries out every request, but nothing it sends reaches the PC (replies
+  // and unsolicited frames alike); a silent sensor's replies are not counted for faults.
+  void SetSilent(bool silent);
+  void Vanish();  // the sensor is gone: the line is closed
   bool Vanished() const;
 
   // Every complete request frame the sensor received, in order.

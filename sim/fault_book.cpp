@@ -1,0 +1,61 @@
+#include "sim/fault_book.h"
+
+#include <algorithm>
+
+#include "sim/wire_words.h"
+
+namespace kvor::sim {
+
+void ReplyEffect::Combine(const ReplyEffect& other) {
+  drop = drop || other.drop;
+  delay += other.delay;
+  if (other.keep >= 0) keep = keep < 0 ? other.keep : std::min(keep, other.keep);
+  extra = std::min(FaultBook::kMaxExtra, extra + other.extra);
+  garble = garble || other.garble;
+  if (other.wrongCode) {
+    wrongCode = true;
+    code = other.code;
+  }
+}
+
+void FaultBook::Add(std::uint64_t reply, const ReplyEffect& effect) {
+  if (count_ >= kCapacity) return;
+  entries_[count_++] = {reply, effect};
+}
+
+ReplyEffect FaultBook::EffectFor(std::uint64_t reply) const {
+  ReplyEffect effect;
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (entries_[i].reply == reply) effect.Combine(entries_[i].effect);
+  }
+  return effect;
+}
+
+void FaultBook::Forget(std::uint64_t reply) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (entries_[i].reply > reply) entries_[kept++] = entries_[i];
+  }
+  count_ = kept;
+}
+
+std::size_t ApplyEffect(const ReplyEffect& effect, bool isFrame, std::uint8_t* bytes,
+                        std::size_t size, std::size_t capacity) {
+  if (effect.wrongCode && isFrame && size >= 4) PutWord(bytes + 2, effect.code);
+  if (effect.keep >= 0) size = std::min(size, static_cast<std::size_t>(effect.keep));
+  const std::size_t extended = std::min(capacity, size + static_cast<std::size_t>(effect.extra));
+  std::fill(bytes + size, bytes + extended, FaultBook::kExtraByte);
+  size = extended;
+  if (effect.garble) {
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(~bytes[i]);
+  }
+  return size;
+}
+
+std::size_t SentSize(const ReplyEffect& effect, std::size_t size) {
+  if (effect.drop) return 0;
+  if (effect.keep >= 0) size = std::min(size, static_cast<std::size_t>(effect.keep));
+  return size + static_cast<std::size_t>(effect.extra);
+}
+
+}  // namespace kvor::sim
