@@ -14,6 +14,7 @@
 #include <new>
 
 #include "app/app.h"
+#include "app/lifecycle.h"
 #include "app/qt/qt_event_pump.h"
 #include "com232/link_check.h"
 #include "com232/port_setup.h"

@@ -11,6 +11,7 @@ void ReplyEffect::Combine(const ReplyEffect& other) {
   delay += other.delay;
   if (other.keep >= 0) keep = keep < 0 ? other.keep : std::min(keep, other.keep);
   extra = std::min(FaultBook::kMaxExtra, extra + other.extra);
+  prefix = std::min(FaultBook::kMaxExtra - extra, prefix + other.prefix);
   garble = garble || other.garble;
   if (other.wrongCode) {
     wrongCode = true;
@@ -43,6 +44,11 @@ std::size_t ApplyEffect(const ReplyEffect& effect, bool isFrame, std::uint8_t* b
                         std::size_t size, std::size_t capacity) {
   if (effect.wrongCode && isFrame && size >= 4) PutWord(bytes + 2, effect.code);
   if (effect.keep >= 0) size = std::min(size, static_cast<std::size_t>(effect.keep));
+  const std::size_t prefix = std::min(capacity - std::min(capacity, size),
+                                      static_cast<std::size_t>(std::max(0, effect.prefix)));
+  std::copy_backward(bytes, bytes + size, bytes + size + prefix);
+  std::fill(bytes, bytes + prefix, FaultBook::kExtraByte);
+  size += prefix;
   const std::size_t extended = std::min(capacity, size + static_cast<std::size_t>(effect.extra));
   std::fill(bytes + size, bytes + extended, FaultBook::kExtraByte);
   size = extended;
@@ -55,7 +61,7 @@ std::size_t ApplyEffect(const ReplyEffect& effect, bool isFrame, std::uint8_t* b
 std::size_t SentSize(const ReplyEffect& effect, std::size_t size) {
   if (effect.drop) return 0;
   if (effect.keep >= 0) size = std::min(size, static_cast<std::size_t>(effect.keep));
-  return size + static_cast<std::size_t>(effect.extra);
+  return size + static_cast<std::size_t>(effect.extra) + static_cast<std::size_t>(effect.prefix);
 }
 
 }  // namespace kvor::sim

@@ -13,6 +13,7 @@ struct ReplyEffect {
   double delay = 0.0;
   int keep = -1;  // bytes kept; negative = all
   int extra = 0;  // bytes appended
+  int prefix = 0;  // bytes put in front
   bool garble = false;
   bool wrongCode = false;
   std::uint16_t code = 0;
@@ -23,7 +24,7 @@ struct ReplyEffect {
 class FaultBook {
  public:
   static constexpr std::size_t kCapacity = 32;
-  // Extra bytes one reply can carry; larger extensions are cut to this.
+  // Extra bytes (in front and behind together) one reply can carry; more are cut to this.
   static constexpr int kMaxExtra = 256;
   static constexpr std::uint8_t kExtraByte = 0xEE;
 

@@ -34,7 +34,7 @@ void Usage() {
                "                   [--sub-version V] [--pixels N] [--video-res R]\n"
                "                   [--calib-size N] [--baud-index I] [--answer-time SECONDS]\n"
                "                   [--trigger-period SECONDS] [--silent]\n"
-               "                   [--fault drop|delay|truncate|extend|garble|wrongcode:N[:VALUE]]\n"
+               "                   [--fault drop|delay|truncate|extend|prefix|garble|wrongcode:N[:VALUE]]\n"
                "Creates DIR/ports/COMn (default: . and COM1) linked to the pseudo-terminal.\n");
 }
 
@@ -62,6 +62,7 @@ bool ParseFault(std::string_view text, kvor::sim::Fault& fault) {
   else if (kind == "delay") fault.kind = FaultKind::Delay, fault.seconds = value;
   else if (kind == "truncate") fault.kind = FaultKind::Truncate, fault.bytes = static_cast<int>(value);
   else if (kind == "extend") fault.kind = FaultKind::Extend, fault.bytes = static_cast<int>(value);
+  else if (kind == "prefix") fault.kind = FaultKind::Prefix, fault.bytes = static_cast<int>(value);
   else if (kind == "garble") fault.kind = FaultKind::Garble;
   else if (kind == "wrongcode") fault.kind = FaultKind::WrongCode, fault.code = static_cast<std::uint16_t>(value);
   else return false;

@@ -39,6 +39,9 @@ ReplyEffect EffectOf(const Fault& fault) {
     case FaultKind::Extend:
       effect.extra = std::clamp(fault.bytes, 0, FaultBook::kMaxExtra);
       break;
+    case FaultKind::Prefix:
+      effect.prefix = std::clamp(fault.bytes, 0, FaultBook::kMaxExtra);
+      break;
     case FaultKind::Garble:
       effect.garble = true;
       break;

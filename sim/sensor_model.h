@@ -39,6 +39,7 @@ enum class FaultKind : std::uint8_t {
   Delay,      // the reply leaves `seconds` later
   Truncate,   // only the first `bytes` bytes are sent
   Extend,     // `bytes` extra bytes follow the reply
+  Prefix,     // `bytes` stray bytes (say, the tail of an earlier frame) come before the reply
   Garble,     // every byte of the reply is inverted
   WrongCode,  // the reply carries `code` in place of the command code
 };

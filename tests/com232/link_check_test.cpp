@@ -51,12 +51,18 @@ TEST_F(LinkCheck, EchoCheckRefusesAReplyWithoutSyncWord) {
 }
 
 TEST_F(LinkCheck, EchoCheckTakesTheSyncWordInTheSecondPositionToo) {
-  // A reply code of 0x00AA puts the sync word into bytes 2-3 as well; garbling bytes 0-1 is
-  // not possible with a well-formed reply, so the second position is shown by a reply whose
-  // code is the sync word and whose own sync is intact, and the first by the plain echo.
-  sensor.AddFault({1, sim::FaultKind::WrongCode, 0.0, 0, kSyncWord});
+  // Two stray bytes ahead of the reply shift its sync word into bytes 2-3.
+  sensor.AddFault({1, sim::FaultKind::Prefix, 0.0, 2});
   EXPECT_EQ(EchoCheck(app, 1), 1);
+  EXPECT_NE(app.FrameData[0], kSyncWord);
   EXPECT_EQ(app.FrameData[1], kSyncWord);
+  EXPECT_EQ(ui.StatusLine(), "Echo Check - Line Ok!");
+}
+
+TEST_F(LinkCheck, EchoCheckRefusesASyncWordFurtherOn) {
+  sensor.AddFault({1, sim::FaultKind::Prefix, 0.0, 4});
+  EXPECT_EQ(EchoCheck(app, 1), 0);
+  EXPECT_EQ(ui.StatusLine(), "read error - not sync byte 0xAA!");
 }
 
 TEST_F(LinkCheck, MeasurementReplyToTheEchoGivesZeroAndKeepsTheStatusText) {

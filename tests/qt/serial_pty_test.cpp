@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "app/lifecycle.h"
 #include "app/qt/qt_event_pump.h"
 #include "com232/link_check.h"
 #include "com232/port_setup.h"
@@ -30,6 +31,7 @@ TEST_F(SerialPty, EchoCheckAndLineCheckPassThroughQSerialPort) {
   app::LoadDefaults(app);
   ASSERT_EQ(com232::OpenSerialPort(app, 3, 1), 0) << ui.StatusLine();
   EXPECT_EQ(com232::SendDummyFrame(app, 3), 1);
+  pump.Delay(0.05);  // as the connect sequence does: the next request flushes unsent output
   EXPECT_EQ(com232::EchoCheck(app, 3), 1) << ui.StatusLine();
   EXPECT_EQ(ui.StatusLine(), "Echo Check - Line Ok!");
   app.Link.ComPort = 3;

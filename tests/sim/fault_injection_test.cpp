@@ -42,6 +42,8 @@ TEST(SensorFaults, EachKindChangesOnlyTheBookedReply) {
   truncate.bytes = 10;
   Fault extend = FaultOn(2, FaultKind::Extend);
   extend.bytes = 5;
+  Fault prefix = FaultOn(2, FaultKind::Prefix);
+  prefix.bytes = 2;
   Fault garble = FaultOn(2, FaultKind::Garble);
   Fault wrong = FaultOn(2, FaultKind::WrongCode);
   wrong.code = 0x1234;
@@ -52,6 +54,12 @@ TEST(SensorFaults, EachKindChangesOnlyTheBookedReply) {
       {"extend", extend,
        [](Bytes b) {
          b.resize(41, 0xEE);
+         return b;
+       },
+       0.0},
+      {"prefix", prefix,
+       [](Bytes b) {
+         b.insert(b.begin(), {0xEE, 0xEE});
          return b;
        },
        0.0},
