@@ -14,8 +14,9 @@ QtEventPump::QtEventPump() {
 
 void QtEventPump::ProcessSystemEvents() {
   // Pending events are dispatched at once; with none pending the loop sleeps until one comes,
-  // and the single-shot timer bounds that sleep so time-outs are still seen.
-  wake_.start(kMaxSleepMs);
+  // and the single-shot timer bounds that sleep so time-outs are still seen. It is armed only
+  // when it is not already running, so a busy exchange loop does not re-register it each pass.
+  if (!wake_.isActive()) wake_.start(kMaxSleepMs);
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
