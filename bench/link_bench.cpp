@@ -31,8 +31,12 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -84,8 +88,10 @@ void BM_ExchangeCycle(benchmark::State& state) {
   const long long allocBefore = g_allocations.load();
   const double wallBefore = rig.pump.Timer();
   for (auto _ : state) {
-    if (kvor::com232::CheckLine(rig.app) == 8) ++exchanges;
-    else ++failures;
+    if (kvor::com232::CheckLine(rig.app) == 8)
+      ++exchanges;
+    else
+      ++failures;
   }
   const double wall = rig.pump.Timer() - wallBefore;
   const double limit = kvor::com232::BaudOf(baudIndex) / (72.0 * 10.0);
@@ -96,7 +102,12 @@ void BM_ExchangeCycle(benchmark::State& state) {
       static_cast<double>(g_allocations.load() - allocBefore) / std::max(1LL, exchanges);
   state.counters["failures"] = static_cast<double>(failures);
 }
-BENCHMARK(BM_ExchangeCycle)->Arg(1)->Arg(4)->Iterations(200)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExchangeCycle)
+    ->Arg(1)
+    ->Arg(4)
+    ->Iterations(200)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Waiting for a reply that never comes: the 1.5 s time-out of the echo check.
 void BM_WaitingForSilentSensor(benchmark::State& state) {

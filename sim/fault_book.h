@@ -11,8 +11,8 @@ namespace kvor::sim {
 struct ReplyEffect {
   bool drop = false;
   double delay = 0.0;
-  int keep = -1;  // bytes kept; negative = all
-  int extra = 0;  // bytes appended
+  int keep = -1;   // bytes kept; negative = all
+  int extra = 0;   // bytes appended
   int prefix = 0;  // bytes put in front
   bool garble = false;
   bool wrongCode = false;

@@ -25,27 +25,36 @@
 namespace {
 
 volatile sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
+void OnSignal(int) {
+  g_stop = 1;
+}
 
 void Usage() {
-  std::fprintf(stderr,
-               "usage: kvor-mz-sim [--dir DIR] [--com N] [--log] [--family MZ|PQ|GW]\n"
-               "                   [--firmware TEXT] [--info-kind K] [--model CODE]\n"
-               "                   [--sub-version V] [--pixels N] [--video-res R]\n"
-               "                   [--calib-size N] [--baud-index I] [--answer-time SECONDS]\n"
-               "                   [--trigger-period SECONDS] [--silent]\n"
-               "                   [--fault drop|delay|truncate|extend|prefix|garble|wrongcode:N[:VALUE]]\n"
-               "Creates DIR/ports/COMn (default: . and COM1) linked to the pseudo-terminal.\n");
+  std::fprintf(
+      stderr,
+      "usage: kvor-mz-sim [--dir DIR] [--com N] [--log] [--family MZ|PQ|GW]\n"
+      "                   [--firmware TEXT] [--info-kind K] [--model CODE]\n"
+      "                   [--sub-version V] [--pixels N] [--video-res R]\n"
+      "                   [--calib-size N] [--baud-index I] [--answer-time SECONDS]\n"
+      "                   [--trigger-period SECONDS] [--silent]\n"
+      "                   [--fault drop|delay|truncate|extend|prefix|garble|wrongcode:N[:VALUE]]\n"
+      "Creates DIR/ports/COMn (default: . and COM1) linked to the pseudo-terminal.\n");
 }
 
 int BaudOfSpeed(speed_t speed) {
   switch (speed) {
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    default: return 0;
+    case B9600:
+      return 9600;
+    case B19200:
+      return 19200;
+    case B38400:
+      return 38400;
+    case B57600:
+      return 57600;
+    case B115200:
+      return 115200;
+    default:
+      return 0;
   }
 }
 
@@ -58,14 +67,22 @@ bool ParseFault(std::string_view text, kvor::sim::Fault& fault) {
   fault.replyNumber = static_cast<int>(std::strtol(rest.c_str(), &end, 10));
   const double value = (end != nullptr && *end == ':') ? std::strtod(end + 1, nullptr) : 0.0;
   using kvor::sim::FaultKind;
-  if (kind == "drop") fault.kind = FaultKind::Drop;
-  else if (kind == "delay") fault.kind = FaultKind::Delay, fault.seconds = value;
-  else if (kind == "truncate") fault.kind = FaultKind::Truncate, fault.bytes = static_cast<int>(value);
-  else if (kind == "extend") fault.kind = FaultKind::Extend, fault.bytes = static_cast<int>(value);
-  else if (kind == "prefix") fault.kind = FaultKind::Prefix, fault.bytes = static_cast<int>(value);
-  else if (kind == "garble") fault.kind = FaultKind::Garble;
-  else if (kind == "wrongcode") fault.kind = FaultKind::WrongCode, fault.code = static_cast<std::uint16_t>(value);
-  else return false;
+  if (kind == "drop")
+    fault.kind = FaultKind::Drop;
+  else if (kind == "delay")
+    fault.kind = FaultKind::Delay, fault.seconds = value;
+  else if (kind == "truncate")
+    fault.kind = FaultKind::Truncate, fault.bytes = static_cast<int>(value);
+  else if (kind == "extend")
+    fault.kind = FaultKind::Extend, fault.bytes = static_cast<int>(value);
+  else if (kind == "prefix")
+    fault.kind = FaultKind::Prefix, fault.bytes = static_cast<int>(value);
+  else if (kind == "garble")
+    fault.kind = FaultKind::Garble;
+  else if (kind == "wrongcode")
+    fault.kind = FaultKind::WrongCode, fault.code = static_cast<std::uint16_t>(value);
+  else
+    return false;
   return fault.replyNumber >= 1;
 }
 
@@ -96,21 +113,36 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (arg == "--dir") dir = next();
-    else if (arg == "--com") com = std::atoi(next());
-    else if (arg == "--log") log = true;
-    else if (arg == "--silent") silent = true;
-    else if (arg == "--family") id.firmwareText = std::string("K-VOR-") + next() + "-37 Firmware SIM";
-    else if (arg == "--firmware") id.firmwareText = next();
-    else if (arg == "--info-kind") id.infoKind = static_cast<std::uint16_t>(std::atoi(next()));
-    else if (arg == "--model") id.modelCode = static_cast<std::uint16_t>(std::atoi(next()));
-    else if (arg == "--sub-version") id.subVersion = static_cast<std::uint16_t>(std::atoi(next()));
-    else if (arg == "--pixels") id.pixelCount = static_cast<std::uint16_t>(std::atoi(next()));
-    else if (arg == "--video-res") id.videoResolution = static_cast<std::uint16_t>(std::atoi(next()));
-    else if (arg == "--calib-size") id.calibDataSize = static_cast<std::uint16_t>(std::atoi(next()));
-    else if (arg == "--baud-index") id.baudIndex = std::atoi(next());
-    else if (arg == "--answer-time") id.answerTime = std::atof(next());
-    else if (arg == "--trigger-period") triggerPeriod = std::atof(next());
+    if (arg == "--dir")
+      dir = next();
+    else if (arg == "--com")
+      com = std::atoi(next());
+    else if (arg == "--log")
+      log = true;
+    else if (arg == "--silent")
+      silent = true;
+    else if (arg == "--family")
+      id.firmwareText = std::string("K-VOR-") + next() + "-37 Firmware SIM";
+    else if (arg == "--firmware")
+      id.firmwareText = next();
+    else if (arg == "--info-kind")
+      id.infoKind = static_cast<std::uint16_t>(std::atoi(next()));
+    else if (arg == "--model")
+      id.modelCode = static_cast<std::uint16_t>(std::atoi(next()));
+    else if (arg == "--sub-version")
+      id.subVersion = static_cast<std::uint16_t>(std::atoi(next()));
+    else if (arg == "--pixels")
+      id.pixelCount = static_cast<std::uint16_t>(std::atoi(next()));
+    else if (arg == "--video-res")
+      id.videoResolution = static_cast<std::uint16_t>(std::atoi(next()));
+    else if (arg == "--calib-size")
+      id.calibDataSize = static_cast<std::uint16_t>(std::atoi(next()));
+    else if (arg == "--baud-index")
+      id.baudIndex = std::atoi(next());
+    else if (arg == "--answer-time")
+      id.answerTime = std::atof(next());
+    else if (arg == "--trigger-period")
+      triggerPeriod = std::atof(next());
     else if (arg == "--fault") {
       kvor::sim::Fault f;
       if (!ParseFault(next(), f)) {

@@ -6,7 +6,9 @@ void SetStatusText(App& app, std::string_view text) {
   app.StatusText.assign(text.substr(0, kStatusTextMax));
 }
 
-void ShowStatus(App& app) { app.ui[gui::Ctl::MainStatusLine].SetText(app.StatusText); }
+void ShowStatus(App& app) {
+  app.ui[gui::Ctl::MainStatusLine].SetText(app.StatusText);
+}
 
 void ShowLinkStatus(App& app) {
   ShowStatus(app);

@@ -30,7 +30,7 @@ struct LinkState {
   int SavedComPort = 1;
   int SavedBaudIndex = 1;
   int SavedCommType = 0;
-  std::string IpAddress;   // up to 256 characters
+  std::string IpAddress;    // up to 256 characters
   std::string TcpPortText;  // up to 32 characters
   int TcpPort = 0;
   std::string SavedIpAddress;

@@ -20,9 +20,12 @@ void BuildCommandFrame(std::uint16_t code, std::uint16_t argument, const FrameWo
 int DecodeReplyFrame(const ByteBuffer& rx, FrameWords& data) {
   const auto code = static_cast<std::int16_t>(WordAt(&rx[2]));
   int kind = reply::kGeneric;
-  if (code == cmd::kRecorder || code == cmd::kRecorderAlt) kind = reply::kRecorder;
-  else if (code == cmd::kMeasure) kind = reply::kMeasure;
-  else if (code == cmd::kMeasureExt) kind = reply::kMeasureExt;
+  if (code == cmd::kRecorder || code == cmd::kRecorderAlt)
+    kind = reply::kRecorder;
+  else if (code == cmd::kMeasure)
+    kind = reply::kMeasure;
+  else if (code == cmd::kMeasureExt)
+    kind = reply::kMeasureExt;
 
   if (kind == reply::kGeneric) {
     for (int i = 0; i < 15; ++i) data[i] = WordAt(&rx[6 + 2 * i]);

@@ -19,9 +19,8 @@ void OnComReceive(app::App& app, int port, int eventMask) {
 }
 
 void InstallReceiveHandler(app::App& app, int port) {
-  app.ports.InstallReceiveNotification(
-      port, kReceiveCountEvent, kNotifyCount,
-      [&app](int p, int mask) { OnComReceive(app, p, mask); });
+  app.ports.InstallReceiveNotification(port, kReceiveCountEvent, kNotifyCount,
+                                       [&app](int p, int mask) { OnComReceive(app, p, mask); });
 }
 
 void RemoveReceiveHandler(app::App& app, int port) {

@@ -10,8 +10,14 @@ namespace {
 
 TEST(PortNames, NumbersMapToSerialUsbAndAcmDevices) {
   const std::pair<int, const char*> cases[] = {
-      {1, "/dev/ttyS0"},    {32, "/dev/ttyS31"},   {33, "/dev/ttyUSB0"}, {64, "/dev/ttyUSB31"},
-      {65, "/dev/ttyACM0"}, {96, "/dev/ttyACM31"}, {97, ""},             {0, ""},
+      {1, "/dev/ttyS0"},
+      {32, "/dev/ttyS31"},
+      {33, "/dev/ttyUSB0"},
+      {64, "/dev/ttyUSB31"},
+      {65, "/dev/ttyACM0"},
+      {96, "/dev/ttyACM31"},
+      {97, ""},
+      {0, ""},
       {-3, ""},
   };
   for (const auto& [port, device] : cases) EXPECT_EQ(StandardDeviceOf(port), device) << port;

@@ -35,8 +35,8 @@ TEST(EndToEnd, StartsOpensCom1At19200AndChecksTheLine) {
                              {"QT_QPA_PLATFORM=offscreen"});
   ASSERT_TRUE(program.Running());
   // The dummy frame, then the echo request, both at 19200 baud (the simulator hears only that).
-  EXPECT_TRUE(WaitFor(
-      [&] { return sim.Output().find("00 55 00 05 00 00") != std::string::npos; }, 10.0))
+  EXPECT_TRUE(
+      WaitFor([&] { return sim.Output().find("00 55 00 05 00 00") != std::string::npos; }, 10.0))
       << sim.Output() << program.Output();
   const std::string log = sim.Output();
   EXPECT_LT(log.find("00 55 00 00 00 00"), log.find("00 55 00 05 00 00"));

@@ -11,9 +11,13 @@ namespace {
 constexpr std::size_t kQueueBytes = com232::kBufferBytes;
 }
 
-SimPorts::SimPorts(VirtualPump& pump) : pump_(pump) { pump_.AddSource(this); }
+SimPorts::SimPorts(VirtualPump& pump) : pump_(pump) {
+  pump_.AddSource(this);
+}
 
-void SimPorts::Attach(int port, sim::SensorModel& sensor) { lines_[port].sensor = &sensor; }
+void SimPorts::Attach(int port, sim::SensorModel& sensor) {
+  lines_[port].sensor = &sensor;
+}
 
 SimPorts::Line* SimPorts::Find(int port) {
   auto it = lines_.find(port);
@@ -37,9 +41,12 @@ void SimPorts::Pull(Line& line) {
 int SimPorts::Open(int port, int baud) {
   int result = 0;
   Line* line = Find(port);
-  if (port < 1 || port > 255) result = -2;
-  else if (line == nullptr || line->sensor == nullptr || line->sensor->Vanished()) result = -7;
-  else if (line->open) result = -7;  // already in use
+  if (port < 1 || port > 255)
+    result = -2;
+  else if (line == nullptr || line->sensor == nullptr || line->sensor->Vanished())
+    result = -7;
+  else if (line->open)
+    result = -7;  // already in use
   if (result == 0) {
     Pull(*line);  // whatever arrived while closed is gone
     line->open = true;

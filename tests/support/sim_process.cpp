@@ -29,8 +29,7 @@ std::filesystem::path BinDir() {
 }
 
 std::filesystem::path FreshDir(const std::string& name) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   (name + "_" + std::to_string(getpid()));
+  const auto dir = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
@@ -64,7 +63,9 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
   posix_spawn_file_actions_destroy(&actions);
 }
 
-ChildProcess::~ChildProcess() { Stop(); }
+ChildProcess::~ChildProcess() {
+  Stop();
+}
 
 std::string ChildProcess::Output() const {
   std::ifstream in(log_);
@@ -102,14 +103,14 @@ int ChildProcess::Stop(double seconds) {
 
 SimProcess::SimProcess(const std::filesystem::path& dir, int com,
                        std::vector<std::string> extraArgs)
-    : ChildProcess(BinDir() / "kvor-mz-sim",
-                   [&] {
-                     std::vector<std::string> args = {"--dir", dir.string(), "--com",
-                                                      std::to_string(com)};
-                     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-                     return args;
-                   }(),
-                   dir / ("sim_COM" + std::to_string(com) + ".log")) {
+    : ChildProcess(
+          BinDir() / "kvor-mz-sim",
+          [&] {
+            std::vector<std::string> args = {"--dir", dir.string(), "--com", std::to_string(com)};
+            args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+            return args;
+          }(),
+          dir / ("sim_COM" + std::to_string(com) + ".log")) {
   const auto link = dir / "ports" / ("COM" + std::to_string(com));
   for (int i = 0; i < 200 && Running(); ++i) {
     std::error_code ec;

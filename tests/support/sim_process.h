@@ -21,8 +21,7 @@ class ChildProcess {
  public:
   // Starts `program` with `args`; its output (stdout and stderr) goes to `logFile`.
   ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
-               const std::filesystem::path& logFile,
-               const std::vector<std::string>& extraEnv = {});
+               const std::filesystem::path& logFile, const std::vector<std::string>& extraEnv = {});
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

@@ -12,8 +12,7 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  const std::filesystem::path programDir =
-      QCoreApplication::applicationDirPath().toStdString();
+  const std::filesystem::path programDir = QCoreApplication::applicationDirPath().toStdString();
 
   kvor::gui::MainWindow window;
   kvor::gui::QtUi ui(window.Panels());

@@ -20,7 +20,9 @@ void QtEventPump::ProcessSystemEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-double QtEventPump::Timer() { return static_cast<double>(clock_.nsecsElapsed()) / 1e9; }
+double QtEventPump::Timer() {
+  return static_cast<double>(clock_.nsecsElapsed()) / 1e9;
+}
 
 void QtEventPump::Delay(double seconds) {
   if (seconds > 0) QThread::usleep(static_cast<unsigned long>(seconds * 1e6));

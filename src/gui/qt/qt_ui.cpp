@@ -16,7 +16,9 @@
 namespace kvor::gui {
 
 namespace {
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString Q(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 }  // namespace
 
 QtUi::QtUi(std::array<QWidget*, kPanelCount> panels, QObject* parent)
@@ -37,13 +39,20 @@ QWidget* QtUi::MainWindow() const {
 
 void QtUi::SetInt(Ctl ctl, int value) {
   QWidget* w = WidgetOf(ctl);
-  if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setChecked(value != 0);
-  else if (auto* s = qobject_cast<QSpinBox*>(w)) s->setValue(value);
-  else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) d->setValue(value);
-  else if (auto* sl = qobject_cast<QAbstractSlider*>(w)) sl->setValue(value);
-  else if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentIndex(c->findData(value));
-  else if (auto* lcd = qobject_cast<QLCDNumber*>(w)) lcd->display(value);
-  else if (w != nullptr) SetText(ctl, std::to_string(value));
+  if (auto* b = qobject_cast<QAbstractButton*>(w))
+    b->setChecked(value != 0);
+  else if (auto* s = qobject_cast<QSpinBox*>(w))
+    s->setValue(value);
+  else if (auto* d = qobject_cast<QDoubleSpinBox*>(w))
+    d->setValue(value);
+  else if (auto* sl = qobject_cast<QAbstractSlider*>(w))
+    sl->setValue(value);
+  else if (auto* c = qobject_cast<QComboBox*>(w))
+    c->setCurrentIndex(c->findData(value));
+  else if (auto* lcd = qobject_cast<QLCDNumber*>(w))
+    lcd->display(value);
+  else if (w != nullptr)
+    SetText(ctl, std::to_string(value));
 }
 
 int QtUi::GetInt(Ctl ctl) const {
@@ -62,9 +71,12 @@ int QtUi::GetInt(Ctl ctl) const {
 
 void QtUi::SetReal(Ctl ctl, double value) {
   QWidget* w = WidgetOf(ctl);
-  if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) d->setValue(value);
-  else if (auto* lcd = qobject_cast<QLCDNumber*>(w)) lcd->display(value);
-  else SetInt(ctl, static_cast<int>(value));
+  if (auto* d = qobject_cast<QDoubleSpinBox*>(w))
+    d->setValue(value);
+  else if (auto* lcd = qobject_cast<QLCDNumber*>(w))
+    lcd->display(value);
+  else
+    SetInt(ctl, static_cast<int>(value));
 }
 
 double QtUi::GetReal(Ctl ctl) const {
@@ -76,24 +88,37 @@ double QtUi::GetReal(Ctl ctl) const {
 
 void QtUi::SetText(Ctl ctl, std::string_view text) {
   QWidget* w = WidgetOf(ctl);
-  if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(Q(text));
-  else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(Q(text));
-  else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setPlainText(Q(text));
-  else if (auto* t = qobject_cast<QTextEdit*>(w)) t->setPlainText(Q(text));
-  else if (auto* c = qobject_cast<QComboBox*>(w)) c->setEditText(Q(text));
-  else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(Q(text));
+  if (auto* e = qobject_cast<QLineEdit*>(w))
+    e->setText(Q(text));
+  else if (auto* l = qobject_cast<QLabel*>(w))
+    l->setText(Q(text));
+  else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+    p->setPlainText(Q(text));
+  else if (auto* t = qobject_cast<QTextEdit*>(w))
+    t->setPlainText(Q(text));
+  else if (auto* c = qobject_cast<QComboBox*>(w))
+    c->setEditText(Q(text));
+  else if (auto* b = qobject_cast<QAbstractButton*>(w))
+    b->setText(Q(text));
 }
 
 std::string QtUi::GetText(Ctl ctl) const {
   QWidget* w = WidgetOf(ctl);
   QString text;
-  if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->text();
-  else if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
-  else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) text = p->toPlainText();
-  else if (auto* t = qobject_cast<QTextEdit*>(w)) text = t->toPlainText();
-  else if (auto* c = qobject_cast<QComboBox*>(w)) text = c->currentText();
-  else if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
-  else if (auto* s = qobject_cast<QSpinBox*>(w)) text = QString::number(s->value());
+  if (auto* e = qobject_cast<QLineEdit*>(w))
+    text = e->text();
+  else if (auto* l = qobject_cast<QLabel*>(w))
+    text = l->text();
+  else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+    text = p->toPlainText();
+  else if (auto* t = qobject_cast<QTextEdit*>(w))
+    text = t->toPlainText();
+  else if (auto* c = qobject_cast<QComboBox*>(w))
+    text = c->currentText();
+  else if (auto* b = qobject_cast<QAbstractButton*>(w))
+    text = b->text();
+  else if (auto* s = qobject_cast<QSpinBox*>(w))
+    text = QString::number(s->value());
   return text.toStdString();
 }
 
@@ -152,6 +177,8 @@ bool QtUi::ConfirmPopup(std::string_view title, std::string_view text) {
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-void QtUi::Quit() { QApplication::quit(); }
+void QtUi::Quit() {
+  QApplication::quit();
+}
 
 }  // namespace kvor::gui
