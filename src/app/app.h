@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +34,9 @@ struct LinkState {
   int TcpPort = 0;
   std::string SavedIpAddress;
   std::string SavedTcpPortText;
+  // A connect was tried from the dialog since it opened (the open port may then differ from the
+  // saved one).
+  bool DialogTried = false;
 };
 
 enum class TransferTarget : int { Ram = 1, Eeprom = 2, File = 3 };
@@ -62,13 +64,34 @@ struct App {
   std::string StatusText;
 
   com232::SensorIdentity Sensor;
+  std::string FirmwareText;  // the sensor's type and firmware text, at most 72 characters
   params::ParameterState Params;
   params::MeasurementRecord Measurement;
   params::ThresholdLines Lines;
   TransferTarget Target = TransferTarget::Ram;
 
+  // Micrometres per pixel and offset of the set last shown on the panels.
   double UmScale = 100.0;
   double UmOffset = 100000.0;
+
+  // Evaluation-window and display limits of the connected model.
+  int EvalPixelMin = 1;
+  int EvalPixelMax = 1024;
+  int RangeMaxMm = 2048;
+  int RangeMinMm = 0;
+
+  // Calibration information block as read from the sensor's X-FLASH (or a calibration file), and
+  // the measuring range it gives, in micrometres.
+  std::array<std::uint16_t, 15> CalibInfo{};
+  std::int32_t CalibRangeStartUm = 0;
+  std::int32_t CalibRangeSpanUm = 0;
+  // The range the layout-B roll graph works with (copied when a layout-B set is shown).
+  std::int32_t RollRangeStartUm = 0;
+  std::int32_t RollRangeSpanUm = 0;
+
+  // The last video line (256 samples) and the roll graph's history: 100 samples of 6 traces.
+  std::array<std::uint16_t, params::kLinePoints> VideoLine{};
+  std::array<double, 600> RollHistory{};
 
   std::array<double, params::kLinePoints> SampleIndexAxis{};
   std::array<double, params::kLinePoints> VideoXPositions{};
@@ -83,10 +106,6 @@ struct App {
   std::filesystem::path ProgramDir;
   std::filesystem::path SettingsPath;
   std::filesystem::path RecordPath;
-
-  // Called first on shutdown and when the connection dialog is accepted, to write the settings
-  // file. Empty until the settings file is wired in.
-  std::function<void(App&)> SaveSettings;
 };
 
 // Sets StatusText, cut to its 72 characters.

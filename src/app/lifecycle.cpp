@@ -1,13 +1,57 @@
 #include "app/lifecycle.h"
 
+#include <array>
+#include <cstdio>
+#include <ctime>
+
 #include "com232/identification.h"
 #include "com232/port_setup.h"
+#include "gui/branding.h"
+#include "gui/navigation.h"
+#include "gui/ring_items.h"
+#include "settings/app_settings.h"
 
 namespace kvor::app {
+
+namespace {
+
+using gui::Ctl;
+using params::Field;
+
+constexpr std::array kToleranceFields = {Ctl::Para1UpperTolPx, Ctl::Para1LowerTolPx,
+                                         Ctl::Para1UpperTolMm, Ctl::Para1LowerTolMm};
+constexpr std::array kAnalogGroup = {Ctl::MainAnalogGroup, Ctl::MainAnalog1, Ctl::MainAnalog2,
+                                     Ctl::MainAnalog3, Ctl::MainReset};
+
+void PrepareLineGraph(App& app) {
+  const params::ParameterSet& a = app.Params.A;
+  const double teach = a.Get(Field::TeachValue);
+  gui::Ui& ui = app.ui;
+  ui.DeletePlots(gui::Graph::LineGraph);
+  ui.SetCursor(gui::Graph::LineGraph, 1, teach, 1.0);
+  ui.SetCursor(gui::Graph::LineGraph, 2, a.Get(Field::EvalBegin), 1.0);
+  ui.SetCursor(gui::Graph::LineGraph, 3, a.Get(Field::EvalEnd), 1.0);
+  ui.PlotRectangle(gui::Graph::LineGraph, teach - a.Get(Field::LowerTolerance), 0.0,
+                   teach + a.Get(Field::UpperTolerance), 0.25, gui::kGreen, gui::kGreen);
+}
+
+}  // namespace
+
+std::string DateText() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* t = std::localtime(&now);
+  if (t == nullptr) return {};
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", t->tm_mon + 1, t->tm_mday, t->tm_year + 1900);
+  return text;
+}
 
 void LoadDefaults(App& app) {
   params::SetDefaults(app.Params);
   app.Link = LinkState{};
+  app.ui.SetInt(Ctl::ConnectCommType, app.Link.CommType);
+  app.ui.SetInt(Ctl::ConnectComPort, app.Link.ComPort);
+  app.ui.SetInt(Ctl::ConnectBaudRate, app.Link.BaudIndex);
   app.Target = TransferTarget::Ram;
   app.ReplyCode = 0;
   app.FrameReady = 0;
@@ -21,10 +65,17 @@ void LoadDefaults(App& app) {
   app.VersionText = "Version 3.18";
   app.BuildText = "Build: 20/Feb/2014";
   app.AppName = "K-VOR-MZ-Vediv";
-  app.Branding = 2;
+  app.Branding = gui::kBuiltBranding;
+  gui::ApplyBranding(app, app.Branding);
 
   app.SettingsPath = app.ProgramDir / kSettingsFileName;
+  settings::ReadSettingsFile(app, app.SettingsPath);
+
   app.RecordPath = app.ProgramDir / kRecordFileName;
+  app.ui.SetText(Ctl::RecFileName, app.RecordPath.string());
+  app.ui.SetText(Ctl::RecDate, DateText());
+
+  PrepareLineGraph(app);
 
   for (int i = 0; i < params::kLinePoints; ++i) {
     app.SampleIndexAxis[i] = i;
@@ -34,17 +85,67 @@ void LoadDefaults(App& app) {
   app.CalibrationWords.fill(0);
 }
 
+void ApplyUiState(App& app) {
+  gui::Ui& ui = app.ui;
+  const auto type = app.Sensor.Type;
+
+  const int hardwareMode = ui.GetInt(Ctl::Para1HardwareMode);
+  const bool potiTolerance = hardwareMode == 1 || hardwareMode == 3;
+  if (potiTolerance &&
+      (type == com232::HardwareType::Edge || type == com232::HardwareType::Angled)) {
+    for (Ctl c : kToleranceFields) ui.SetDimmed(c, true);
+  } else if (!potiTolerance) {
+    for (Ctl c : kToleranceFields) ui.SetDimmed(c, false);
+  }
+
+  const int powerMode = ui.GetInt(Ctl::Para2PowerMode);
+  ui.SetDimmed(Ctl::Para2Power, powerMode == 1);
+  if (powerMode == 2) {
+    ui.SetDimmed(Ctl::Para2IntegrationTime, true);
+  } else {
+    const bool integrationTime = app.Sensor.HardwareSubVersion >= com232::kSubVersionKxCalib &&
+                                 type == com232::HardwareType::KxLine;
+    ui.SetDimmed(Ctl::Para2IntegrationTime, !integrationTime);
+  }
+
+  const bool analogOut = ui.GetInt(Ctl::Para1AnalogMode) != 0;
+  for (Ctl c : kAnalogGroup) ui.SetVisible(c, analogOut);
+
+  ui.Move(Ctl::MainHelp1, 10, 110);
+  ui.Move(Ctl::MainHelp2, 10, 110);
+  ui.SetVisible(Ctl::MainHelp1, false);
+  ui.SetVisible(Ctl::MainHelp2, false);
+  ui.SetText(Ctl::MainHelp1, "HELPTEXT1");
+  ui.SetText(Ctl::MainHelp2, "HELPTEXT2");
+
+  ui.SetBackColor(Ctl::ConnectIpAddress, 0xE0E0E0);
+}
+
 void Startup(App& app) {
+  gui::InitRingItems(app.ui);
   LoadDefaults(app);
   if (app.Link.CommType == 0 &&
       com232::OpenSerialPort(app, app.Link.ComPort, app.Link.BaudIndex) == 0) {
     com232::ConnectSensor(app, app.Link.ComPort);
   }
+  ApplyUiState(app);
+
+  gui::Ui& ui = app.ui;
+  gui::PlacePanels(ui);
+  // The connection dialog stays as the connect sequence left it (open when the echo failed).
+  for (gui::Panel p : {gui::Panel::Para2, gui::Panel::Recorder, gui::Panel::Calib}) {
+    ui.ShowPanel(p, false);
+  }
+  ui.ShowPanel(gui::Panel::Main, true);
+  ui.ShowPanel(gui::Panel::Para1, true);
+  ui.SetInt(Ctl::MainTabPara1, 1);
+  ui.SetActiveControl(Ctl::MainStop);
 }
 
 void CC_PANEL(App& app, gui::Event event) {
   if (event != gui::Event::Close) return;
-  if (app.SaveSettings) app.SaveSettings(app);
+  settings::WriteSettingsFile(app, app.SettingsPath);
+  // A loop still running ends on the flag once the port is gone.
   app.StopFlag = 1;
   app.pump.Delay(kShutdownPause);
   app.ports.Close(app.Link.ComPort);

@@ -1,17 +1,226 @@
 #include "com232/identification.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "app/wait.h"
+#include "calib/xflash.h"
 #include "com232/link_check.h"
+#include "com232/receive.h"
+#include "gui/model_table.h"
+#include "params/transfer.h"
 
 namespace kvor::com232 {
 
 namespace {
+
+using gui::Ctl;
+
 constexpr double kStepPause = 0.05;
+
+struct Family {
+  std::string_view prefix;
+  std::string_view refusal;  // empty: this program's own family
+};
+constexpr std::array<Family, 3> kFamilies = {{
+    {"K-VOR-MZ", ""},
+    {"K-VOR-PQ", "Incompatible hardware detected!\nPlease use K-VOR-PQ-Vediv software version!"},
+    {"K-VOR-GW", "Incompatible hardware detected!\nPlease use K-VOR-GW-Vediv software version!"},
+}};
+
+constexpr std::string_view kPopupTitle = "Attention !!!";
+
+const Family* FamilyOf(std::string_view text) {
+  for (const Family& f : kFamilies) {
+    if (text.substr(0, f.prefix.size()) == f.prefix) return &f;
+  }
+  return nullptr;
+}
+
+// The echo check failed: offer the connection dialog with the values it holds as the ones to
+// go back to.
+void OpenConnectionDialog(app::App& app) {
+  gui::Ui& ui = app.ui;
+  ui.SetInt(Ctl::MainConnect, 1);
+  ui.SetDimmed(Ctl::ConnectAccept, true);
+  app::LinkState& link = app.Link;
+  link.SavedCommType = ui.GetInt(Ctl::ConnectCommType);
+  link.SavedComPort = ui.GetInt(Ctl::ConnectComPort);
+  link.SavedBaudIndex = ui.GetInt(Ctl::ConnectBaudRate);
+  link.SavedIpAddress = ui.GetText(Ctl::ConnectIpAddress);
+  link.SavedTcpPortText = ui.GetText(Ctl::ConnectTcpPort);
+  link.TcpPort = std::atoi(link.SavedTcpPortText.c_str());
+  link.DialogTried = false;
+  ui.ShowPanel(gui::Panel::Connect, true);
+  SetSensorControlsDimmed(app, 1);
+}
+
+double SlopeOf(std::uint32_t slopeTimes1024) {
+  return slopeTimes1024 / 1024.0;
+}
+
+void ShowCalibrationInfo(app::App& app) {
+  gui::Ui& ui = app.ui;
+  const auto& info = app.CalibInfo;
+  const auto sub = app.Sensor.HardwareSubVersion;
+  const bool kx = app.Sensor.Type == HardwareType::KxLine;
+  auto showWords = [&] {
+    ui.SetInt(Ctl::CalibInfo0, info[0]);
+    ui.SetInt(Ctl::CalibInfo1, info[1]);
+    ui.SetInt(Ctl::CalibInfo2, info[2]);
+    ui.SetInt(Ctl::CalibInfo3, info[3]);
+    ui.SetReal(Ctl::CalibSpan, calib::InfoValue(info, 10));
+    ui.SetReal(Ctl::CalibStart, calib::InfoValue(info, 12));
+  };
+
+  if (sub >= kSubVersionLayoutB) {
+    if (calib::ReadCalibInfo(app) != 1) return;
+    ui.SetVisible(Ctl::CalibSlope, false);
+    ui.SetVisible(Ctl::CalibInfo2, true);
+    ui.SetVisible(Ctl::CalibSpan, true);
+    showWords();
+    app.CalibRangeStartUm = calib::InfoValue(info, 12);
+    app.CalibRangeSpanUm = calib::InfoValue(info, 10);
+  } else if (sub >= kSubVersionKxCalib && kx) {
+    if (calib::ReadCalibInfo(app) != 1) return;
+    ui.SetVisible(Ctl::CalibSlope, true);
+    ui.SetVisible(Ctl::CalibInfo2, false);
+    ui.SetVisible(Ctl::CalibSpan, true);
+    showWords();
+    ui.SetReal(Ctl::CalibSlope, SlopeOf(static_cast<std::uint32_t>(calib::InfoValue(info, 8))));
+  } else {
+    ui.SetVisible(Ctl::CalibSlope, true);
+    ui.SetVisible(Ctl::CalibInfo2, false);
+    ui.SetVisible(Ctl::CalibSpan, false);
+    const params::ParameterSet& set = kx ? app.Params.C : app.Params.A;
+    ui.SetInt(Ctl::CalibInfo0, app.Sensor.ModelCode);
+    ui.SetInt(Ctl::CalibInfo1, 0);
+    ui.SetInt(Ctl::CalibInfo2, info[2]);
+    ui.SetInt(Ctl::CalibInfo3, info[3]);
+    ui.SetReal(Ctl::CalibSpan, calib::InfoValue(info, 10));
+    ui.SetReal(Ctl::CalibSlope,
+               SlopeOf(static_cast<std::uint32_t>(set.Get(params::Field::UmSlope))));
+    ui.SetReal(Ctl::CalibStart, set.Get(params::Field::UmOffset));
+  }
+}
+
+}  // namespace
+
+std::string_view FirmwareTextOf(const std::uint8_t* bytes, int count) {
+  const int n = std::clamp(count, 0, kFirmwareTextBytes);
+  const auto* text = reinterpret_cast<const char*>(bytes);
+  const auto* end = std::find(text, text + n, '\0');
+  return {text, static_cast<std::size_t>(end - text)};
+}
+
+void SetSensorControlsDimmed(app::App& app, int dimmed) {
+  const bool dim = std::min(dimmed, 1) != 0;
+  for (Ctl c : {Ctl::MainRun, Ctl::MainVideo, Ctl::MainSend, Ctl::MainGet, Ctl::Para2Teach}) {
+    app.ui.SetDimmed(c, dim);
+  }
+}
+
+int ReadFirmwareInfo(app::App& app) {
+  const int port = app.Link.ComPort;
+  RemoveReceiveHandler(app, port);
+  app.ports.FlushIn(port);
+  app.ports.FlushOut(port);
+  app.Params.CommandWord = cmd::kFirmwareInfo;
+  app.Params.ArgumentWord = 0;
+  BuildCommandFrame(cmd::kFirmwareInfo, 0, app.FrameData, app.TxBuffer);
+  app.ports.Write(port, app.TxBuffer.data(), static_cast<int>(kFrameBytes));
+  app::ShowOnStatusLine(app, "Waiting for firmware info ...");
+  app.ui.SetText(Ctl::ConnectStatus, "Waiting for firmware info ...");
+
+  const int waiting = PollInputQueue(app, port, kFirmwareTextBytes, app.pump.Timer());
+  const int read = ReadWaitingBytes(app, port, waiting);
+  // Only bytes that really arrived make up the text; the rest of the buffer is an older reply.
+  app.FirmwareText = std::string(FirmwareTextOf(app.RxBuffer.data(), read));
+  app::SetStatusText(app, app.FirmwareText);
+
+  InstallReceiveHandler(app, port);
+  app.ports.FlushIn(port);
+  app.ports.FlushOut(port);
+  app.ReplyCode = 0;
+  return waiting;
+}
+
+int ReadHardwareInfo(app::App& app) {
+  const int port = app.Link.ComPort;
+  app.Params.CommandWord = cmd::kHardwareInfo;
+  app.Params.ArgumentWord = 0;
+  BuildCommandFrame(cmd::kHardwareInfo, 0, app.FrameData, app.TxBuffer);
+  app.ports.FlushOut(port);
+  app.ports.FlushIn(port);
+  app.ReplyCode = 0;
+  app.ports.Write(port, app.TxBuffer.data(), static_cast<int>(kFrameBytes));
+  app::WaitForReply(app, app::Awaited::Any());
+  if (app.ReplyCode != reply::kGeneric) return 0;
+
+  SensorIdentity& s = app.Sensor;
+  for (int i = 0; i < 11; ++i) s.InfoWords[i] = WordAt(&app.RxBuffer[4 + 2 * i]);
+  s.InfoKind = s.InfoWords[0];
+  s.PixelCount = s.InfoWords[4];
+  s.CalibDataSize = s.InfoWords[5];
+  s.HardwareSubVersion = s.InfoWords[8];
+  s.ModelCode = s.InfoWords[9];
+  s.VideoResolution = s.InfoWords[10];
+  if (WordAt(&app.RxBuffer[2]) != cmd::kHardwareInfo) return 0;
+  gui::ApplyModel(app);
+  return 1;
 }
 
 void ConnectSensor(app::App& app, int port) {
   SendDummyFrame(app, port);
   app.pump.Delay(kStepPause);
-  EchoCheck(app, port);
+  if (EchoCheck(app, port) != 1) {
+    OpenConnectionDialog(app);
+    app::ShowLinkStatus(app);
+    return;
+  }
+
+  app.pump.Delay(kStepPause);
+  if (ReadFirmwareInfo(app) < kFirmwareTextBytes) {
+    app::SetStatusText(app, "Error reading firmware-info!");
+    app::ShowLinkStatus(app);
+    return;
+  }
+
+  const Family* family = FamilyOf(app.FirmwareText);
+  const bool accepted = family != nullptr && family->refusal.empty();
+  SetSensorControlsDimmed(app, accepted ? 0 : 1);
+  if (!accepted) {
+    if (family != nullptr) app.ui.MessagePopup(kPopupTitle, family->refusal);
+    app::ShowLinkStatus(app);
+    return;
+  }
+
+  app.pump.Delay(kStepPause);
+  if (ReadHardwareInfo(app) == 0) {
+    app::SetStatusText(app, "Error reading HARDWARE-info!");
+    app::ShowLinkStatus(app);
+    return;
+  }
+
+  if (app.Sensor.HardwareSubVersion < kSubVersionMin) {
+    app.ui.MessagePopup(kPopupTitle,
+                        "Incompatible firmware-version detected!\nPlease use K-VOR-MZ-Vediv "
+                        "software version 3.0x !");
+    app::SetStatusText(app, "Please use K-VOR-MZ-Vediv Version 3.0x !");
+    SetSensorControlsDimmed(app, 1);
+    app::ShowLinkStatus(app);
+    return;
+  }
+
+  app.pump.Delay(kStepPause);
+  params::GetParameterFrame(app, app::TransferTarget::Ram, 0);
+  app.pump.Delay(kStepPause);
+  params::GetParameterFrame(app, app::TransferTarget::Ram, 1);
+  app.pump.Delay(kStepPause);
+
+  ShowCalibrationInfo(app);
+  app::SetStatusText(app, app.FirmwareText);
   app::ShowLinkStatus(app);
 }
 

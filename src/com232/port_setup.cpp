@@ -37,8 +37,7 @@ std::string_view OpenErrorText(int result) {
   return "RS-232 error!";
 }
 
-int OpenSerialPort(app::App& app, int port, int baudIndex) {
-  app.ui[gui::Ctl::MainComPort].SetInt(port);
+int OpenAndConfigure(app::App& app, int port, int baudIndex) {
   const int result = app.ports.Open(port, BaudOf(baudIndex));
   if (result >= 0) {
     app.ports.SetTimeout(port, app::kReplyTimeout);
@@ -49,6 +48,12 @@ int OpenSerialPort(app::App& app, int port, int baudIndex) {
     app.ports.FlushIn(port);
     app.ports.FlushOut(port);
   }
+  return result;
+}
+
+int OpenSerialPort(app::App& app, int port, int baudIndex) {
+  app.ui[gui::Ctl::MainComPort].SetInt(port);
+  const int result = OpenAndConfigure(app, port, baudIndex);
   app::SetStatusText(app, OpenErrorText(result));
   app::ShowLinkStatus(app);
   return result;

@@ -13,6 +13,10 @@ int BaudOf(int baudIndex);
 // The status text for a result of opening a port (0 or more: success).
 std::string_view OpenErrorText(int result);
 
+// Opens the port with the fixed settings and, on success, sets the time-out, flushes, switches
+// the handshake off and installs the receive handler. Returns the open result.
+int OpenAndConfigure(app::App& app, int port, int baudIndex);
+
 // Shows the port number, opens it (8N1, no handshake, 1.5 s time-out, receive handler for 36
 // bytes) and reports the outcome on the status line and in the connection dialog. Returns the
 // open result: 0 or more on success, a negative code otherwise. Callers close the port first.

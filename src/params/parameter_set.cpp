@@ -118,10 +118,10 @@ constexpr auto kLayoutC = std::to_array<FieldSpec>({
 template <std::size_t N>
 constexpr bool TilesBothRecords(const std::array<FieldSpec, N>& table) {
   std::size_t next = 0;  // record * 15 + word of the next uncovered word
-  for (const FieldSpec& spec : table) {
-    if (spec.record > 1 || spec.record * 15u + spec.word != next) return false;
-    next += spec.wide ? 2 : 1;
-    if ((next - 1) / 15 != spec.record) return false;  // a wide field may not straddle records
+  for (const FieldSpec& fieldSpec : table) {
+    if (fieldSpec.record > 1 || fieldSpec.record * 15u + fieldSpec.word != next) return false;
+    next += fieldSpec.wide ? 2 : 1;
+    if ((next - 1) / 15 != fieldSpec.record) return false;  // a wide field may not straddle records
   }
   return next == 30;
 }
@@ -264,32 +264,33 @@ bool ParameterSet::Has(Field field) const {
 }
 
 std::int32_t ParameterSet::Get(Field field) const {
-  const FieldSpec* spec = FindField(layout, field);
-  if (spec == nullptr) return 0;
-  const Record& words = RecordOf(spec->record);
-  if (!spec->wide) return words[spec->word];
-  return JoinWords(words[spec->word], words[spec->word + 1]);
+  const FieldSpec* fieldSpec = FindField(layout, field);
+  if (fieldSpec == nullptr) return 0;
+  const Record& words = RecordOf(fieldSpec->record);
+  if (!fieldSpec->wide) return words[fieldSpec->word];
+  return JoinWords(words[fieldSpec->word], words[fieldSpec->word + 1]);
 }
 
 void ParameterSet::Set(Field field, std::int32_t value) {
-  const FieldSpec* spec = FindField(layout, field);
-  if (spec == nullptr) return;
-  Record& words = RecordOf(spec->record);
-  words[spec->word] = LowWord(value);
-  if (spec->wide) words[spec->word + 1] = HighWord(value);
+  const FieldSpec* fieldSpec = FindField(layout, field);
+  if (fieldSpec == nullptr) return;
+  Record& words = RecordOf(fieldSpec->record);
+  words[fieldSpec->word] = LowWord(value);
+  if (fieldSpec->wide) words[fieldSpec->word + 1] = HighWord(value);
 }
 
 ParameterSet DefaultSet(Layout layout) {
   ParameterSet set{.layout = layout};
-  for (const FieldSpec& spec : FieldsOf(layout)) set.Set(spec.field, spec.defaultValue);
+  for (const FieldSpec& fieldSpec : FieldsOf(layout))
+    set.Set(fieldSpec.field, fieldSpec.defaultValue);
   return set;
 }
 
 std::int32_t CorrectedForDisplay(Layout layout, Field field, std::int32_t value, int pixelCount) {
-  const FieldSpec* spec = FindField(layout, field);
-  if (spec == nullptr) return value;
+  const FieldSpec* fieldSpec = FindField(layout, field);
+  if (fieldSpec == nullptr) return value;
   // The comparisons see the field as the sensor holds it: unsigned, 16 or 32 bits wide.
-  std::uint32_t current = spec->wide ? static_cast<std::uint32_t>(value) : LowWord(value);
+  std::uint32_t current = fieldSpec->wide ? static_cast<std::uint32_t>(value) : LowWord(value);
   bool corrected = false;
   for (const Correction& c : kCorrections[IndexOf(layout)]) {
     if (c.field != field || !Holds(c.test, current, Resolve(c.limit, pixelCount))) continue;
@@ -300,9 +301,9 @@ std::int32_t CorrectedForDisplay(Layout layout, Field field, std::int32_t value,
 }
 
 void ApplyDisplayCorrections(ParameterSet& set, int pixelCount) {
-  for (const FieldSpec& spec : FieldsOf(set.layout)) {
-    set.Set(spec.field,
-            CorrectedForDisplay(set.layout, spec.field, set.Get(spec.field), pixelCount));
+  for (const FieldSpec& fieldSpec : FieldsOf(set.layout)) {
+    set.Set(fieldSpec.field,
+            CorrectedForDisplay(set.layout, fieldSpec.field, set.Get(fieldSpec.field), pixelCount));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/link_fixture.h"
+#include "support/sim_process.h"
 
 namespace kvor::app {
 namespace {
@@ -14,16 +15,15 @@ TEST_F(Lifecycle, StartWithoutSettingsOpensCom1At19200AndChecksTheLine) {
   ASSERT_FALSE(ports.Opens().empty());
   EXPECT_EQ(ports.Opens().front().port, 1);
   EXPECT_EQ(ports.Opens().front().baud, 19200);
-  EXPECT_EQ(ReceivedCodes(), (std::vector<int>{0, 5}));
-  EXPECT_EQ(ui.StatusLine(), "Echo Check - Line Ok!");
-  EXPECT_EQ(ui.GetText(gui::Ctl::ConnectStatus), "Echo Check - Line Ok!");
+  EXPECT_EQ(ReceivedCodes(), (std::vector<int>{0, 5, 7, 10, 2, 2}));
+  EXPECT_EQ(ui.StatusLine(), sensor.GetIdentity().firmwareText);
+  EXPECT_EQ(ui.GetText(gui::Ctl::ConnectStatus), sensor.GetIdentity().firmwareText);
   const auto& history = ui.StatusHistory();
   EXPECT_NE(std::find(history.begin(), history.end(), "Writing RS-232 dummy frame ok!"),
             history.end());
 }
 
 TEST_F(Lifecycle, APortThatCannotOpenIsReportedAndNoFrameIsSent) {
-  app.ProgramDir = "/nonexistent";
   sensor.Vanish();
   Startup(app);
   EXPECT_EQ(ui.StatusLine(), "Cannot open port");
@@ -49,23 +49,101 @@ TEST_F(Lifecycle, DefaultsAreTheStartUpValues) {
   EXPECT_EQ(app.VersionText, "Version 3.18");
 }
 
-TEST_F(Lifecycle, CloseWritesSettingsFirstThenStopsWaitsClosesAndQuits) {
+TEST_F(Lifecycle, CloseWritesSettingsStopsWaitsClosesAndQuits) {
+  app.ProgramDir = test::FreshDir("kvor_lifecycle_close");
   Startup(app);
+  ASSERT_FALSE(std::filesystem::exists(app.SettingsPath));
   app.StopFlag = 0;  // as while run mode is active
-  bool portOpenWhenSaving = false;
-  int stopFlagWhenSaving = -1;
-  app.SaveSettings = [&](App& a) {
-    portOpenWhenSaving = ports.IsOpen(a.Link.ComPort);
-    stopFlagWhenSaving = a.StopFlag;
-  };
   const double before = pump.Timer();
   CC_PANEL(app, gui::Event::Close);
-  EXPECT_TRUE(portOpenWhenSaving);
-  EXPECT_EQ(stopFlagWhenSaving, 0);
+  EXPECT_TRUE(std::filesystem::exists(app.SettingsPath));
   EXPECT_EQ(app.StopFlag, 1);
   EXPECT_DOUBLE_EQ(pump.Timer() - before, 0.2);
   EXPECT_FALSE(ports.IsOpen(1));
   EXPECT_TRUE(ui.QuitCalled());
+}
+
+TEST_F(Lifecycle, StartShowsTheMainPanelAndTheFirstTabPanelInTheirPlaces) {
+  Startup(app);
+  EXPECT_TRUE(ui.IsPanelVisible(gui::Panel::Main));
+  EXPECT_TRUE(ui.IsPanelVisible(gui::Panel::Para1));
+  for (auto p : {gui::Panel::Para2, gui::Panel::Recorder, gui::Panel::Calib, gui::Panel::Connect}) {
+    EXPECT_FALSE(ui.IsPanelVisible(p));
+  }
+  EXPECT_EQ(ui.PanelBounds(gui::Panel::Calib).left, 8);
+  EXPECT_EQ(ui.PanelBounds(gui::Panel::Calib).top, 105);
+  EXPECT_EQ(ui.PanelBounds(gui::Panel::Connect).left, 336);
+  EXPECT_EQ(ui.PanelBounds(gui::Panel::Connect).top, 278);
+  EXPECT_EQ(ui.GetInt(gui::Ctl::MainTabPara1), 1);
+  EXPECT_EQ(ui.ActiveControl(), gui::Ctl::MainStop);
+  EXPECT_FALSE(ui.IsVisible(gui::Ctl::MainHelp1));
+  EXPECT_EQ(ui.GetText(gui::Ctl::MainHelp2), "HELPTEXT2");
+  // The defaults' analog-output mode 0 hides the analog-output group.
+  EXPECT_FALSE(ui.IsVisible(gui::Ctl::MainReset));
+  EXPECT_EQ(ui.GetText(gui::Ctl::RecFileName), (app.ProgramDir / "RECORD.DAT").string());
+  EXPECT_EQ(ui.GetText(gui::Ctl::RecDate).size(), 10u);
+}
+
+TEST_F(Lifecycle, TheLineGraphStartsWithTheTeachBandAndTheEvaluationWindow) {
+  Startup(app);
+  auto& g = ui.GraphOf(gui::Graph::LineGraph);
+  EXPECT_DOUBLE_EQ(g.cursors[1].x, 512);
+  EXPECT_DOUBLE_EQ(g.cursors[2].x, 1);
+  EXPECT_DOUBLE_EQ(g.cursors[3].x, 1024);
+  ASSERT_FALSE(g.rectangles.empty());
+  const auto& band = g.rectangles.front();
+  EXPECT_DOUBLE_EQ(band.x0, 412);
+  EXPECT_DOUBLE_EQ(band.x1, 612);
+  EXPECT_DOUBLE_EQ(band.y1, 0.25);
+  EXPECT_EQ(band.fill, gui::kGreen);
+}
+
+struct UiStateCase {
+  int hardwareMode;
+  com232::HardwareType type;
+  bool toleranceDimmedBefore;
+  bool toleranceDimmedAfter;
+};
+
+TEST_F(Lifecycle, ToleranceFieldsFollowTheHardwareModeForEdgeAndAngledModels) {
+  using T = com232::HardwareType;
+  const UiStateCase cases[] = {
+      {1, T::Edge, false, true},  {3, T::Angled, false, true}, {1, T::KxLine, false, false},
+      {1, T::KxLine, true, true}, {2, T::Edge, true, false},   {0, T::None, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hardwareMode);
+    ui.SetInt(gui::Ctl::Para1HardwareMode, c.hardwareMode);
+    app.Sensor.Type = c.type;
+    ui.SetDimmed(gui::Ctl::Para1UpperTolMm, c.toleranceDimmedBefore);
+    ApplyUiState(app);
+    EXPECT_EQ(ui.IsDimmed(gui::Ctl::Para1UpperTolMm), c.toleranceDimmedAfter);
+  }
+}
+
+TEST_F(Lifecycle, PowerModeDimsPowerOrIntegrationTime) {
+  struct Case {
+    int powerMode;
+    int subVersion;
+    com232::HardwareType type;
+    bool powerDimmed;
+    bool integrationDimmed;
+  };
+  using T = com232::HardwareType;
+  const Case cases[] = {
+      {1, 316, T::KxLine, true, false},  {2, 316, T::KxLine, false, true},
+      {0, 316, T::KxLine, false, false}, {0, 315, T::KxLine, false, true},
+      {0, 318, T::Edge, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.powerMode);
+    ui.SetInt(gui::Ctl::Para2PowerMode, c.powerMode);
+    app.Sensor.HardwareSubVersion = static_cast<std::uint16_t>(c.subVersion);
+    app.Sensor.Type = c.type;
+    ApplyUiState(app);
+    EXPECT_EQ(ui.IsDimmed(gui::Ctl::Para2Power), c.powerDimmed);
+    EXPECT_EQ(ui.IsDimmed(gui::Ctl::Para2IntegrationTime), c.integrationDimmed);
+  }
 }
 
 TEST_F(Lifecycle, OtherPanelEventsDoNotClose) {

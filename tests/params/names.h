@@ -12,9 +12,9 @@ inline std::string LayoutName(Layout layout) {
 }
 
 inline std::string FieldName(Layout layout, Field field) {
-  const FieldSpec* spec = FindField(layout, field);
-  return spec != nullptr ? std::string(spec->key)
-                         : "field" + std::to_string(static_cast<int>(field));
+  const FieldSpec* fieldSpec = FindField(layout, field);
+  return fieldSpec != nullptr ? std::string(fieldSpec->key)
+                              : "field" + std::to_string(static_cast<int>(field));
 }
 
 }  // namespace kvor::params

@@ -16,7 +16,7 @@ using com232::HardwareType;
 
 std::vector<std::string_view> KeysOf(Layout layout) {
   std::vector<std::string_view> keys;
-  for (const FieldSpec& spec : FieldsOf(layout)) keys.push_back(spec.key);
+  for (const FieldSpec& fieldSpec : FieldsOf(layout)) keys.push_back(fieldSpec.key);
   return keys;
 }
 
@@ -134,15 +134,15 @@ class FieldPlacement : public testing::TestWithParam<Placement> {};
 
 TEST_P(FieldPlacement, SetWritesOnlyTheFieldsWords) {
   const Placement p = GetParam();
-  const FieldSpec* spec = FindField(p.layout, p.field);
-  ASSERT_NE(spec, nullptr);
+  const FieldSpec* fieldSpec = FindField(p.layout, p.field);
+  ASSERT_NE(fieldSpec, nullptr);
   ParameterSet set{.layout = p.layout};
-  const std::int32_t value = spec->wide ? 0x12345678 : 0xBEEF;
+  const std::int32_t value = fieldSpec->wide ? 0x12345678 : 0xBEEF;
   set.Set(p.field, value);
 
   ParameterSet expected{.layout = p.layout};
-  expected.RecordOf(p.record)[p.word] = spec->wide ? 0x5678 : 0xBEEF;
-  if (spec->wide) expected.RecordOf(p.record)[p.word + 1] = 0x1234;
+  expected.RecordOf(p.record)[p.word] = fieldSpec->wide ? 0x5678 : 0xBEEF;
+  if (fieldSpec->wide) expected.RecordOf(p.record)[p.word + 1] = 0x1234;
   EXPECT_EQ(set, expected);
   EXPECT_EQ(set.Get(p.field), value);
 }

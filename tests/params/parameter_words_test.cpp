@@ -113,8 +113,8 @@ TEST(ParameterWords, EncodeThenDecodeRoundTripsEveryField) {
     ParameterState source;
     ParameterSet& set = source.SetOf(layout);
     std::int32_t value = -70000;  // wide fields negative and beyond 16 bits
-    for (const FieldSpec& spec : FieldsOf(layout)) {
-      set.Set(spec.field, spec.wide ? value : 0x8000 + static_cast<int>(spec.field));
+    for (const FieldSpec& fieldSpec : FieldsOf(layout)) {
+      set.Set(fieldSpec.field, fieldSpec.wide ? value : 0x8000 + static_cast<int>(fieldSpec.field));
       value -= 0x10001;
     }
 
@@ -125,8 +125,9 @@ TEST(ParameterWords, EncodeThenDecodeRoundTripsEveryField) {
       EncodeParameterWords(source, sensor, which, frame, lines);
       DecodeParameterWords(target, sensor, which, frame, lines);
     }
-    for (const FieldSpec& spec : FieldsOf(layout)) {
-      EXPECT_EQ(target.SetOf(layout).Get(spec.field), set.Get(spec.field)) << spec.key;
+    for (const FieldSpec& fieldSpec : FieldsOf(layout)) {
+      EXPECT_EQ(target.SetOf(layout).Get(fieldSpec.field), set.Get(fieldSpec.field))
+          << fieldSpec.key;
     }
     EXPECT_EQ(target.SetOf(layout), set);
   }

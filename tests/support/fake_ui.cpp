@@ -1,48 +1,189 @@
 #include "support/fake_ui.h"
 
+#include <algorithm>
+#include <system_error>
+
 namespace kvor::test {
 
-FakeUi::FakeUi() { panels_[static_cast<int>(gui::Panel::Main)] = true; }
+namespace {
+bool HasItems(const FakeUi::ControlState& s) {
+  return !s.items.empty();
+}
+}  // namespace
+
+FakeUi::FakeUi() {
+  panels_[static_cast<int>(gui::Panel::Main)] = true;
+}
 
 void FakeUi::SetInt(gui::Ctl ctl, int value) {
-  State(ctl).intValue = value;
-  State(ctl).realValue = value;
+  ControlState& s = State(ctl);
+  s.intValue = value;
+  s.realValue = value;
+  if (gui::InfoOf(ctl).kind == gui::Kind::Text) s.text = std::to_string(value);
 }
-int FakeUi::GetInt(gui::Ctl ctl) const { return controls_[static_cast<int>(ctl)].intValue; }
+int FakeUi::GetInt(gui::Ctl ctl) const {
+  return State(ctl).intValue;
+}
 void FakeUi::SetReal(gui::Ctl ctl, double value) {
   State(ctl).realValue = value;
   State(ctl).intValue = static_cast<int>(value);
 }
-double FakeUi::GetReal(gui::Ctl ctl) const { return controls_[static_cast<int>(ctl)].realValue; }
+double FakeUi::GetReal(gui::Ctl ctl) const {
+  return State(ctl).realValue;
+}
 void FakeUi::SetText(gui::Ctl ctl, std::string_view text) {
   State(ctl).text = std::string(text);
   if (ctl == gui::Ctl::MainStatusLine) statusHistory_.emplace_back(text);
 }
-std::string FakeUi::GetText(gui::Ctl ctl) const { return controls_[static_cast<int>(ctl)].text; }
-void FakeUi::SetDimmed(gui::Ctl ctl, bool dimmed) { State(ctl).dimmed = dimmed; }
-bool FakeUi::IsDimmed(gui::Ctl ctl) const { return controls_[static_cast<int>(ctl)].dimmed; }
-void FakeUi::SetVisible(gui::Ctl ctl, bool visible) { State(ctl).visible = visible; }
-bool FakeUi::IsVisible(gui::Ctl ctl) const { return controls_[static_cast<int>(ctl)].visible; }
+std::string FakeUi::GetText(gui::Ctl ctl) const {
+  const ControlState& s = State(ctl);
+  if (gui::InfoOf(ctl).kind == gui::Kind::Ring && HasItems(s)) {
+    for (const auto& item : s.items) {
+      if (item.value == s.intValue) return item.label;
+    }
+  }
+  return s.text;
+}
+void FakeUi::SetDimmed(gui::Ctl ctl, bool dimmed) {
+  State(ctl).dimmed = dimmed;
+}
+bool FakeUi::IsDimmed(gui::Ctl ctl) const {
+  return State(ctl).dimmed;
+}
+void FakeUi::SetVisible(gui::Ctl ctl, bool visible) {
+  State(ctl).visible = visible;
+}
+bool FakeUi::IsVisible(gui::Ctl ctl) const {
+  return State(ctl).visible;
+}
 void FakeUi::Move(gui::Ctl ctl, int left, int top) {
   State(ctl).bounds.left = left;
   State(ctl).bounds.top = top;
 }
-gui::Rect FakeUi::Bounds(gui::Ctl ctl) const { return controls_[static_cast<int>(ctl)].bounds; }
+gui::Rect FakeUi::Bounds(gui::Ctl ctl) const {
+  return State(ctl).bounds;
+}
+void FakeUi::SetTextColor(gui::Ctl ctl, gui::Rgb color) {
+  State(ctl).textColor = color;
+}
+void FakeUi::SetBackColor(gui::Ctl ctl, gui::Rgb color) {
+  State(ctl).backColor = color;
+}
+void FakeUi::SetBold(gui::Ctl ctl, bool bold) {
+  State(ctl).bold = bold;
+}
+void FakeUi::SetDecimals(gui::Ctl ctl, int places) {
+  State(ctl).decimals = places;
+}
+bool FakeUi::LoadPicture(gui::Ctl ctl, const std::filesystem::path& file) {
+  std::error_code ec;
+  const bool ok = std::filesystem::is_regular_file(file, ec);
+  State(ctl).picture = ok ? file : std::filesystem::path();
+  return ok;
+}
+void FakeUi::AddBannerText(const gui::BannerText& text) {
+  banner_.push_back(text);
+}
+
+void FakeUi::ClearItems(gui::Ctl ctl) {
+  State(ctl).items.clear();
+}
+void FakeUi::AddItem(gui::Ctl ctl, std::string_view label, int value) {
+  State(ctl).items.push_back({std::string(label), value});
+}
+void FakeUi::SetItemLabel(gui::Ctl ctl, int index, std::string_view label) {
+  auto& items = State(ctl).items;
+  if (index >= 0 && index < static_cast<int>(items.size())) items[index].label = label;
+}
+void FakeUi::DeleteItemsFrom(gui::Ctl ctl, int index) {
+  auto& items = State(ctl).items;
+  if (index >= 0 && index < static_cast<int>(items.size())) items.resize(index);
+}
+int FakeUi::ItemCount(gui::Ctl ctl) const {
+  return static_cast<int>(State(ctl).items.size());
+}
+std::string FakeUi::ItemLabel(gui::Ctl ctl, int index) const {
+  const auto& items = State(ctl).items;
+  return index >= 0 && index < static_cast<int>(items.size()) ? items[index].label : "";
+}
+
+void FakeUi::DeletePlots(gui::Graph graph) {
+  GraphState& g = GraphOf(graph);
+  g.plots.clear();
+  g.rectangles.clear();
+  g.strip.clear();
+  ++g.deletes;
+}
+void FakeUi::PlotXY(gui::Graph graph, std::span<const double> x, std::span<const double> y,
+                    gui::Rgb color, gui::LineStyle style) {
+  GraphState& g = GraphOf(graph);
+  g.plots.push_back({{x.begin(), x.end()}, {y.begin(), y.end()}, color, style});
+  ++g.draws;
+}
+void FakeUi::PlotStripChart(gui::Graph graph, std::span<const double> values, int traces,
+                            int pointsPerScreen, std::span<const gui::Rgb> traceColors) {
+  GraphState& g = GraphOf(graph);
+  g.strip.assign(values.begin(), values.end());
+  g.stripTraces = traces;
+  g.stripPointsPerScreen = pointsPerScreen;
+  g.traceColors.assign(traceColors.begin(), traceColors.end());
+  ++g.draws;
+}
+void FakeUi::PlotRectangle(gui::Graph graph, double x0, double y0, double x1, double y1,
+                           gui::Rgb frame, gui::Rgb fill) {
+  GraphState& g = GraphOf(graph);
+  g.rectangles.push_back({x0, y0, x1, y1, frame, fill});
+  ++g.draws;
+}
+void FakeUi::SetCursor(gui::Graph graph, int cursor, double x, double y) {
+  if (cursor < 1 || cursor > 3) return;
+  GraphOf(graph).cursors[cursor] = {x, y, true};
+}
+void FakeUi::SetXRange(gui::Graph graph, double min, double max) {
+  GraphOf(graph).xMin = min;
+  GraphOf(graph).xMax = max;
+}
+void FakeUi::SetYRange(gui::Graph graph, double min, double max) {
+  GraphOf(graph).yMin = min;
+  GraphOf(graph).yMax = max;
+}
+
 void FakeUi::ShowPanel(gui::Panel panel, bool visible) {
   panels_[static_cast<int>(panel)] = visible;
 }
-bool FakeUi::IsPanelVisible(gui::Panel panel) const { return panels_[static_cast<int>(panel)]; }
-void FakeUi::SetActiveControl(gui::Ctl ctl) { active_ = ctl; }
+bool FakeUi::IsPanelVisible(gui::Panel panel) const {
+  return panels_[static_cast<int>(panel)];
+}
+void FakeUi::MovePanel(gui::Panel panel, int left, int top) {
+  panelBounds_[static_cast<int>(panel)].left = left;
+  panelBounds_[static_cast<int>(panel)].top = top;
+}
+gui::Rect FakeUi::PanelBounds(gui::Panel panel) const {
+  return panelBounds_[static_cast<int>(panel)];
+}
+void FakeUi::SetActiveControl(gui::Ctl ctl) {
+  active_ = ctl;
+}
 void FakeUi::MessagePopup(std::string_view title, std::string_view text) {
-  popups_.push_back({"message", std::string(title), std::string(text)});
+  popups_.push_back({"message", std::string(title), std::string(text), {}});
 }
 bool FakeUi::ConfirmPopup(std::string_view title, std::string_view text) {
-  popups_.push_back({"confirm", std::string(title), std::string(text)});
+  popups_.push_back({"confirm", std::string(title), std::string(text), {}});
   if (confirmAnswers_.empty()) return false;
   const bool yes = confirmAnswers_.front();
   confirmAnswers_.pop_front();
   return yes;
 }
-void FakeUi::Quit() { quit_ = true; }
+std::optional<std::filesystem::path> FakeUi::FileSelectPopup(
+    const gui::FileSelectRequest& request) {
+  popups_.push_back({"file", request.title, request.defaultName, request});
+  if (fileAnswers_.empty()) return std::nullopt;
+  auto answer = fileAnswers_.front();
+  fileAnswers_.pop_front();
+  return answer;
+}
+void FakeUi::Quit() {
+  quit_ = true;
+}
 
 }  // namespace kvor::test

@@ -1,9 +1,12 @@
-// A user interface kept in memory: every control's value, text, dimming, visibility and place,
-// the history of the status line, popups answered from a script.
+// A user interface kept in memory: every control's value, text, looks, dimming, visibility, place
+// and items, what the graphs were asked to draw, the history of the status line, and popups
+// answered from a script.
 #pragma once
 
 #include <array>
 #include <deque>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,10 @@ namespace kvor::test {
 
 class FakeUi : public gui::Ui {
  public:
+  struct Item {
+    std::string label;
+    int value = 0;
+  };
   struct ControlState {
     int intValue = 0;
     double realValue = 0.0;
@@ -20,11 +27,45 @@ class FakeUi : public gui::Ui {
     bool dimmed = false;
     bool visible = true;
     gui::Rect bounds{};
+    gui::Rgb textColor = gui::kBlack;
+    gui::Rgb backColor = gui::kWhite;
+    bool bold = false;
+    int decimals = -1;
+    std::vector<Item> items;
+    std::filesystem::path picture;  // empty: no picture
+  };
+  struct Plot {
+    std::vector<double> x;
+    std::vector<double> y;
+    gui::Rgb color = 0;
+    gui::LineStyle style = gui::LineStyle::Solid;
+  };
+  struct Rectangle {
+    double x0, y0, x1, y1;
+    gui::Rgb frame, fill;
+  };
+  struct Cursor {
+    double x = 0.0;
+    double y = 0.0;
+    bool set = false;
+  };
+  struct GraphState {
+    std::vector<Plot> plots;
+    std::vector<Rectangle> rectangles;
+    std::vector<double> strip;  // the last strip chart drawn
+    int stripTraces = 0;
+    int stripPointsPerScreen = 0;
+    std::vector<gui::Rgb> traceColors;
+    std::array<Cursor, 4> cursors{};  // 1..3 used
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    int deletes = 0;
+    int draws = 0;  // plots, strips and rectangles drawn since the start
   };
   struct Popup {
-    std::string kind;  // "message" or "confirm"
+    std::string kind;  // "message", "confirm" or "file"
     std::string title;
     std::string text;
+    gui::FileSelectRequest request;
   };
 
   FakeUi();
@@ -41,30 +82,70 @@ class FakeUi : public gui::Ui {
   bool IsVisible(gui::Ctl ctl) const override;
   void Move(gui::Ctl ctl, int left, int top) override;
   gui::Rect Bounds(gui::Ctl ctl) const override;
+  void SetTextColor(gui::Ctl ctl, gui::Rgb color) override;
+  void SetBackColor(gui::Ctl ctl, gui::Rgb color) override;
+  void SetBold(gui::Ctl ctl, bool bold) override;
+  void SetDecimals(gui::Ctl ctl, int places) override;
+  bool LoadPicture(gui::Ctl ctl, const std::filesystem::path& file) override;
+  void AddBannerText(const gui::BannerText& text) override;
+  void ClearItems(gui::Ctl ctl) override;
+  void AddItem(gui::Ctl ctl, std::string_view label, int value) override;
+  void SetItemLabel(gui::Ctl ctl, int index, std::string_view label) override;
+  void DeleteItemsFrom(gui::Ctl ctl, int index) override;
+  int ItemCount(gui::Ctl ctl) const override;
+  std::string ItemLabel(gui::Ctl ctl, int index) const override;
+  void DeletePlots(gui::Graph graph) override;
+  void PlotXY(gui::Graph graph, std::span<const double> x, std::span<const double> y,
+              gui::Rgb color, gui::LineStyle style) override;
+  void PlotStripChart(gui::Graph graph, std::span<const double> values, int traces,
+                      int pointsPerScreen, std::span<const gui::Rgb> traceColors) override;
+  void PlotRectangle(gui::Graph graph, double x0, double y0, double x1, double y1, gui::Rgb frame,
+                     gui::Rgb fill) override;
+  void SetCursor(gui::Graph graph, int cursor, double x, double y) override;
+  void SetXRange(gui::Graph graph, double min, double max) override;
+  void SetYRange(gui::Graph graph, double min, double max) override;
   void ShowPanel(gui::Panel panel, bool visible) override;
   bool IsPanelVisible(gui::Panel panel) const override;
+  void MovePanel(gui::Panel panel, int left, int top) override;
+  gui::Rect PanelBounds(gui::Panel panel) const override;
+  bool IsMaximized() const override { return maximized_; }
+  void SetMaximized(bool maximized) override { maximized_ = maximized; }
   void SetActiveControl(gui::Ctl ctl) override;
   void MessagePopup(std::string_view title, std::string_view text) override;
   bool ConfirmPopup(std::string_view title, std::string_view text) override;
+  std::optional<std::filesystem::path> FileSelectPopup(
+      const gui::FileSelectRequest& request) override;
   void Quit() override;
 
   ControlState& State(gui::Ctl ctl) { return controls_[static_cast<int>(ctl)]; }
+  const ControlState& State(gui::Ctl ctl) const { return controls_[static_cast<int>(ctl)]; }
+  GraphState& GraphOf(gui::Graph graph) { return graphs_[static_cast<int>(graph)]; }
   // Every text the status line has shown, oldest first.
   const std::vector<std::string>& StatusHistory() const { return statusHistory_; }
   std::string StatusLine() const { return GetText(gui::Ctl::MainStatusLine); }
   const std::vector<Popup>& Popups() const { return popups_; }
+  const std::vector<gui::BannerText>& BannerTexts() const { return banner_; }
   void AnswerNextConfirm(bool yes) { confirmAnswers_.push_back(yes); }
+  // The next file dialog returns `path` (nothing: cancelled).
+  void AnswerNextFileSelect(std::optional<std::filesystem::path> path) {
+    fileAnswers_.push_back(std::move(path));
+  }
   bool QuitCalled() const { return quit_; }
   gui::Ctl ActiveControl() const { return active_; }
 
  private:
   std::array<ControlState, gui::kControlCount> controls_{};
+  std::array<GraphState, gui::kGraphCount> graphs_{};
   std::array<bool, gui::kPanelCount> panels_{};
+  std::array<gui::Rect, gui::kPanelCount> panelBounds_{};
   std::vector<std::string> statusHistory_;
   std::vector<Popup> popups_;
+  std::vector<gui::BannerText> banner_;
   std::deque<bool> confirmAnswers_;
+  std::deque<std::optional<std::filesystem::path>> fileAnswers_;
   gui::Ctl active_{};
   bool quit_ = false;
+  bool maximized_ = false;
 };
 
 }  // namespace kvor::test

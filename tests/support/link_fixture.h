@@ -10,16 +10,25 @@
 #include "sim/sensor_model.h"
 #include "support/fake_ui.h"
 #include "support/sim_ports.h"
+#include "support/sim_process.h"
 #include "support/virtual_pump.h"
 
 namespace kvor::test {
 
-class LinkFixture : public ::testing::Test {
- protected:
-  explicit LinkFixture(sim::Identity identity = {}) : sensor(identity) {
+// The whole set-up: a FakeUi, the virtual clock, a sensor on COM1 and the App, with a program
+// directory of its own so no App sees another's settings file.
+struct Rig {
+  explicit Rig(sim::Identity identity = {}) : sensor(std::move(identity)) {
     ports.Attach(1, sensor);
+    app.ProgramDir = FreshDir("kvor_app");
     app::LoadDefaults(app);
   }
+  ~Rig() {
+    std::error_code ec;
+    std::filesystem::remove_all(app.ProgramDir, ec);
+  }
+  Rig(const Rig&) = delete;
+  Rig& operator=(const Rig&) = delete;
 
   // The command codes the sensor received, in order.
   std::vector<int> ReceivedCodes() const {
@@ -33,6 +42,23 @@ class LinkFixture : public ::testing::Test {
   SimPorts ports{pump};
   sim::SensorModel sensor;
   app::App app{ui, ports, pump};
+};
+
+class LinkFixture : public ::testing::Test {
+ protected:
+  explicit LinkFixture(sim::Identity identity = {}) : rig_(std::move(identity)) {}
+
+  std::vector<int> ReceivedCodes() const { return rig_.ReceivedCodes(); }
+
+ private:
+  Rig rig_;
+
+ protected:
+  FakeUi& ui = rig_.ui;
+  VirtualPump& pump = rig_.pump;
+  SimPorts& ports = rig_.ports;
+  sim::SensorModel& sensor = rig_.sensor;
+  app::App& app = rig_.app;
 };
 
 }  // namespace kvor::test

@@ -29,7 +29,9 @@ std::filesystem::path BinDir() {
 }
 
 std::filesystem::path FreshDir(const std::string& name) {
-  const auto dir = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()));
+  static int serial = 0;
+  const auto dir = std::filesystem::temp_directory_path() /
+                   (name + "_" + std::to_string(getpid()) + "_" + std::to_string(++serial));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

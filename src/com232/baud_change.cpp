@@ -1,0 +1,55 @@
+#include "com232/baud_change.h"
+
+#include "app/wait.h"
+#include "com232/frame.h"
+#include "com232/port_setup.h"
+
+namespace kvor::com232 {
+
+using gui::Ctl;
+
+void CC_CBTNChangeBaudRate(app::App& app, gui::Event event) {
+  if (event == gui::Event::LeftClick) {
+    app.StopFlag = 1;
+    return;
+  }
+  if (event != gui::Event::Commit) return;
+
+  const int oldBaudIndex = app.Link.BaudIndex;
+  app.Link.BaudIndex = app.ui.GetInt(Ctl::ConnectBaudRate);
+  app.Link.ComPort = app.ui.GetInt(Ctl::ConnectComPort);
+  const int port = app.Link.ComPort;
+
+  app.ports.FlushIn(port);
+  app.ports.FlushOut(port);
+  app.ReplyCode = 0;
+  app.Params.CommandWord = cmd::kChangeBaud;
+  app.FrameData.fill(0);
+  BuildCommandFrame(cmd::kChangeBaud, static_cast<std::uint16_t>(app.Link.BaudIndex), app.FrameData,
+                    app.TxBuffer);
+  app.ports.Write(port, app.TxBuffer.data(), static_cast<int>(kFrameBytes));
+  app::ShowOnStatusLine(app, "Try to change baudrate...");
+  app.ui.SetText(Ctl::ConnectStatus, "Try to change baudrate...");
+
+  if (!app::WaitForReply(app, app::Awaited::GenericReply())) {
+    app::SetStatusText(app, "Timeout: changing RS-232-baudrate...");
+    // The port stays at the old rate, so the program's baud index must say so too.
+    app.Link.BaudIndex = oldBaudIndex;
+  } else {
+    app::SetStatusText(app, "Baudrate-change OK!");
+    app.ports.FlushIn(port);
+    app.ports.FlushOut(port);
+    app.ports.Close(port);
+    const int result = OpenAndConfigure(app, port, app.Link.BaudIndex);
+    if (result >= 0) {
+      app.ui.SetDimmed(Ctl::ConnectTryToConnect, false);
+    } else {
+      app::SetStatusText(app, OpenErrorText(result));
+    }
+  }
+  app::ShowLinkStatus(app);
+}
+
+void CC_DROPBaudRate(app::App&, gui::Event) {}
+
+}  // namespace kvor::com232

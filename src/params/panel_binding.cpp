@@ -1,0 +1,395 @@
+#include "params/panel_binding.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "gui/controls.h"
+
+namespace kvor::params {
+
+namespace {
+
+using gui::Ctl;
+using gui::Graph;
+
+// How a control carries its field in one layout.
+enum class Use : std::uint8_t {
+  None,   // the layout does not use the control
+  Both,   // written from the set and read back into it
+  Shown,  // only written
+};
+
+enum class Unit : std::uint8_t {
+  Whole,  // the field's integer value, unchanged
+  Milli,  // shown / 1000 (32-bit fields taken unsigned), read back x 1000 with the fraction dropped
+};
+
+struct Binding {
+  Ctl ctl;
+  Field field;
+  Unit unit;
+  std::array<Use, 3> use;  // layouts A, B, C
+};
+
+constexpr Use kBoth = Use::Both;
+constexpr Use kNone = Use::None;
+constexpr std::array<Use, 3> kEveryLayout{kBoth, kBoth, kBoth};
+
+// The controls that carry a field directly. What is computed with the scale (the millimetre
+// fields of layouts A and C, the slope and offset fields, the main panel's tolerance displays in
+// A and C) is written by ShowScaledFields / ShowCalibrationFields below.
+// clang-format off
+constexpr auto kBindings = std::to_array<Binding>({
+    {Ctl::MainEvalBegin,         Field::EvalBegin,        Unit::Whole, kEveryLayout},
+    {Ctl::MainEvalEnd,           Field::EvalEnd,          Unit::Whole, kEveryLayout},
+    {Ctl::Para1EvalMode,         Field::EvalMode,         Unit::Whole, kEveryLayout},
+    {Ctl::Para1UpperTolPx,       Field::UpperTolerance,   Unit::Whole, {kBoth, kNone, kBoth}},
+    {Ctl::Para1LowerTolPx,       Field::LowerTolerance,   Unit::Whole, {kBoth, kNone, kBoth}},
+    {Ctl::Para1UpperTolMm,       Field::UmToleranceHigh,  Unit::Milli, {kNone, kBoth, kNone}},
+    {Ctl::Para1LowerTolMm,       Field::UmToleranceLow,   Unit::Milli, {kNone, kBoth, kNone}},
+    {Ctl::Para1HardwareMode,     Field::HardwareMode,     Unit::Whole, {kBoth, kBoth, kNone}},
+    {Ctl::Para1Polarity,         Field::Polarity,         Unit::Whole, kEveryLayout},
+    {Ctl::Para1Average,          Field::Average,          Unit::Whole, kEveryLayout},
+    {Ctl::Para1ZoomMode,         Field::AnalogZoomMode,   Unit::Whole, kEveryLayout},
+    {Ctl::Para1AnalogMode,       Field::AnalogOutMode,    Unit::Whole, kEveryLayout},
+    {Ctl::Para2Power,            Field::Power,            Unit::Whole, kEveryLayout},
+    {Ctl::Para2IntegrationTime,  Field::IntegrationTime,  Unit::Milli, {kNone, kNone, kBoth}},
+    {Ctl::Para2VideoThreshold,   Field::VideoThreshold,   Unit::Whole, kEveryLayout},
+    {Ctl::Para2PowerMode,        Field::PowerMode,        Unit::Whole, kEveryLayout},
+    {Ctl::Para2TriggerThreshold, Field::TriggerThreshold, Unit::Whole, {kBoth, kBoth, kNone}},
+    {Ctl::Para2TeachPx,          Field::TeachValue,       Unit::Whole, {kBoth, kNone, kBoth}},
+    {Ctl::Para2TeachMm,          Field::UmTeach,          Unit::Milli, {kNone, kBoth, kNone}},
+    {Ctl::Para2TriggerMode,      Field::TriggerMode,      Unit::Whole, kEveryLayout},
+    {Ctl::RecRs232Mode,          Field::Rs232Mode,        Unit::Whole, kEveryLayout},
+    {Ctl::ConnectBaudRate,       Field::Rs232Baudrate,    Unit::Whole, kEveryLayout},
+    {Ctl::CalibOpMode,           Field::CcdOpMode,        Unit::Whole, {kBoth, kBoth, kNone}},
+    {Ctl::MainUpperTolMm,        Field::UmToleranceHigh,  Unit::Milli, {kNone, Use::Shown, kNone}},
+    {Ctl::MainLowerTolMm,        Field::UmToleranceLow,   Unit::Milli, {kNone, Use::Shown, kNone}},
+});
+// clang-format on
+
+// The order in which a set is corrected before it is shown. Each correction looks at its own
+// field only; a field a layout lacks or does not correct is passed over.
+constexpr auto kCorrectionOrder = std::to_array<Field>({
+    Field::Power,
+    Field::VideoThreshold,
+    Field::AnalogOutMode,
+    Field::Polarity,
+    Field::EvalMode,
+    Field::UpperTolerance,
+    Field::UmToleranceHigh,
+    Field::TriggerMode,
+    Field::EvalBegin,
+    Field::EvalEnd,
+    Field::HardwareMode,
+    Field::Average,
+    Field::PowerMode,
+    Field::Rs232Baudrate,
+    Field::Rs232Mode,
+    Field::AnalogZoomMode,
+    Field::IntegrationTime,
+    Field::UmSlope,
+});
+
+constexpr std::int32_t kUmToleranceLimit = 2000000;
+constexpr double kCursorY = 0.75;
+constexpr int kEvalBeginCursor = 2;
+constexpr int kEvalEndCursor = 3;
+
+std::size_t IndexOf(Layout layout) {
+  return static_cast<std::size_t>(layout);
+}
+
+// 32-bit fields are shown and scaled as the sensor's unsigned words.
+double Unsigned(std::int32_t value) {
+  return static_cast<double>(static_cast<std::uint32_t>(value));
+}
+
+std::int32_t Wrap32(std::int64_t value) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+void Correct(app::App& app, ParameterSet& set) {
+  for (const Field field : kCorrectionOrder) {
+    set.Set(field, CorrectedForDisplay(set.layout, field, set.Get(field), app.Sensor.PixelCount));
+  }
+}
+
+void WriteBoundControls(gui::Ui& ui, const ParameterSet& set) {
+  for (const Binding& b : kBindings) {
+    if (b.use[IndexOf(set.layout)] == Use::None) continue;
+    const std::int32_t value = set.Get(b.field);
+    if (b.unit == Unit::Whole) {
+      ui.SetInt(b.ctl, value);
+    } else {
+      ui.SetReal(b.ctl, Unsigned(value) / 1000.0);
+    }
+  }
+}
+
+void ReadBoundControls(const gui::Ui& ui, ParameterSet& set) {
+  for (const Binding& b : kBindings) {
+    if (b.use[IndexOf(set.layout)] != Use::Both) continue;
+    if (b.unit == Unit::Whole) {
+      set.Set(b.field, ui.GetInt(b.ctl));
+    } else {
+      set.Set(b.field, static_cast<std::int32_t>(ScaledBack(ui.GetReal(b.ctl), 1000.0)));
+    }
+  }
+}
+
+struct Scale {
+  double slope;   // micrometres per pixel
+  double offset;  // micrometres
+};
+
+Scale ScaleOf(const ParameterSet& set) {
+  return {Unsigned(set.Get(Field::UmSlope)) / 1024.0, Unsigned(set.Get(Field::UmOffset))};
+}
+
+// Layouts A and C: the millimetre fields follow the pixel fields through the set's scale.
+void ShowScaledFields(gui::Ui& ui, const ParameterSet& set, Scale scale) {
+  const double upperMm = set.Get(Field::UpperTolerance) * scale.slope / 1000.0;
+  const double lowerMm = set.Get(Field::LowerTolerance) * scale.slope / 1000.0;
+  ui.SetReal(Ctl::Para1UpperTolMm, upperMm);
+  ui.SetReal(Ctl::Para1LowerTolMm, lowerMm);
+  ui.SetReal(Ctl::Para2TeachMm,
+             set.Get(Field::TeachValue) * scale.slope / 1000.0 + scale.offset / 1000.0);
+  ui.SetReal(Ctl::MainUpperTolMm, upperMm);
+  ui.SetReal(Ctl::MainLowerTolMm, lowerMm);
+}
+
+// Whether the slope and offset fields of CalibPanel carry the set's own um-Slope and um-Offset.
+// From sub-version 316 on a KX sensor they show its X-FLASH calibration instead; the set's values
+// are then neither shown nor read back, so a read does not take the calibration into the set.
+bool CalibFieldsCarrySet(const app::App& app, Layout layout) {
+  if (layout == Layout::A) return true;
+  if (layout == Layout::C) return app.Sensor.HardwareSubVersion < com232::kSubVersionKxCalib;
+  return false;
+}
+
+void ShowCalibrationFields(app::App& app, Layout layout, Scale scale) {
+  gui::Ui& ui = app.ui;
+  if (CalibFieldsCarrySet(app, layout)) {
+    ui.SetReal(Ctl::CalibSlope, scale.slope);
+    ui.SetReal(Ctl::CalibStart, scale.offset);
+    return;
+  }
+  if (layout == Layout::C) {
+    // Information words 8 and 9: the calibration slope x 1024, unsigned 32-bit, low word first.
+    const auto slopeWords =
+        static_cast<std::uint32_t>(JoinWords(app.CalibInfo[8], app.CalibInfo[9]));
+    ui.SetReal(Ctl::CalibSlope, slopeWords / 1024.0);
+  } else {
+    ui.SetReal(Ctl::CalibSlope, app.UmScale);
+  }
+  ui.SetReal(Ctl::CalibStart, app.CalibRangeStartUm);
+}
+
+void ReadCalibrationFields(const app::App& app, ParameterSet& set) {
+  if (!CalibFieldsCarrySet(app, set.layout)) return;
+  set.Set(Field::UmSlope,
+          static_cast<std::int32_t>(ScaledBack(app.ui.GetReal(Ctl::CalibSlope), 1024.0)));
+  set.Set(Field::UmOffset,
+          static_cast<std::int32_t>(ScaledBack(app.ui.GetReal(Ctl::CalibStart), 1.0)));
+}
+
+// The evaluation window and the measuring range on the LineGraph.
+void ShowLineGraph(app::App& app, const ParameterSet& set) {
+  gui::Ui& ui = app.ui;
+  const double pixels = app.Sensor.PixelCount;
+  ui.SetXRange(Graph::LineGraph, 1.0, pixels);
+  ui.SetCursor(Graph::LineGraph, kEvalBeginCursor, set.Get(Field::EvalBegin), kCursorY);
+  ui.SetCursor(Graph::LineGraph, kEvalEndCursor, set.Get(Field::EvalEnd), kCursorY);
+  ui.PlotRectangle(Graph::LineGraph, 0.0, 0.0, pixels, 1.0, gui::kLightGrey160, gui::kLightGrey160);
+}
+
+void ShowModeDimming(gui::Ui& ui, const ParameterSet& set, bool tolerancesFollowHardwareMode) {
+  ui.SetDimmed(Ctl::Para2Power, set.Get(Field::PowerMode) == 1);
+  SetToleranceFieldsDimmed(
+      ui, tolerancesFollowHardwareMode && HardwareModeDimsTolerances(set.Get(Field::HardwareMode)));
+  SetAnalogGroupVisible(ui, set.Get(Field::AnalogOutMode) != 0);
+}
+
+// Layouts A and C: the pixel bounds around the teach value.
+PixelBounds PixelBoundsOf(const app::App& app, const ParameterSet& set) {
+  return BoundsOf(static_cast<std::uint16_t>(set.Get(Field::TeachValue)),
+                  static_cast<std::uint16_t>(set.Get(Field::UpperTolerance)),
+                  static_cast<std::uint16_t>(set.Get(Field::LowerTolerance)),
+                  app.Sensor.PixelCount);
+}
+
+// Layout B: the micrometre bounds, the lower one never negative.
+struct UmBounds {
+  std::int32_t lower;
+  std::int32_t upper;
+};
+
+UmBounds UmBoundsOf(const ParameterSet& set) {
+  const std::int64_t teach = set.Get(Field::UmTeach);
+  UmBounds bounds{Wrap32(teach - set.Get(Field::UmToleranceLow)),
+                  Wrap32(teach + set.Get(Field::UmToleranceHigh))};
+  bounds.lower = std::max(bounds.lower, 0);
+  return bounds;
+}
+
+void FillBoundLines(app::App& app, std::int32_t lower, std::int32_t upper) {
+  app.Lines.LowerBoundLine.fill(lower);
+  app.Lines.UpperBoundLine.fill(upper);
+}
+
+void FillThresholdLines(app::App& app, const ParameterSet& set) {
+  RefreshVideoThresholdLine(app.Lines, set, app.Sensor.VideoMax);
+  app.Lines.TriggerThresholdLine.fill(static_cast<std::uint16_t>(set.Get(Field::TriggerThreshold)));
+}
+
+}  // namespace
+
+bool HardwareModeDimsTolerances(int hardwareMode) {
+  return hardwareMode == 1 || hardwareMode == 3;
+}
+
+void SetToleranceFieldsDimmed(gui::Ui& ui, bool dimmed) {
+  for (const Ctl ctl :
+       {Ctl::Para1UpperTolPx, Ctl::Para1LowerTolPx, Ctl::Para1UpperTolMm, Ctl::Para1LowerTolMm}) {
+    ui.SetDimmed(ctl, dimmed);
+  }
+}
+
+void SetAnalogGroupVisible(gui::Ui& ui, bool visible) {
+  for (const Ctl ctl : {Ctl::MainAnalogGroup, Ctl::MainAnalog1, Ctl::MainAnalog2, Ctl::MainAnalog3,
+                        Ctl::MainReset}) {
+    ui.SetVisible(ctl, visible);
+  }
+}
+
+std::int64_t DropFraction(double value) {
+  constexpr double kLimit = 9.0e15;
+  if (std::isnan(value)) return 0;
+  value = std::clamp(value, -kLimit, kLimit);
+  const double whole = std::round(value);
+  const double noise = std::max(1.0, std::abs(value)) * 1e-12;
+  return static_cast<std::int64_t>(std::abs(value - whole) <= noise ? whole : std::trunc(value));
+}
+
+std::uint32_t ScaledBack(double shown, double factor) {
+  return static_cast<std::uint32_t>(DropFraction(shown * factor));
+}
+
+void ReadParameterPanelsA(app::App& app) {
+  ParameterSet& set = app.Params.A;
+  ReadBoundControls(app.ui, set);
+  ReadCalibrationFields(app, set);
+  const PixelBounds bounds = PixelBoundsOf(app, set);
+  FillThresholdLines(app, set);
+  FillBoundLines(app, bounds.lower, bounds.upper);
+}
+
+void ReadParameterPanelsB(app::App& app) {
+  ParameterSet& set = app.Params.B;
+  ReadBoundControls(app.ui, set);
+  const UmBounds bounds = UmBoundsOf(set);
+  app.Lines.LowerBoundUm = bounds.lower;
+  app.Lines.UpperBoundUm = bounds.upper;
+  FillThresholdLines(app, set);
+  FillBoundLines(app, bounds.lower, bounds.upper);
+}
+
+void ReadParameterPanelsC(app::App& app) {
+  ParameterSet& set = app.Params.C;
+  ReadBoundControls(app.ui, set);
+  ReadCalibrationFields(app, set);
+  RefreshVideoThresholdLine(app.Lines, set, app.Sensor.VideoMax);
+}
+
+void ShowParameterSetA(app::App& app) {
+  ParameterSet& set = app.Params.A;
+  Correct(app, set);
+
+  const Scale scale = ScaleOf(set);
+  app.UmScale = scale.slope;
+  app.UmOffset = scale.offset;
+  WriteBoundControls(app.ui, set);
+  ShowScaledFields(app.ui, set, scale);
+  ShowCalibrationFields(app, Layout::A, scale);
+
+  const PixelBounds bounds = PixelBoundsOf(app, set);
+  FillThresholdLines(app, set);
+  app.Lines.TeachLine.fill(set.Get(Field::TeachValue));
+  FillBoundLines(app, bounds.lower, bounds.upper);
+
+  ShowLineGraph(app, set);
+  ShowModeDimming(app.ui, set, true);
+}
+
+void ShowParameterSetB(app::App& app) {
+  ParameterSet& set = app.Params.B;
+  Correct(app, set);
+
+  app.RollRangeSpanUm = app.CalibRangeSpanUm;
+  app.RollRangeStartUm = app.CalibRangeStartUm;
+  WriteBoundControls(app.ui, set);
+  ShowCalibrationFields(app, Layout::B, Scale{});
+
+  UmBounds bounds = UmBoundsOf(set);
+  bounds.upper = std::min(bounds.upper, kUmToleranceLimit);
+  app.Lines.LowerBoundUm = bounds.lower;
+  app.Lines.UpperBoundUm = bounds.upper;
+  FillThresholdLines(app, set);
+  app.Lines.TeachLine.fill(set.Get(Field::UmTeach));
+  FillBoundLines(app, bounds.lower, bounds.upper);
+
+  ShowLineGraph(app, set);
+  ShowModeDimming(app.ui, set, true);
+}
+
+void ShowParameterSetC(app::App& app) {
+  ParameterSet& set = app.Params.C;
+  Correct(app, set);
+
+  const Scale scale = ScaleOf(set);
+  app.UmScale = scale.slope;
+  app.UmOffset = scale.offset;
+  WriteBoundControls(app.ui, set);
+  ShowScaledFields(app.ui, set, scale);
+  ShowCalibrationFields(app, Layout::C, scale);
+
+  RefreshVideoThresholdLine(app.Lines, set, app.Sensor.VideoMax);
+
+  ShowLineGraph(app, set);
+  ShowModeDimming(app.ui, set, false);
+  const int powerMode = set.Get(Field::PowerMode);
+  app.ui.SetDimmed(Ctl::Para2IntegrationTime,
+                   powerMode == 2 || app.Sensor.HardwareSubVersion < com232::kSubVersionKxCalib);
+}
+
+void ReadParameterPanels(app::App& app) {
+  switch (PresentationLayout(app.Sensor)) {
+    case Layout::A:
+      ReadParameterPanelsA(app);
+      return;
+    case Layout::B:
+      ReadParameterPanelsB(app);
+      return;
+    case Layout::C:
+      ReadParameterPanelsC(app);
+      return;
+  }
+}
+
+void ShowParameterSet(app::App& app) {
+  switch (PresentationLayout(app.Sensor)) {
+    case Layout::A:
+      ShowParameterSetA(app);
+      return;
+    case Layout::B:
+      ShowParameterSetB(app);
+      return;
+    case Layout::C:
+      ShowParameterSetC(app);
+      return;
+  }
+}
+
+}  // namespace kvor::params

@@ -1,0 +1,190 @@
+#include "params/transfer.h"
+
+#include <system_error>
+
+#include "app/wait.h"
+#include "com232/frame.h"
+#include "gui/context_help.h"
+#include "params/panel_binding.h"
+#include "params/parameter_file.h"
+#include "params/parameter_words.h"
+
+namespace kvor::params {
+
+namespace {
+
+using app::TransferTarget;
+using gui::Ctl;
+
+constexpr int kHelpGap = 20;
+constexpr int kHelpAbove = 20;
+constexpr double kRecordPause = 0.1;
+constexpr int kFrameLength = static_cast<int>(com232::kFrameBytes);
+
+// A radio switched on makes its target current; switched off, the target falls back to RAM, so
+// exactly one of the three is always on.
+void OnRadio(app::App& app, Ctl radio, TransferTarget target, gui::Event event) {
+  if (event != gui::Event::ValueChanged) return;
+  SetTransferTarget(app, app.ui.GetInt(radio) != 0 ? target : TransferTarget::Ram);
+}
+
+void ReportTimeout(app::App& app) {
+  app::SetStatusText(app, "Timeout-RS-232...");
+  app.ui.SetText(Ctl::ConnectStatus, app.StatusText);
+}
+
+gui::FileSelectRequest ParameterFileRequest(const app::App& app, const char* title,
+                                            const char* button) {
+  gui::FileSelectRequest r;
+  r.startDirectory = app.ProgramDir;
+  r.defaultName = kParameterFileName;
+  r.filter = "*.ini";
+  r.title = title;
+  r.buttonText = button;
+  return r;
+}
+
+void SaveToFile(app::App& app) {
+  const auto path =
+      app.ui.FileSelectPopup(ParameterFileRequest(app, "K-VOR-MZ-Series Parameter File", "OK"));
+  if (!path) {
+    app::ShowOnStatusLine(app, "Parameter saving to file failed!");
+    return;
+  }
+  const Layout layout = PresentationLayout(app.Sensor);
+  std::error_code ec;
+  if (std::filesystem::exists(*path, ec)) {
+    if (!app.ui.ConfirmPopup("ATTENTION!", "Parameter-File already exists - overwrite ?")) {
+      app::ShowOnStatusLine(app, "Parameter not saved to file!");
+      return;
+    }
+    app::ShowOnStatusLine(app, WriteParameterFile(app.Params, layout, *path)
+                                   ? "Parameter saved to file!"
+                                   : "Parameter saving to file failed!");
+    return;
+  }
+  // A new file leaves "Transmit..." standing, unless it could not be written.
+  if (!WriteParameterFile(app.Params, layout, *path)) {
+    app::ShowOnStatusLine(app, "Parameter saving to file failed!");
+  }
+}
+
+}  // namespace
+
+int GetParameterFrame(app::App& app, TransferTarget source, int which) {
+  int result = 0;
+  if (source != TransferTarget::File) {
+    const int port = app.Link.ComPort;
+    const std::uint16_t command =
+        source == TransferTarget::Eeprom ? com232::cmd::kGetEeprom : com232::cmd::kGetRam;
+    app.Params.CommandWord = command;
+    app.Params.ArgumentWord = static_cast<std::uint16_t>(which);
+    EncodeParameterWords(app.Params, app.Sensor, which, app.FrameData, app.Lines);
+    app.ports.FlushIn(port);
+    app.ports.FlushOut(port);
+    com232::BuildCommandFrame(command, static_cast<std::uint16_t>(which), app.FrameData,
+                              app.TxBuffer);
+    app.ReplyCode = 0;
+    if (app.ports.Write(port, app.TxBuffer.data(), kFrameLength) == kFrameLength) {
+      app::ShowOnStatusLine(app, "Waiting for parameter-frame ...");
+    }
+    if (app::WaitForReply(app, app::Awaited::GenericReply())) {
+      DecodeParameterWords(app.Params, app.Sensor, which, app.FrameData, app.Lines);
+      app::SetStatusText(app, "Parameter-frame received! - Line Ok!");
+      result = 1;
+    } else {
+      ReportTimeout(app);
+      result = -1;
+    }
+    app::ShowStatus(app);
+  }
+  if (which == 1) ShowParameterSet(app);
+  return result;
+}
+
+void SendParameterFrame(app::App& app, TransferTarget target, int which) {
+  const int port = app.Link.ComPort;
+  const std::uint16_t command =
+      target == TransferTarget::Eeprom ? com232::cmd::kSendEeprom : com232::cmd::kSendRam;
+  app.Params.ArgumentWord = static_cast<std::uint16_t>(which);
+  app.Params.CommandWord = command;
+  EncodeParameterWords(app.Params, app.Sensor, which, app.FrameData, app.Lines);
+  com232::BuildCommandFrame(command, static_cast<std::uint16_t>(which), app.FrameData,
+                            app.TxBuffer);
+  app.ports.FlushIn(port);
+  app.ReplyCode = 0;
+  if (app.ports.Write(port, app.TxBuffer.data(), kFrameLength) == kFrameLength) {
+    app::ShowOnStatusLine(app, which == 0 ? "Transmit para0 ..." : "Transmit para1 ...");
+  }
+  if (app::WaitForReply(app, app::Awaited::GenericReply())) {
+    app::SetStatusText(app, "Transmission successful - Line Ok!");
+  } else {
+    ReportTimeout(app);
+  }
+  app::ShowStatus(app);
+}
+
+void SetTransferTarget(app::App& app, TransferTarget target) {
+  app.Target = target;
+  app.ui.SetInt(Ctl::MainRam, target == TransferTarget::Ram ? 1 : 0);
+  app.ui.SetInt(Ctl::MainEeprom, target == TransferTarget::Eeprom ? 1 : 0);
+  app.ui.SetInt(Ctl::MainFile, target == TransferTarget::File ? 1 : 0);
+}
+
+void CC_BTNSend(app::App& app, gui::Event event) {
+  if (event == gui::Event::RightClick) {
+    gui::ShowHelpBeside(app.ui, Ctl::MainSend, kHelpGap, kHelpAbove);
+    return;
+  }
+  if (event != gui::Event::Commit) return;
+  app::ShowOnStatusLine(app, "Transmit...");
+  ReadParameterPanels(app);
+  if (app.Target == TransferTarget::File) {
+    SaveToFile(app);
+    return;
+  }
+  SendParameterFrame(app, app.Target, 0);
+  app.pump.Delay(kRecordPause);
+  SendParameterFrame(app, app.Target, 1);
+  // A running measurement loop lost its outstanding reply to this exchange: let it ask again.
+  if (app.StopFlag == 0) app.ReplyCode = com232::reply::kMeasure;
+}
+
+void CC_BTNGet(app::App& app, gui::Event event) {
+  if (event == gui::Event::RightClick) {
+    gui::ShowHelpBeside(app.ui, Ctl::MainGet, kHelpGap, kHelpAbove);
+    return;
+  }
+  if (event != gui::Event::Commit) return;
+  const TransferTarget source = app.Target;
+  if (source == TransferTarget::File) {
+    const auto path =
+        app.ui.FileSelectPopup(ParameterFileRequest(app, "K-VOR-MZ-Series-Parameter-File", "Load"));
+    if (!path) {
+      app::ShowOnStatusLine(app, "Parameter not read from file!");
+      return;
+    }
+    if (ReadParameterFile(app.Params, PresentationLayout(app.Sensor), *path).status !=
+        ParameterFileStatus::kRead) {
+      app::ShowOnStatusLine(app, "Parameter not read from file!");
+      return;
+    }
+    app::ShowOnStatusLine(app, "Parameter read from file!");
+  }
+  GetParameterFrame(app, source, 0);
+  app.pump.Delay(kRecordPause);
+  GetParameterFrame(app, source, 1);
+  app.pump.Delay(kRecordPause);
+}
+
+void CC_RBTRam(app::App& app, gui::Event event) {
+  OnRadio(app, Ctl::MainRam, TransferTarget::Ram, event);
+}
+void CC_RBTEeprom(app::App& app, gui::Event event) {
+  OnRadio(app, Ctl::MainEeprom, TransferTarget::Eeprom, event);
+}
+void CC_RBTFile(app::App& app, gui::Event event) {
+  OnRadio(app, Ctl::MainFile, TransferTarget::File, event);
+}
+
+}  // namespace kvor::params

@@ -1,0 +1,28 @@
+// Parameter transfer between the program and the sensor's RAM or EEPROM, or a parameter file:
+// the Send and Get buttons and the three target radio buttons.
+#pragma once
+
+#include "app/app.h"
+
+namespace kvor::params {
+
+inline constexpr const char* kParameterFileName = "K-VOR-PARA.ini";
+
+// Fetches record `which` (0 = para0, 1 = para1) of the active set from RAM or EEPROM. After
+// para1 (whatever the outcome) the active set is shown on the panels. 1 received, -1 time-out,
+// 0 for the File source (nothing is exchanged).
+int GetParameterFrame(app::App& app, app::TransferTarget source, int which);
+
+// Sends record `which` of the active set into RAM or EEPROM; the outcome is the status text.
+void SendParameterFrame(app::App& app, app::TransferTarget target, int which);
+
+void CC_BTNSend(app::App& app, gui::Event event);
+void CC_BTNGet(app::App& app, gui::Event event);
+void CC_RBTRam(app::App& app, gui::Event event);
+void CC_RBTEeprom(app::App& app, gui::Event event);
+void CC_RBTFile(app::App& app, gui::Event event);
+
+// Makes `target` the transfer target and shows it on the radio buttons.
+void SetTransferTarget(app::App& app, app::TransferTarget target);
+
+}  // namespace kvor::params

@@ -1,0 +1,113 @@
+#include "gui/navigation.h"
+
+#include <gtest/gtest.h>
+
+#include "app/dispatch.h"
+#include "gui/context_help.h"
+#include "support/link_fixture.h"
+
+namespace kvor::gui {
+namespace {
+
+class Navigation : public test::LinkFixture {
+ protected:
+  void Click(Ctl ctl) {
+    app::Dispatch(app, ctl, Event::LeftClick);
+    app::Dispatch(app, ctl, Event::Commit);
+  }
+  void RightClick(Ctl ctl) { app::Dispatch(app, ctl, Event::RightClick); }
+};
+
+TEST_F(Navigation, ATabButtonShowsItsPanelAndReleasesTheOthers) {
+  PlacePanels(ui);
+  ui.SetInt(Ctl::MainTabPara1, 1);
+  ui.ShowPanel(Panel::Para1, true);
+  // The toolkit flips a toggle on its own before the program hears of the click.
+  ui.SetInt(Ctl::MainTabCalib, 1);
+  Click(Ctl::MainTabCalib);
+  EXPECT_EQ(ui.GetInt(Ctl::MainTabCalib), 1);
+  for (Ctl c : {Ctl::MainTabPara1, Ctl::MainTabPara2, Ctl::MainTabRecorder}) {
+    EXPECT_EQ(ui.GetInt(c), 0);
+  }
+  EXPECT_TRUE(ui.IsPanelVisible(Panel::Calib));
+  for (Panel p : {Panel::Para1, Panel::Para2, Panel::Recorder}) EXPECT_FALSE(ui.IsPanelVisible(p));
+  EXPECT_EQ(ui.PanelBounds(Panel::Calib).left, kTabPanelLeft);
+  EXPECT_EQ(ui.PanelBounds(Panel::Calib).top, kTabPanelTop);
+}
+
+TEST_F(Navigation, PressingThePressedTabKeepsItPressedAndItsPanelShown) {
+  Click(Ctl::MainTabPara2);
+  ui.SetInt(Ctl::MainTabPara2, 0);  // the toolkit released it on the second click
+  Click(Ctl::MainTabPara2);
+  EXPECT_EQ(ui.GetInt(Ctl::MainTabPara2), 1);
+  EXPECT_TRUE(ui.IsPanelVisible(Panel::Para2));
+}
+
+TEST_F(Navigation, RightClickTogglesTheHelpBesideTheControl) {
+  ui.SetVisible(Ctl::MainHelp1, false);
+  ui.State(Ctl::MainRun).bounds = {100, 60, 80, 30};
+  RightClick(Ctl::MainRun);
+  EXPECT_TRUE(ui.IsVisible(Ctl::MainHelp1));
+  EXPECT_EQ(ui.Bounds(Ctl::MainHelp1).left, 100 + 80 + 10);
+  EXPECT_EQ(ui.Bounds(Ctl::MainHelp1).top, 60 - 10);
+  EXPECT_EQ(ui.GetText(Ctl::MainHelp1), HelpOf(Ctl::MainRun)->text);
+  RightClick(Ctl::MainRun);
+  EXPECT_FALSE(ui.IsVisible(Ctl::MainHelp1));
+}
+
+TEST_F(Navigation, AnotherControlsRightClickHidesTheBoxThenShowsItsOwnHelp) {
+  ui.SetVisible(Ctl::MainHelp1, false);
+  ui.State(Ctl::MainStop).bounds = {200, 60, 80, 30};
+  RightClick(Ctl::MainRun);
+  RightClick(Ctl::MainStop);
+  EXPECT_FALSE(ui.IsVisible(Ctl::MainHelp1));
+  RightClick(Ctl::MainStop);
+  EXPECT_TRUE(ui.IsVisible(Ctl::MainHelp1));
+  EXPECT_EQ(ui.Bounds(Ctl::MainHelp1).left, 290);
+  EXPECT_EQ(ui.GetText(Ctl::MainHelp1), HelpOf(Ctl::MainStop)->text);
+}
+
+TEST_F(Navigation, GraphsUseTheSecondBoxInsideTheRollGraph) {
+  ui.SetVisible(Ctl::MainHelp1, false);
+  ui.SetVisible(Ctl::MainHelp2, false);
+  ui.State(Ctl::MainRollGraph).bounds = {400, 300, 500, 200};
+  RightClick(Ctl::MainRun);
+  RightClick(Ctl::MainLineGraph);
+  EXPECT_TRUE(ui.IsVisible(Ctl::MainHelp1)) << "box 1 is independent of box 2";
+  EXPECT_TRUE(ui.IsVisible(Ctl::MainHelp2));
+  EXPECT_EQ(ui.Bounds(Ctl::MainHelp2).left, 480);
+  EXPECT_EQ(ui.Bounds(Ctl::MainHelp2).top, 340);
+  EXPECT_EQ(ui.GetText(Ctl::MainHelp2), HelpOf(Ctl::MainVideoGraph)->text);
+}
+
+TEST_F(Navigation, ClickingAVisibleHelpBoxHidesIt) {
+  for (Event e : {Event::LeftClick, Event::RightClick}) {
+    for (Ctl box : {Ctl::MainHelp1, Ctl::MainHelp2, Ctl::ConnectHelp}) {
+      ui.SetVisible(box, true);
+      app::Dispatch(app, box, e);
+      EXPECT_FALSE(ui.IsVisible(box));
+    }
+  }
+}
+
+TEST_F(Navigation, EveryControlWithHelpHasACallbackThatShowsIt) {
+  for (const auto& info : kControls) {
+    const HelpEntry* help = HelpOf(info.ctl);
+    if (help == nullptr) continue;
+    SCOPED_TRACE(info.name);
+    const Ctl box = CtlOf(help->box);
+    ui.SetVisible(box, false);
+    ui.SetText(box, "");
+    // Tolerance and teach help is raised from the millimetre fields next to them.
+    const Ctl clicked = info.ctl == Ctl::Para1UpperTolPx   ? Ctl::Para1UpperTolMm
+                        : info.ctl == Ctl::Para1LowerTolPx ? Ctl::Para1LowerTolMm
+                        : info.ctl == Ctl::Para2TeachPx    ? Ctl::Para2TeachMm
+                                                           : info.ctl;
+    RightClick(clicked);
+    EXPECT_TRUE(ui.IsVisible(box));
+    EXPECT_EQ(ui.GetText(box), help->text);
+  }
+}
+
+}  // namespace
+}  // namespace kvor::gui

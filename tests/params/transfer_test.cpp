@@ -1,0 +1,178 @@
+// Parameter transfer with the sensor's RAM and EEPROM and with parameter files.
+#include "params/transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/dispatch.h"
+#include "com232/port_setup.h"
+#include "gui/ring_items.h"
+#include "params/parameter_file.h"
+#include "support/link_fixture.h"
+
+namespace kvor::params {
+namespace {
+
+using app::TransferTarget;
+using gui::Ctl;
+
+class Transfer : public test::LinkFixture {
+ protected:
+  void SetUp() override {
+    gui::InitRingItems(ui);
+    ASSERT_EQ(com232::OpenSerialPort(app, 1, 1), 0);
+  }
+  void Press(Ctl button) {
+    app::Dispatch(app, button, gui::Event::LeftClick);
+    app::Dispatch(app, button, gui::Event::Commit);
+  }
+  void Target(TransferTarget t) { SetTransferTarget(app, t); }
+};
+
+TEST_F(Transfer, EepromGetAsksForBothRecordsWithTheCurrentCopies) {
+  app.Params.A.para0[0] = 321;
+  app.Params.A.para1[0] = 654;
+  sensor.Eeprom()[0][0] = 777;
+  sensor.Eeprom()[1][0] = 888;
+  Target(TransferTarget::Eeprom);
+  Press(Ctl::MainGet);
+  const auto& log = sensor.FrameLog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].Code(), 4);
+  EXPECT_EQ(log[0].Argument(), 0);
+  EXPECT_EQ(log[0].DataWord(0), 321);
+  EXPECT_EQ(log[1].Code(), 4);
+  EXPECT_EQ(log[1].Argument(), 1);
+  EXPECT_EQ(log[1].DataWord(0), 654);
+  EXPECT_EQ(app.Params.A.para0[0], 777);
+  EXPECT_EQ(app.Params.A.para1[0], 888);
+  EXPECT_EQ(ui.StatusLine(), "Parameter-frame received! - Line Ok!");
+}
+
+TEST_F(Transfer, RamSendSendsPara0ThenPara1ATenthOfASecondApart) {
+  ui.SetInt(Ctl::Para2Power, 700);
+  Press(Ctl::MainSend);
+  const auto& log = sensor.FrameLog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].Code(), 1);
+  EXPECT_EQ(log[0].Argument(), 0);
+  EXPECT_EQ(log[0].DataWord(0), 700) << "the panels are read before sending";
+  EXPECT_EQ(log[1].Code(), 1);
+  EXPECT_EQ(log[1].Argument(), 1);
+  EXPECT_NEAR(log[1].time - log[0].time, 0.1, 0.05);
+  EXPECT_GE(log[1].time - log[0].time, 0.1);
+  EXPECT_EQ(sensor.Ram()[0][0], 700);
+  EXPECT_EQ(ui.StatusLine(), "Transmission successful - Line Ok!");
+
+  Target(TransferTarget::Eeprom);
+  Press(Ctl::MainSend);
+  EXPECT_EQ(sensor.FrameLog().back().Code(), 3);
+  EXPECT_EQ(sensor.Eeprom()[0][0], 700);
+}
+
+TEST_F(Transfer, ATimeoutOnPara0StillAsksForPara1AndThePanelsFollowPara1Only) {
+  sensor.AddFault({1, sim::FaultKind::Drop});
+  sensor.Ram()[1][0] = 999;  // Trigger-Threshold
+  Press(Ctl::MainGet);
+  EXPECT_EQ(ReceivedCodes(), (std::vector<int>{2, 2}));
+  const auto& history = ui.StatusHistory();
+  EXPECT_NE(std::find(history.begin(), history.end(), "Timeout-RS-232..."), history.end());
+  EXPECT_EQ(ui.GetText(Ctl::ConnectStatus), "Timeout-RS-232...");
+  EXPECT_EQ(ui.GetInt(Ctl::Para2TriggerThreshold), 999);
+
+  ui.SetInt(Ctl::Para2TriggerThreshold, 5);
+  GetParameterFrame(app, TransferTarget::Ram, 0);
+  EXPECT_EQ(ui.GetInt(Ctl::Para2TriggerThreshold), 5) << "a para0 get alone shows nothing";
+}
+
+TEST_F(Transfer, ASendDuringARunReArmsTheRunLoop) {
+  app.StopFlag = 0;
+  Press(Ctl::MainSend);
+  EXPECT_EQ(app.ReplyCode, 8);
+}
+
+class TransferFile : public Transfer {
+ protected:
+  std::filesystem::path File() const { return app.ProgramDir / "K-VOR-PARA.ini"; }
+};
+
+TEST_F(TransferFile, SavingToANewFileWritesItAndLeavesTransmitStanding) {
+  Target(TransferTarget::File);
+  ui.AnswerNextFileSelect(File());
+  Press(Ctl::MainSend);
+  EXPECT_TRUE(std::filesystem::exists(File()));
+  EXPECT_EQ(ui.StatusLine(), "Transmit...");
+  EXPECT_TRUE(sensor.FrameLog().empty());
+  const auto& request = ui.Popups().back().request;
+  EXPECT_EQ(request.title, "K-VOR-MZ-Series Parameter File");
+  EXPECT_EQ(request.defaultName, "K-VOR-PARA.ini");
+  EXPECT_EQ(request.filter, "*.ini");
+  EXPECT_EQ(request.startDirectory, app.ProgramDir);
+}
+
+TEST_F(TransferFile, AnExistingFileIsOverwrittenOnlyWhenTheOperatorSaysSo) {
+  Target(TransferTarget::File);
+  std::ofstream(File()) << "old";
+  ui.AnswerNextFileSelect(File());
+  ui.AnswerNextConfirm(false);
+  Press(Ctl::MainSend);
+  EXPECT_EQ(ui.StatusLine(), "Parameter not saved to file!");
+  EXPECT_EQ(std::filesystem::file_size(File()), 3u);
+  EXPECT_EQ(ui.Popups().back().title, "ATTENTION!");
+  EXPECT_EQ(ui.Popups().back().text, "Parameter-File already exists - overwrite ?");
+
+  ui.AnswerNextFileSelect(File());
+  ui.AnswerNextConfirm(true);
+  Press(Ctl::MainSend);
+  EXPECT_EQ(ui.StatusLine(), "Parameter saved to file!");
+  EXPECT_GT(std::filesystem::file_size(File()), 3u);
+}
+
+TEST_F(TransferFile, CancelledDialogsAndFailedWritesAreReported) {
+  Target(TransferTarget::File);
+  ui.AnswerNextFileSelect(std::nullopt);
+  Press(Ctl::MainSend);
+  EXPECT_EQ(ui.StatusLine(), "Parameter saving to file failed!");
+
+  ui.AnswerNextFileSelect(app.ProgramDir / "missing-folder" / "x.ini");
+  Press(Ctl::MainSend);
+  EXPECT_EQ(ui.StatusLine(), "Parameter saving to file failed!");
+
+  ui.AnswerNextFileSelect(std::nullopt);
+  Press(Ctl::MainGet);
+  EXPECT_EQ(ui.StatusLine(), "Parameter not read from file!");
+}
+
+TEST_F(TransferFile, AFileReadShowsTheSetWithoutTouchingTheSensor) {
+  ParameterState saved;
+  SetDefaults(saved);
+  saved.A.Set(Field::TeachValue, 345);
+  ASSERT_TRUE(WriteParameterFile(saved, Layout::A, File()));
+  Target(TransferTarget::File);
+  ui.AnswerNextFileSelect(File());
+  Press(Ctl::MainGet);
+  EXPECT_EQ(app.Params.A.Get(Field::TeachValue), 345);
+  EXPECT_EQ(ui.GetInt(Ctl::Para2TeachPx), 345);
+  EXPECT_EQ(ui.StatusLine(), "Parameter read from file!");
+  EXPECT_TRUE(sensor.FrameLog().empty());
+}
+
+TEST_F(TransferFile, ALayoutAFileReadOnALayoutBSensorChangesNothing) {
+  ParameterState saved;
+  SetDefaults(saved);
+  saved.A.Set(Field::Power, 123);
+  ASSERT_TRUE(WriteParameterFile(saved, Layout::A, File()));
+  app.Sensor.HardwareSubVersion = 318;
+  app.Sensor.Type = com232::HardwareType::Edge;
+  const ParameterState before = app.Params;
+  Target(TransferTarget::File);
+  ui.AnswerNextFileSelect(File());
+  Press(Ctl::MainGet);
+  EXPECT_EQ(app.Params.A, before.A);
+  EXPECT_EQ(app.Params.C, before.C);
+  EXPECT_EQ(app.Params.B.Get(Field::Power), before.B.Get(Field::Power));
+}
+
+}  // namespace
+}  // namespace kvor::params
