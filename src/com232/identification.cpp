@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 
 #include "app/wait.h"
 #include "calib/xflash.h"
 #include "com232/link_check.h"
 #include "com232/receive.h"
+#include "gui/connect_dialog.h"
 #include "gui/model_table.h"
 #include "params/transfer.h"
 
@@ -44,14 +44,8 @@ void OpenConnectionDialog(app::App& app) {
   gui::Ui& ui = app.ui;
   ui.SetInt(Ctl::MainConnect, 1);
   ui.SetDimmed(Ctl::ConnectAccept, true);
-  app::LinkState& link = app.Link;
-  link.SavedCommType = ui.GetInt(Ctl::ConnectCommType);
-  link.SavedComPort = ui.GetInt(Ctl::ConnectComPort);
-  link.SavedBaudIndex = ui.GetInt(Ctl::ConnectBaudRate);
-  link.SavedIpAddress = ui.GetText(Ctl::ConnectIpAddress);
-  link.SavedTcpPortText = ui.GetText(Ctl::ConnectTcpPort);
-  link.TcpPort = std::atoi(link.SavedTcpPortText.c_str());
-  link.DialogTried = false;
+  gui::SaveDialogValues(app);
+  gui::ShowPortDevice(app);
   ui.ShowPanel(gui::Panel::Connect, true);
   SetSensorControlsDimmed(app, 1);
 }

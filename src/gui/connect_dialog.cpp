@@ -40,6 +40,18 @@ void ShowLinkTypeFields(Ui& ui, int commType) {
   ui.SetVisible(Ctl::ConnectTcpPort, !serial);
 }
 
+void SaveDialogValues(app::App& app) {
+  const Ui& ui = app.ui;
+  app::LinkState& link = app.Link;
+  link.SavedCommType = ui.GetInt(Ctl::ConnectCommType);
+  link.SavedComPort = ui.GetInt(Ctl::ConnectComPort);
+  link.SavedBaudIndex = ui.GetInt(Ctl::ConnectBaudRate);
+  link.SavedIpAddress = ui.GetText(Ctl::ConnectIpAddress);
+  link.SavedTcpPortText = ui.GetText(Ctl::ConnectTcpPort);
+  link.TcpPort = std::atoi(link.SavedTcpPortText.c_str());
+  link.DialogTried = false;
+}
+
 void ShowPortDevice(app::App& app) {
   const std::string device = com232::DeviceOf(app.ui.GetInt(Ctl::ConnectComPort), app.ProgramDir);
   app.ui.SetText(Ctl::ConnectDevice, device.empty() ? "no such port" : device);
@@ -60,16 +72,8 @@ void CC_TOGGBTNConnect(app::App& app, Event event) {
   ui.SetInt(Ctl::MainConnect, 1);  // clicking the pressed toggle does not release it
   if (pressed == 0) return;
 
-  app::LinkState& link = app.Link;
-  link.SavedCommType = ui.GetInt(Ctl::ConnectCommType);
-  link.SavedComPort = ui.GetInt(Ctl::ConnectComPort);
-  link.SavedBaudIndex = ui.GetInt(Ctl::ConnectBaudRate);
-  link.SavedIpAddress = ui.GetText(Ctl::ConnectIpAddress);
-  link.SavedTcpPortText = ui.GetText(Ctl::ConnectTcpPort);
-  link.TcpPort = std::atoi(link.SavedTcpPortText.c_str());
-  link.DialogTried = false;
-
-  ShowLinkTypeFields(ui, link.SavedCommType);
+  SaveDialogValues(app);
+  ShowLinkTypeFields(ui, app.Link.SavedCommType);
   ShowPortDevice(app);
   ui.SetDimmed(Ctl::ConnectAccept, true);
   ui.SetDimmed(Ctl::ConnectDiscard, false);

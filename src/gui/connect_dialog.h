@@ -17,6 +17,9 @@ void CC_CBTNDiscardComSetting(app::App& app, Event event);
 // Shows the fields of the link type (0 RS-232, 1 TCP/IP) and hides the others.
 void ShowLinkTypeFields(Ui& ui, int commType);
 
+// Takes the dialog's current values as the ones discard goes back to.
+void SaveDialogValues(app::App& app);
+
 // Shows which device the dialog's port number names.
 void ShowPortDevice(app::App& app);
 
