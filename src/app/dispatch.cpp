@@ -77,6 +77,14 @@ constexpr std::array kBindings = {
     Binding{Ctl::ConnectDiscard, gui::CC_CBTNDiscardComSetting},
 };
 
+// The pixel fields have no callback of their own, but their help is what the millimetre fields'
+// callbacks show beside them; a right click on either shows it.
+constexpr std::array kHelpOnly = {
+    Binding{Ctl::Para1UpperTolPx, params::CC_NEDITToleranceUP},
+    Binding{Ctl::Para1LowerTolPx, params::CC_NEDITToleranceLO},
+    Binding{Ctl::Para2TeachPx, params::CC_NEDITTeach},
+};
+
 // One slot per control, filled from the bindings once.
 constexpr std::array<Callback, gui::kControlCount> MakeTable() {
   std::array<Callback, gui::kControlCount> table{};
@@ -92,7 +100,14 @@ Callback CallbackOf(Ctl ctl) {
 }
 
 void Dispatch(App& app, Ctl ctl, gui::Event event) {
-  if (Callback callback = CallbackOf(ctl)) callback(app, event);
+  if (Callback callback = CallbackOf(ctl)) {
+    callback(app, event);
+    return;
+  }
+  if (event != gui::Event::RightClick) return;
+  for (const Binding& b : kHelpOnly) {
+    if (b.ctl == ctl) b.callback(app, event);
+  }
 }
 
 void DispatchPanel(App& app, gui::Panel panel, gui::Event event) {

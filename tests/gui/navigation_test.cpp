@@ -80,6 +80,17 @@ TEST_F(Navigation, GraphsUseTheSecondBoxInsideTheRollGraph) {
   EXPECT_EQ(ui.GetText(Ctl::MainHelp2), HelpOf(Ctl::MainVideoGraph)->text);
 }
 
+TEST_F(Navigation, TheMillimetreFieldsShowThePixelFieldsHelpToo) {
+  for (auto [mm, px] : {std::pair{Ctl::Para1UpperTolMm, Ctl::Para1UpperTolPx},
+                        std::pair{Ctl::Para1LowerTolMm, Ctl::Para1LowerTolPx},
+                        std::pair{Ctl::Para2TeachMm, Ctl::Para2TeachPx}}) {
+    ui.SetVisible(Ctl::MainHelp1, false);
+    RightClick(mm);
+    EXPECT_TRUE(ui.IsVisible(Ctl::MainHelp1));
+    EXPECT_EQ(ui.GetText(Ctl::MainHelp1), HelpOf(px)->text);
+  }
+}
+
 TEST_F(Navigation, ClickingAVisibleHelpBoxHidesIt) {
   for (Event e : {Event::LeftClick, Event::RightClick}) {
     for (Ctl box : {Ctl::MainHelp1, Ctl::MainHelp2, Ctl::ConnectHelp}) {
@@ -98,12 +109,7 @@ TEST_F(Navigation, EveryControlWithHelpHasACallbackThatShowsIt) {
     const Ctl box = CtlOf(help->box);
     ui.SetVisible(box, false);
     ui.SetText(box, "");
-    // Tolerance and teach help is raised from the millimetre fields next to them.
-    const Ctl clicked = info.ctl == Ctl::Para1UpperTolPx   ? Ctl::Para1UpperTolMm
-                        : info.ctl == Ctl::Para1LowerTolPx ? Ctl::Para1LowerTolMm
-                        : info.ctl == Ctl::Para2TeachPx    ? Ctl::Para2TeachMm
-                                                           : info.ctl;
-    RightClick(clicked);
+    RightClick(info.ctl);
     EXPECT_TRUE(ui.IsVisible(box));
     EXPECT_EQ(ui.GetText(box), help->text);
   }

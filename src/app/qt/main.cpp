@@ -1,9 +1,11 @@
 // kvor-mz: builds the Qt adapters and the App, starts the link and runs the event loop.
 #include <QApplication>
+#include <QStyleFactory>
 
 #include <filesystem>
 
 #include "app/app.h"
+#include "app/dispatch.h"
 #include "app/lifecycle.h"
 #include "app/qt/qt_event_pump.h"
 #include "com232/qt/qt_serial_ports.h"
@@ -12,7 +14,12 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  const std::filesystem::path programDir = QCoreApplication::applicationDirPath().toStdString();
+  // One look on every desktop: the panels' colours (tolerance red and green, the recorder's
+  // state) show the same everywhere.
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+    QApplication::setStyle(fusion);
+  }
+  const std::filesystem::path programDir = QCoreApplication::applicationDirPath().toStdU16String();
 
   kvor::gui::MainWindow window;
   kvor::gui::QtUi ui(window.Panels());
@@ -21,7 +28,12 @@ int main(int argc, char** argv) {
   kvor::app::App app(ui, ports, pump);
   app.ProgramDir = programDir;
 
-  window.onPanelEvent = [&app](kvor::gui::Event event) { kvor::app::CC_PANEL(app, event); };
+  ui.onEvent = [&app](kvor::gui::Ctl ctl, kvor::gui::Event event) {
+    kvor::app::Dispatch(app, ctl, event);
+  };
+  window.onPanelEvent = [&app](kvor::gui::Event event) {
+    kvor::app::DispatchPanel(app, kvor::gui::Panel::Main, event);
+  };
 
   kvor::app::Startup(app);
   window.show();

@@ -1,26 +1,117 @@
 #include "gui/qt/main_window.h"
 
 #include <QCloseEvent>
+#include <QFrame>
 
+#include "gui/navigation.h"
+#include "qcustomplot.h"
+#include "ui_calib_panel.h"
+#include "ui_connect_panel.h"
 #include "ui_main_panel.h"
+#include "ui_para1_panel.h"
+#include "ui_para2_panel.h"
+#include "ui_recorder_panel.h"
 
 namespace kvor::gui {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), form_(new ::Ui::MainPanel) {
-  mainPanel_ = new QWidget(this);
-  form_->setupUi(mainPanel_);
-  setCentralWidget(mainPanel_);
-  setWindowTitle(mainPanel_->windowTitle());
-  resize(mainPanel_->size());
+namespace {
+
+struct GraphLook {
+  const char* name;
+  const char* xLabel;
+  const char* yLabel;
+  double xMin, xMax, yMin, yMax;
+  bool yTicks;
+};
+
+// Axis titles and start ranges; the program sets the ranges it needs as it draws.
+constexpr GraphLook kGraphLooks[] = {
+    {"MainRollGraph", "sample", "position [pixel]", 0, 100, 0, 1024, true},
+    {"MainRollGraphMm", "sample", "position [mm]", 0, 100, 0, 100, true},
+    {"MainVideoGraph", "pixel", "video level", 1, 1024, 0, 255, true},
+    {"MainTriggerGraph", "sample index", "video level", 0, 255, 0, 255, true},
+    {"MainLineGraph", "pixel", "", 1, 1024, 0, 1, false},
+};
+
+void SetUpGraph(QCustomPlot* plot, const GraphLook& look) {
+  QFont tickFont = plot->font();
+  tickFont.setPointSize(8);
+  QFont labelFont = plot->font();
+  labelFont.setPointSize(8);
+  for (QCPAxis* axis : {plot->xAxis, plot->yAxis}) {
+    axis->setTickLabelFont(tickFont);
+    axis->setLabelFont(labelFont);
+    axis->grid()->setPen(QPen(QColor(215, 215, 215), 1, Qt::DotLine));
+  }
+  plot->xAxis->setLabel(QString::fromLatin1(look.xLabel));
+  plot->yAxis->setLabel(QString::fromLatin1(look.yLabel));
+  plot->xAxis->setRange(look.xMin, look.xMax);
+  plot->yAxis->setRange(look.yMin, look.yMax);
+  plot->yAxis->setTickLabels(look.yTicks);
+  plot->yAxis->setTicks(look.yTicks);
+  plot->axisRect()->setMargins(QMargins(0, 0, 0, 0));
+  plot->axisRect()->setAutoMargins(QCP::msAll);
+  plot->setNoAntialiasingOnDrag(true);
+  plot->setContextMenuPolicy(Qt::PreventContextMenu);
+}
+
+template <class Form>
+QFrame* BuildChildPanel(Form& form, QWidget* parent) {
+  auto* panel = new QFrame(parent);
+  form.setupUi(panel);
+  return panel;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent),
+      main_(new ::Ui::MainPanel),
+      para1_(new ::Ui::Para1Panel),
+      para2_(new ::Ui::Para2Panel),
+      recorder_(new ::Ui::RecorderPanel),
+      calib_(new ::Ui::CalibPanel),
+      connect_(new ::Ui::ConnectPanel) {
+  auto* mainPanel = new QWidget(this);
+  main_->setupUi(mainPanel);
+  setCentralWidget(mainPanel);
+  setWindowTitle(mainPanel->windowTitle());
+
+  panels_[static_cast<int>(Panel::Main)] = mainPanel;
+  panels_[static_cast<int>(Panel::Para1)] = BuildChildPanel(*para1_, mainPanel);
+  panels_[static_cast<int>(Panel::Para2)] = BuildChildPanel(*para2_, mainPanel);
+  panels_[static_cast<int>(Panel::Recorder)] = BuildChildPanel(*recorder_, mainPanel);
+  panels_[static_cast<int>(Panel::Calib)] = BuildChildPanel(*calib_, mainPanel);
+  panels_[static_cast<int>(Panel::Connect)] = BuildChildPanel(*connect_, mainPanel);
+
+  // The tab panels share one place below the button row; PARA 1 shows at start.
+  for (Panel p : {Panel::Para1, Panel::Para2, Panel::Recorder, Panel::Calib}) {
+    QWidget* panel = panels_[static_cast<int>(p)];
+    panel->move(kTabPanelLeft, kTabPanelTop);
+    panel->setVisible(p == Panel::Para1);
+  }
+  main_->MainTabPara1->setChecked(true);
+  main_->MainRam->setChecked(true);
+
+  // The connection popup lies above everything but the help boxes and waits hidden.
+  QWidget* connect = panels_[static_cast<int>(Panel::Connect)];
+  connect->move(kConnectPanelLeft, kConnectPanelTop);
+  connect->hide();
+  connect->raise();
+  main_->MainHelp1->raise();
+  main_->MainHelp2->raise();
+
+  for (const GraphLook& look : kGraphLooks) {
+    if (auto* plot = mainPanel->findChild<QCustomPlot*>(QString::fromLatin1(look.name))) {
+      SetUpGraph(plot, look);
+    }
+  }
+
+  // An instrument panel: everything has its fixed place, so the window keeps its size.
+  setFixedSize(mainPanel->size());
 }
 
 MainWindow::~MainWindow() = default;
-
-std::array<QWidget*, kPanelCount> MainWindow::Panels() const {
-  std::array<QWidget*, kPanelCount> panels{};
-  panels[static_cast<int>(Panel::Main)] = mainPanel_;
-  return panels;
-}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   // The program decides how to close (settings, port); the window itself just goes.

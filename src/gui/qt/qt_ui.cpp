@@ -1,24 +1,73 @@
 #include "gui/qt/qt_ui.h"
 
 #include <QAbstractButton>
-#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QLCDNumber>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QSpinBox>
-#include <QTextEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+#include "gui/qt/led.h"
+#include "qcustomplot.h"
 
 namespace kvor::gui {
 
 namespace {
+
 QString Q(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
+
+QColor ToColor(Rgb rgb) {
+  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+// Sets a colour for the active and inactive states; a dimmed control keeps the style's dimmed
+// look, so the operator still sees that it is dimmed.
+void SetPaletteColor(QWidget* w, QPalette::ColorRole role, const QColor& c) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Active, role, c);
+  p.setColor(QPalette::Inactive, role, c);
+  w->setPalette(p);
+}
+
+bool IsHelpBox(Ctl ctl) {
+  return ctl == Ctl::MainHelp1 || ctl == Ctl::MainHelp2 || ctl == Ctl::ConnectHelp;
+}
+
+// A help box is as large as its text, so every help reads completely and covers no more of the
+// panel than it needs.
+void FitHelpBox(QPlainTextEdit* box) {
+  const QFontMetrics fm(box->font());
+  const QStringList lines = box->toPlainText().split(QLatin1Char('\n'));
+  int width = 0;
+  for (const QString& line : lines) width = std::max(width, fm.horizontalAdvance(line));
+  const int margins =
+      2 * (box->frameWidth() + static_cast<int>(std::ceil(box->document()->documentMargin()))) + 6;
+  box->resize(width + margins, static_cast<int>(lines.size()) * fm.lineSpacing() + margins);
+}
+
+constexpr const char* kRectLayer = "rectangles";
+constexpr const char* kCursorLayer = "cursors";
+
 }  // namespace
 
 QtUi::QtUi(std::array<QWidget*, kPanelCount> panels, QObject* parent)
@@ -27,111 +76,312 @@ QtUi::QtUi(std::array<QWidget*, kPanelCount> panels, QObject* parent)
     QWidget* panel = panels_[static_cast<int>(info.panel)];
     if (panel == nullptr) continue;
     const QString name = Q(info.name);
-    widgets_[static_cast<int>(info.ctl)] =
-        panel->objectName() == name ? panel : panel->findChild<QWidget*>(name);
+    QWidget* w = panel->objectName() == name ? panel : panel->findChild<QWidget*>(name);
+    widgets_[static_cast<int>(info.ctl)] = w;
+    if (w == nullptr) continue;
+    controlOf_.insert(w, info.ctl);
+    auto& companions = companions_[static_cast<int>(info.ctl)];
+    for (QLabel* label : panel->findChildren<QLabel*>()) {
+      if (label->buddy() == w || label->objectName() == name + QLatin1String("Unit")) {
+        companions.push_back(label);
+      }
+    }
+    // A control the form hides at start hides its labels too.
+    if (w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden()) {
+      for (QWidget* c : companions) c->hide();
+    }
+    if (info.kind == Kind::Slider) {
+      QLabel* value = panel->findChild<QLabel*>(name + QLatin1String("Value"));
+      sliderValues_[static_cast<int>(info.ctl)] = value;
+      if (value != nullptr) companions.push_back(value);
+      UpdateSliderValue(info.ctl);
+    }
+    WireSignals(info.ctl, w);
   }
+  // Every widget of a panel reports its mouse and key events here; the event filter finds the
+  // control the widget belongs to (a spin box's line edit belongs to the spin box).
+  for (QWidget* panel : panels_) {
+    if (panel == nullptr) continue;
+    panel->installEventFilter(this);
+    for (QWidget* w : panel->findChildren<QWidget*>()) {
+      if (!w->isWindow()) w->installEventFilter(this);
+    }
+  }
+  for (int g = 0; g < kGraphCount; ++g) {
+    QCustomPlot* plot = PlotOf(static_cast<Graph>(g));
+    if (plot == nullptr) continue;
+    // Rectangles lie under the traces, cursors above them.
+    plot->addLayer(kRectLayer, plot->layer("main"), QCustomPlot::limBelow);
+    plot->addLayer(kCursorLayer, plot->layer("main"), QCustomPlot::limAbove);
+  }
+  RaiseOverlays();
 }
 
-QWidget* QtUi::MainWindow() const {
-  QWidget* main = panels_[static_cast<int>(Panel::Main)];
+QtUi::~QtUi() = default;
+
+QWidget* QtUi::TopWindow() const {
+  QWidget* main = MainPanel();
   return main != nullptr ? main->window() : nullptr;
 }
 
+QCustomPlot* QtUi::PlotOf(Graph graph) const {
+  return qobject_cast<QCustomPlot*>(WidgetOf(CtlOf(graph)));
+}
+
+// ---- events ---------------------------------------------------------------------------------
+
+void QtUi::Emit(Ctl ctl, Event event) {
+  if (onEvent) onEvent(ctl, event);
+}
+
+void QtUi::CommitLater(Ctl ctl) {
+  const int key = static_cast<int>(ctl);
+  if (pendingCommit_.contains(key)) return;
+  pendingCommit_.insert(key);
+  QTimer::singleShot(0, this, [this, ctl] { CommitPending(ctl); });
+}
+
+void QtUi::CommitPending(Ctl ctl) {
+  if (pendingCommit_.remove(static_cast<int>(ctl))) Emit(ctl, Event::Commit);
+}
+
+void QtUi::WireSignals(Ctl ctl, QWidget* widget) {
+  if (auto* b = qobject_cast<QPushButton*>(widget)) {
+    // The press itself arrives as LeftClick through the event filter, before this commit.
+    connect(b, &QAbstractButton::clicked, this, [this, ctl] { Emit(ctl, Event::Commit); });
+  } else if (auto* r = qobject_cast<QRadioButton*>(widget)) {
+    connect(r, &QAbstractButton::clicked, this, [this, ctl] { Emit(ctl, Event::ValueChanged); });
+  } else if (auto* c = qobject_cast<QCheckBox*>(widget)) {
+    connect(c, &QAbstractButton::clicked, this, [this, ctl] {
+      Emit(ctl, Event::ValueChanged);
+      Emit(ctl, Event::Commit);
+    });
+  } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+    connect(combo, &QComboBox::currentIndexChanged, this,
+            [this, ctl] { Emit(ctl, Event::ValueChanged); });
+    connect(combo, &QComboBox::activated, this, [this, ctl] { Emit(ctl, Event::Commit); });
+  } else if (auto* s = qobject_cast<QSpinBox*>(widget)) {
+    connect(s, &QSpinBox::valueChanged, this, [this, ctl] {
+      Emit(ctl, Event::ValueChanged);
+      CommitLater(ctl);
+    });
+  } else if (auto* d = qobject_cast<QDoubleSpinBox*>(widget)) {
+    connect(d, &QDoubleSpinBox::valueChanged, this, [this, ctl] {
+      Emit(ctl, Event::ValueChanged);
+      CommitLater(ctl);
+    });
+  } else if (auto* sl = qobject_cast<QSlider*>(widget)) {
+    connect(sl, &QSlider::valueChanged, this, [this, ctl, sl] {
+      UpdateSliderValue(ctl);
+      Emit(ctl, Event::ValueChanged);
+      if (!sl->isSliderDown()) CommitLater(ctl);  // a click on the groove, a key, the wheel
+    });
+    connect(sl, &QSlider::sliderReleased, this, [this, ctl] { Emit(ctl, Event::Commit); });
+  } else if (auto* e = qobject_cast<QLineEdit*>(widget)) {
+    connect(e, &QLineEdit::textEdited, this, [this, ctl] { Emit(ctl, Event::ValueChanged); });
+    connect(e, &QLineEdit::editingFinished, this, [this, ctl, e] {
+      // Enter commits; leaving the field commits only what the operator changed.
+      if (e->hasFocus() || e->isModified()) {
+        e->setModified(false);
+        Emit(ctl, Event::Commit);
+      }
+    });
+  }
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) {
+    connect(spin, &QAbstractSpinBox::editingFinished, this, [this, ctl, spin] {
+      // Enter commits even an unchanged value; leaving the field commits a change only.
+      const bool enter = spin->hasFocus();
+      if (pendingCommit_.remove(static_cast<int>(ctl)) || enter) Emit(ctl, Event::Commit);
+    });
+  }
+}
+
+bool QtUi::ControlOf(QObject* object, Ctl* ctl) const {
+  for (QObject* o = object; o != nullptr; o = o->parent()) {
+    const auto it = controlOf_.constFind(o);
+    if (it != controlOf_.constEnd()) {
+      *ctl = it.value();
+      return true;
+    }
+    if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) break;
+  }
+  return false;
+}
+
+bool QtUi::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+      type != QEvent::KeyPress && type != QEvent::ContextMenu) {
+    return false;
+  }
+  Ctl ctl{};
+  if (!ControlOf(watched, &ctl)) return false;
+  if (type == QEvent::ContextMenu) return true;  // right clicks are the program's (help)
+
+  QWidget* control = WidgetOf(ctl);
+  if (type == QEvent::KeyPress) {
+    if (qobject_cast<QAbstractButton*>(control) != nullptr && control->isEnabled()) {
+      Emit(ctl, Event::KeyPress);
+    }
+    return false;
+  }
+
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  if (mouse->button() == Qt::RightButton) {
+    // Dimmed controls show their help too; the event stops here so no parent sees it.
+    Emit(ctl, type == QEvent::MouseButtonDblClick ? Event::RightDoubleClick : Event::RightClick);
+    return true;
+  }
+  if (mouse->button() == Qt::LeftButton && control->isEnabled()) {
+    Emit(ctl, Event::LeftClick);
+    // A help box only closes; it has nothing to select.
+    return IsHelpBox(ctl);
+  }
+  return false;
+}
+
+// ---- values ---------------------------------------------------------------------------------
+
 void QtUi::SetInt(Ctl ctl, int value) {
   QWidget* w = WidgetOf(ctl);
-  if (auto* b = qobject_cast<QAbstractButton*>(w))
+  if (w == nullptr) return;
+  const QSignalBlocker block(w);
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     b->setChecked(value != 0);
-  else if (auto* s = qobject_cast<QSpinBox*>(w))
+  } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
     s->setValue(value);
-  else if (auto* d = qobject_cast<QDoubleSpinBox*>(w))
+  } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
     d->setValue(value);
-  else if (auto* sl = qobject_cast<QAbstractSlider*>(w))
+  } else if (auto* sl = qobject_cast<QAbstractSlider*>(w)) {
     sl->setValue(value);
-  else if (auto* c = qobject_cast<QComboBox*>(w))
-    c->setCurrentIndex(c->findData(value));
-  else if (auto* lcd = qobject_cast<QLCDNumber*>(w))
-    lcd->display(value);
-  else if (w != nullptr)
+    UpdateSliderValue(ctl);
+  } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+    const int index = c->findData(value);
+    if (index >= 0) c->setCurrentIndex(index);
+  } else if (auto* led = qobject_cast<Led*>(w)) {
+    led->SetOn(value != 0);
+  } else {
     SetText(ctl, std::to_string(value));
+  }
 }
 
 int QtUi::GetInt(Ctl ctl) const {
   QWidget* w = WidgetOf(ctl);
+  if (w == nullptr) return 0;
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->isChecked() ? 1 : 0;
   if (auto* s = qobject_cast<QSpinBox*>(w)) return s->value();
   if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) return static_cast<int>(d->value());
   if (auto* sl = qobject_cast<QAbstractSlider*>(w)) return sl->value();
   if (auto* c = qobject_cast<QComboBox*>(w)) {
+    if (c->currentIndex() < 0) return 0;
     const QVariant data = c->currentData();
     return data.isValid() ? data.toInt() : c->currentIndex();
   }
-  if (auto* lcd = qobject_cast<QLCDNumber*>(w)) return lcd->intValue();
-  return QString::fromStdString(GetText(ctl)).toInt();
+  if (auto* led = qobject_cast<Led*>(w)) return led->IsOn() ? 1 : 0;
+  return QString::fromStdString(GetText(ctl)).trimmed().toInt();
 }
 
 void QtUi::SetReal(Ctl ctl, double value) {
   QWidget* w = WidgetOf(ctl);
-  if (auto* d = qobject_cast<QDoubleSpinBox*>(w))
+  if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
+    const QSignalBlocker block(d);
     d->setValue(value);
-  else if (auto* lcd = qobject_cast<QLCDNumber*>(w))
-    lcd->display(value);
-  else
+  } else if (qobject_cast<QLineEdit*>(w) != nullptr || qobject_cast<QLabel*>(w) != nullptr) {
+    SetText(ctl, QString::number(value).toStdString());
+  } else {
     SetInt(ctl, static_cast<int>(value));
+  }
 }
 
 double QtUi::GetReal(Ctl ctl) const {
   QWidget* w = WidgetOf(ctl);
   if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) return d->value();
-  if (auto* lcd = qobject_cast<QLCDNumber*>(w)) return lcd->value();
+  if (qobject_cast<QLineEdit*>(w) != nullptr || qobject_cast<QLabel*>(w) != nullptr) {
+    return QString::fromStdString(GetText(ctl)).trimmed().toDouble();
+  }
   return GetInt(ctl);
 }
 
 void QtUi::SetText(Ctl ctl, std::string_view text) {
   QWidget* w = WidgetOf(ctl);
-  if (auto* e = qobject_cast<QLineEdit*>(w))
-    e->setText(Q(text));
-  else if (auto* l = qobject_cast<QLabel*>(w))
-    l->setText(Q(text));
-  else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
-    p->setPlainText(Q(text));
-  else if (auto* t = qobject_cast<QTextEdit*>(w))
-    t->setPlainText(Q(text));
-  else if (auto* c = qobject_cast<QComboBox*>(w))
-    c->setEditText(Q(text));
-  else if (auto* b = qobject_cast<QAbstractButton*>(w))
-    b->setText(Q(text));
+  if (w == nullptr) return;
+  const QSignalBlocker block(w);
+  const QString t = Q(text);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    e->setText(t);
+    e->setCursorPosition(0);  // a long path shows its beginning
+  } else if (auto* l = qobject_cast<QLabel*>(w)) {
+    l->setText(t);
+  } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+    p->setPlainText(t);
+    if (IsHelpBox(ctl)) FitHelpBox(p);
+  } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+    if (c->isEditable()) {
+      const QSignalBlocker blockEdit(c->lineEdit());
+      c->setEditText(t);
+    } else if (const int index = c->findText(t); index >= 0) {
+      c->setCurrentIndex(index);
+    }
+  } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    b->setText(t);
+  } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
+    s->setValue(t.trimmed().toInt());
+  } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
+    d->setValue(t.trimmed().toDouble());
+  }
 }
 
 std::string QtUi::GetText(Ctl ctl) const {
   QWidget* w = WidgetOf(ctl);
   QString text;
-  if (auto* e = qobject_cast<QLineEdit*>(w))
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
     text = e->text();
-  else if (auto* l = qobject_cast<QLabel*>(w))
+  } else if (auto* l = qobject_cast<QLabel*>(w)) {
     text = l->text();
-  else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+  } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
     text = p->toPlainText();
-  else if (auto* t = qobject_cast<QTextEdit*>(w))
-    text = t->toPlainText();
-  else if (auto* c = qobject_cast<QComboBox*>(w))
+  } else if (auto* c = qobject_cast<QComboBox*>(w)) {
     text = c->currentText();
-  else if (auto* b = qobject_cast<QAbstractButton*>(w))
+  } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     text = b->text();
-  else if (auto* s = qobject_cast<QSpinBox*>(w))
+  } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
     text = QString::number(s->value());
+  } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
+    text = QString::number(d->value(), 'f', d->decimals());
+  } else if (auto* sl = qobject_cast<QAbstractSlider*>(w)) {
+    text = QString::number(sl->value());
+  }
   return text.toStdString();
 }
 
-void QtUi::SetDimmed(Ctl ctl, bool dimmed) {
-  if (QWidget* w = WidgetOf(ctl)) w->setEnabled(!dimmed);
+void QtUi::UpdateSliderValue(Ctl ctl) {
+  QLabel* label = sliderValues_[static_cast<int>(ctl)];
+  auto* slider = qobject_cast<QAbstractSlider*>(WidgetOf(ctl));
+  if (label != nullptr && slider != nullptr) label->setText(QString::number(slider->value()));
 }
+
+// ---- state and place ------------------------------------------------------------------------
+
+void QtUi::SetDimmed(Ctl ctl, bool dimmed) {
+  QWidget* w = WidgetOf(ctl);
+  if (w == nullptr) return;
+  w->setEnabled(!dimmed);
+  for (QWidget* c : companions_[static_cast<int>(ctl)]) c->setEnabled(!dimmed);
+}
+
 bool QtUi::IsDimmed(Ctl ctl) const {
   QWidget* w = WidgetOf(ctl);
   return w != nullptr && !w->isEnabled();
 }
+
 void QtUi::SetVisible(Ctl ctl, bool visible) {
-  if (QWidget* w = WidgetOf(ctl)) w->setVisible(visible);
+  QWidget* w = WidgetOf(ctl);
+  if (w == nullptr) return;
+  w->setVisible(visible);
+  for (QWidget* c : companions_[static_cast<int>(ctl)]) c->setVisible(visible);
+  if (visible && IsHelpBox(ctl)) w->raise();
 }
+
 bool QtUi::IsVisible(Ctl ctl) const {
   QWidget* w = WidgetOf(ctl);
   return w != nullptr && !w->isHidden();
@@ -139,42 +389,369 @@ bool QtUi::IsVisible(Ctl ctl) const {
 
 void QtUi::Move(Ctl ctl, int left, int top) {
   QWidget* w = WidgetOf(ctl);
-  if (w == nullptr) return;
+  QWidget* main = MainPanel();
+  if (w == nullptr || main == nullptr) return;
   QWidget* parent = w->parentWidget();
-  QWidget* main = MainWindow();
-  // Positions are given in main-window coordinates.
-  const QPoint at = parent != nullptr && main != nullptr ? parent->mapFrom(main, QPoint(left, top))
-                                                         : QPoint(left, top);
+  const QPoint at = parent != nullptr && parent != main && main->isAncestorOf(parent)
+                        ? parent->mapFrom(main, QPoint(left, top))
+                        : QPoint(left, top);
+  const QPoint delta = at - w->pos();
   w->move(at);
+  for (QWidget* c : companions_[static_cast<int>(ctl)]) {
+    if (c->parentWidget() == parent) c->move(c->pos() + delta);
+  }
 }
 
 Rect QtUi::Bounds(Ctl ctl) const {
   QWidget* w = WidgetOf(ctl);
-  QWidget* main = MainWindow();
+  QWidget* main = MainPanel();
   if (w == nullptr || main == nullptr) return {};
-  const QPoint at = w->mapTo(main, QPoint(0, 0));
+  const QPoint at = w == main || !main->isAncestorOf(w) ? w->pos() : w->mapTo(main, QPoint(0, 0));
   return {at.x(), at.y(), w->width(), w->height()};
 }
 
-void QtUi::ShowPanel(Panel panel, bool visible) {
-  if (QWidget* p = PanelWidget(panel)) p->setVisible(visible);
+// ---- looks ----------------------------------------------------------------------------------
+
+void QtUi::SetTextColor(Ctl ctl, Rgb color) {
+  QWidget* w = WidgetOf(ctl);
+  if (w == nullptr) return;
+  const QColor c = ToColor(color);
+  if (auto* led = qobject_cast<Led*>(w)) {
+    led->SetOnColor(c);
+  } else if (qobject_cast<QAbstractButton*>(w) != nullptr) {
+    SetPaletteColor(w, QPalette::ButtonText, c);
+    SetPaletteColor(w, QPalette::WindowText, c);
+  } else if (qobject_cast<QComboBox*>(w) != nullptr) {
+    SetPaletteColor(w, QPalette::ButtonText, c);
+    SetPaletteColor(w, QPalette::Text, c);
+  } else if (qobject_cast<QLabel*>(w) != nullptr || qobject_cast<QGroupBox*>(w) != nullptr) {
+    SetPaletteColor(w, QPalette::WindowText, c);
+  } else {
+    SetPaletteColor(w, QPalette::Text, c);
+  }
 }
+
+void QtUi::SetBackColor(Ctl ctl, Rgb color) {
+  QWidget* w = WidgetOf(ctl);
+  if (w == nullptr) return;
+  const QColor c = ToColor(color);
+  if (auto* led = qobject_cast<Led*>(w)) {
+    led->SetOffColor(c);
+  } else if (auto* plot = qobject_cast<QCustomPlot*>(w)) {
+    plot->setBackground(c);
+    plot->replot(QCustomPlot::rpQueuedReplot);
+  } else if (qobject_cast<QAbstractButton*>(w) != nullptr) {
+    SetPaletteColor(w, QPalette::Button, c);
+  } else if (qobject_cast<QComboBox*>(w) != nullptr) {
+    SetPaletteColor(w, QPalette::Button, c);
+    SetPaletteColor(w, QPalette::Base, c);
+  } else if (qobject_cast<QLabel*>(w) != nullptr) {
+    SetPaletteColor(w, QPalette::Window, c);
+    w->setAutoFillBackground(true);
+  } else if (qobject_cast<QFrame*>(w) != nullptr &&
+             qobject_cast<QAbstractScrollArea*>(w) == nullptr) {
+    // A decoration: its frame is drawn in the foreground colour.
+    SetPaletteColor(w, QPalette::WindowText, c);
+  } else {
+    SetPaletteColor(w, QPalette::Base, c);
+  }
+}
+
+void QtUi::SetBold(Ctl ctl, bool bold) {
+  QWidget* w = WidgetOf(ctl);
+  if (w == nullptr) return;
+  QFont f = w->font();
+  f.setBold(bold);
+  w->setFont(f);
+}
+
+void QtUi::SetDecimals(Ctl ctl, int places) {
+  if (auto* d = qobject_cast<QDoubleSpinBox*>(WidgetOf(ctl))) {
+    const QSignalBlocker block(d);
+    d->setDecimals(std::clamp(places, 0, 15));
+  }
+}
+
+bool QtUi::LoadPicture(Ctl ctl, const std::filesystem::path& file) {
+  auto* label = qobject_cast<QLabel*>(WidgetOf(ctl));
+  if (label == nullptr) return false;
+  const QPixmap picture(QString::fromStdU16String(file.u16string()));
+  if (picture.isNull()) {
+    label->clear();
+    return false;
+  }
+  // A picture larger than its place is scaled down to fit; a smaller one keeps its size.
+  if (picture.width() > label->width() || picture.height() > label->height()) {
+    label->setPixmap(picture.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  } else {
+    label->setPixmap(picture);
+  }
+  return true;
+}
+
+void QtUi::AddBannerText(const BannerText& text) {
+  QWidget* main = MainPanel();
+  if (main == nullptr) return;
+  auto* label = new QLabel(Q(text.text), main);
+  label->setObjectName(QStringLiteral("BannerText%1").arg(banner_.size() + 1));
+  QFont f = QApplication::font();
+  f.setPixelSize(std::max(1, text.pointSize));
+  label->setFont(f);
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, ToColor(text.color));
+  p.setColor(QPalette::Window, ToColor(text.background));
+  label->setPalette(p);
+  label->setAutoFillBackground(true);
+  label->setContentsMargins(1, 0, 1, 0);
+  label->setToolTip(Q(text.secondText));
+  label->adjustSize();
+  label->move(text.left, text.top);
+  label->show();
+  banner_.push_back(label);
+  RaiseOverlays();
+}
+
+// ---- ring items -----------------------------------------------------------------------------
+
+void QtUi::ClearItems(Ctl ctl) {
+  if (auto* c = qobject_cast<QComboBox*>(WidgetOf(ctl))) {
+    const QSignalBlocker block(c);
+    c->clear();
+  }
+}
+
+void QtUi::AddItem(Ctl ctl, std::string_view label, int value) {
+  if (auto* c = qobject_cast<QComboBox*>(WidgetOf(ctl))) {
+    const QSignalBlocker block(c);
+    c->addItem(Q(label), value);
+  }
+}
+
+void QtUi::SetItemLabel(Ctl ctl, int index, std::string_view label) {
+  auto* c = qobject_cast<QComboBox*>(WidgetOf(ctl));
+  if (c == nullptr || index < 0 || index >= c->count()) return;
+  const QSignalBlocker block(c);
+  c->setItemText(index, Q(label));
+}
+
+void QtUi::DeleteItemsFrom(Ctl ctl, int index) {
+  auto* c = qobject_cast<QComboBox*>(WidgetOf(ctl));
+  if (c == nullptr || index < 0) return;
+  const QSignalBlocker block(c);
+  while (c->count() > index) c->removeItem(c->count() - 1);
+}
+
+int QtUi::ItemCount(Ctl ctl) const {
+  auto* c = qobject_cast<QComboBox*>(WidgetOf(ctl));
+  return c != nullptr ? c->count() : 0;
+}
+
+std::string QtUi::ItemLabel(Ctl ctl, int index) const {
+  auto* c = qobject_cast<QComboBox*>(WidgetOf(ctl));
+  if (c == nullptr || index < 0 || index >= c->count()) return {};
+  return c->itemText(index).toStdString();
+}
+
+// ---- graphs ---------------------------------------------------------------------------------
+
+void QtUi::Replot(Graph graph) {
+  // Many calls in one frame cost one redraw.
+  if (QCustomPlot* plot = PlotOf(graph)) plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void QtUi::DeletePlots(Graph graph) {
+  QCustomPlot* plot = PlotOf(graph);
+  if (plot == nullptr) return;
+  GraphItems& items = ItemsOf(graph);
+  plot->clearGraphs();
+  items.strip.clear();
+  for (QCPItemRect* r : items.rectangles) plot->removeItem(r);
+  items.rectangles.clear();
+  Replot(graph);
+}
+
+void QtUi::PlotXY(Graph graph, std::span<const double> x, std::span<const double> y, Rgb color,
+                  LineStyle style) {
+  QCustomPlot* plot = PlotOf(graph);
+  if (plot == nullptr) return;
+  const std::size_t n = std::min(x.size(), y.size());
+  QCPGraph* g = plot->addGraph();
+  QPen pen(ToColor(color));
+  pen.setWidthF(style == LineStyle::Dashed ? 1.0 : 1.5);
+  pen.setStyle(style == LineStyle::Dashed ? Qt::DashLine : Qt::SolidLine);
+  g->setPen(pen);
+  g->setData(QVector<double>(x.begin(), x.begin() + n), QVector<double>(y.begin(), y.begin() + n));
+  Replot(graph);
+}
+
+void QtUi::PlotStripChart(Graph graph, std::span<const double> values, int traces,
+                          int pointsPerScreen, std::span<const Rgb> traceColors) {
+  QCustomPlot* plot = PlotOf(graph);
+  if (plot == nullptr || traces <= 0) return;
+  GraphItems& items = ItemsOf(graph);
+  if (static_cast<int>(items.strip.size()) != traces) {
+    for (QCPGraph* g : items.strip) plot->removeGraph(g);
+    items.strip.clear();
+    for (int t = 0; t < traces; ++t) items.strip.push_back(plot->addGraph());
+  }
+  // The screen holds pointsPerScreen - 1 samples; the newest sample is the last point.
+  const int samples = static_cast<int>(values.size()) / traces;
+  const int shown = std::min(samples, std::max(pointsPerScreen - 1, 1));
+  const int first = samples - shown;
+  QVector<double> keys(shown);
+  QVector<double> trace(shown);
+  for (int k = 0; k < shown; ++k) keys[k] = k;
+  for (int t = 0; t < traces; ++t) {
+    for (int k = 0; k < shown; ++k) {
+      trace[k] = values[static_cast<std::size_t>(first + k) * traces + t];
+    }
+    QCPGraph* g = items.strip[t];
+    const Rgb color = t < static_cast<int>(traceColors.size()) ? traceColors[t] : kBlack;
+    g->setPen(QPen(ToColor(color), 1.5));
+    g->setData(keys, trace, true);
+  }
+  plot->xAxis->setRange(0, std::max(pointsPerScreen - 1, 1));
+  Replot(graph);
+}
+
+void QtUi::PlotRectangle(Graph graph, double x0, double y0, double x1, double y1, Rgb frame,
+                         Rgb fill) {
+  QCustomPlot* plot = PlotOf(graph);
+  if (plot == nullptr) return;
+  auto* r = new QCPItemRect(plot);
+  r->setLayer(kRectLayer);
+  r->topLeft->setCoords(std::min(x0, x1), std::max(y0, y1));
+  r->bottomRight->setCoords(std::max(x0, x1), std::min(y0, y1));
+  r->setPen(QPen(ToColor(frame)));
+  r->setBrush(QBrush(ToColor(fill)));
+  ItemsOf(graph).rectangles.push_back(r);
+  Replot(graph);
+}
+
+void QtUi::SetCursor(Graph graph, int cursor, double x, double /*y*/) {
+  QCustomPlot* plot = PlotOf(graph);
+  if (plot == nullptr || cursor < 1 || cursor > 3) return;
+  QCPItemStraightLine*& line = ItemsOf(graph).cursors[cursor - 1];
+  if (line == nullptr) {
+    line = new QCPItemStraightLine(plot);
+    line->setObjectName(QStringLiteral("Cursor%1").arg(cursor));
+    line->setLayer(kCursorLayer);
+    // Cursor 1 is the teach value; 2 and 3 bound the evaluation window.
+    QPen pen(cursor == 1 ? QColor(0, 0, 200) : QColor(200, 100, 0), 1.5);
+    if (cursor != 1) pen.setStyle(Qt::DashLine);
+    line->setPen(pen);
+  }
+  // A vertical line through x: the cursor's y is only where the original toolkit drew its
+  // crosshair, so the line shows the position over the whole height.
+  line->point1->setCoords(x, 0.0);
+  line->point2->setCoords(x, 1.0);
+  Replot(graph);
+}
+
+void QtUi::SetXRange(Graph graph, double min, double max) {
+  if (QCustomPlot* plot = PlotOf(graph)) {
+    plot->xAxis->setRange(min, max);
+    Replot(graph);
+  }
+}
+
+void QtUi::SetYRange(Graph graph, double min, double max) {
+  if (QCustomPlot* plot = PlotOf(graph)) {
+    plot->yAxis->setRange(min, max);
+    Replot(graph);
+  }
+}
+
+// ---- panels ---------------------------------------------------------------------------------
+
+void QtUi::RaiseOverlays() {
+  // The connection popup lies above the tab panels, the help boxes above everything.
+  if (QWidget* connect = PanelWidget(Panel::Connect)) connect->raise();
+  for (Ctl box : {Ctl::MainHelp1, Ctl::MainHelp2}) {
+    if (QWidget* w = WidgetOf(box)) w->raise();
+  }
+}
+
+void QtUi::ShowPanel(Panel panel, bool visible) {
+  QWidget* p = panel == Panel::Main ? TopWindow() : PanelWidget(panel);
+  if (p == nullptr) return;
+  p->setVisible(visible);
+  if (visible && panel == Panel::Connect) RaiseOverlays();
+}
+
 bool QtUi::IsPanelVisible(Panel panel) const {
-  QWidget* p = PanelWidget(panel);
+  QWidget* p = panel == Panel::Main ? TopWindow() : PanelWidget(panel);
   return p != nullptr && !p->isHidden();
 }
 
-void QtUi::SetActiveControl(Ctl ctl) {
-  if (QWidget* w = WidgetOf(ctl)) w->setFocus();
+void QtUi::MovePanel(Panel panel, int left, int top) {
+  QWidget* p = panel == Panel::Main ? TopWindow() : PanelWidget(panel);
+  if (p != nullptr) p->move(left, top);
 }
 
+Rect QtUi::PanelBounds(Panel panel) const {
+  QWidget* p = panel == Panel::Main ? TopWindow() : PanelWidget(panel);
+  if (p == nullptr) return {};
+  return {p->x(), p->y(), p->width(), p->height()};
+}
+
+bool QtUi::IsMaximized() const {
+  QWidget* top = TopWindow();
+  return top != nullptr && (top->windowState() & Qt::WindowMaximized) != 0;
+}
+
+void QtUi::SetMaximized(bool maximized) {
+  QWidget* top = TopWindow();
+  if (top == nullptr) return;
+  // Takes effect when the window is shown, or at once when it already is.
+  top->setWindowState(maximized ? top->windowState() | Qt::WindowMaximized
+                                : top->windowState() & ~Qt::WindowMaximized);
+}
+
+void QtUi::SetActiveControl(Ctl ctl) {
+  if (QWidget* w = WidgetOf(ctl)) w->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- popups ---------------------------------------------------------------------------------
+
 void QtUi::MessagePopup(std::string_view title, std::string_view text) {
-  QMessageBox::information(MainWindow(), Q(title), Q(text));
+  QMessageBox::information(TopWindow(), Q(title), Q(text));
 }
 
 bool QtUi::ConfirmPopup(std::string_view title, std::string_view text) {
-  return QMessageBox::question(MainWindow(), Q(title), Q(text),
-                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  return QMessageBox::question(TopWindow(), Q(title), Q(text), QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<std::filesystem::path> QtUi::FileSelectPopup(const FileSelectRequest& request) {
+  QFileDialog dialog(TopWindow(), Q(request.title),
+                     QString::fromStdU16String(request.startDirectory.u16string()));
+  const QString filter = Q(request.filter);
+  // "*.ini" -> "ini": the extension the file must have when it is restricted.
+  const QString extension = filter.startsWith(QLatin1String("*.")) ? filter.mid(2) : QString();
+  if (!filter.isEmpty()) dialog.setNameFilter(filter);
+  const QString button = Q(request.buttonText);
+  const bool load = button.compare(QLatin1String("Load"), Qt::CaseInsensitive) == 0 ||
+                    button.compare(QLatin1String("Open"), Qt::CaseInsensitive) == 0;
+  // The program asks its own overwrite question; the dialog only chooses.
+  dialog.setAcceptMode(load ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog.setFileMode(load ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  if (!request.allowNewDirectory) dialog.setOption(QFileDialog::ReadOnly, true);
+  if (!button.isEmpty()) dialog.setLabelText(QFileDialog::Accept, button);
+  if (request.restrictExtension && !extension.isEmpty() && !extension.contains(QLatin1Char('*'))) {
+    dialog.setDefaultSuffix(extension);
+  }
+  if (!request.defaultName.empty()) dialog.selectFile(Q(request.defaultName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
+  QString chosen = dialog.selectedFiles().constFirst();
+  if (request.restrictExtension && !extension.isEmpty() && !extension.contains(QLatin1Char('*')) &&
+      QFileInfo(chosen).suffix().compare(extension, Qt::CaseInsensitive) != 0) {
+    chosen += QLatin1Char('.') + extension;
+  }
+  return std::filesystem::path(chosen.toStdU16String());
 }
 
 void QtUi::Quit() {

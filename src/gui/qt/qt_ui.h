@@ -1,22 +1,38 @@
 // The Ui seam on Qt widgets. Each control is the widget whose object name is the control's name;
-// the panels are found by their form names.
+// the panels are the six form widgets MainWindow builds. Setters never let a widget's change
+// signals through: only what the operator does becomes an event, delivered to onEvent.
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "gui/ui.h"
+
+class QCustomPlot;
+class QCPGraph;
+class QCPItemRect;
+class QCPItemStraightLine;
+class QLabel;
 
 namespace kvor::gui {
 
 class QtUi : public QObject, public Ui {
   Q_OBJECT
  public:
-  // `panels` holds the panel widgets by Panel, nullptr where a panel does not exist.
+  // `panels` holds the panel widgets by Panel, nullptr where a panel does not exist. The main
+  // panel's coordinates are the main-window coordinates of Move and Bounds.
   explicit QtUi(std::array<QWidget*, kPanelCount> panels, QObject* parent = nullptr);
+  ~QtUi() override;
+
+  // Receives every event the operator causes on a control (main.cpp: app::Dispatch).
+  std::function<void(Ctl, Event)> onEvent;
 
   void SetInt(Ctl ctl, int value) override;
   int GetInt(Ctl ctl) const override;
@@ -30,20 +46,90 @@ class QtUi : public QObject, public Ui {
   bool IsVisible(Ctl ctl) const override;
   void Move(Ctl ctl, int left, int top) override;
   Rect Bounds(Ctl ctl) const override;
+
+  // Colours: text and background of fields, labels and buttons; for a decoration the frame; for
+  // an indicator light the on colour (text) and the off colour (background).
+  void SetTextColor(Ctl ctl, Rgb color) override;
+  void SetBackColor(Ctl ctl, Rgb color) override;
+  void SetBold(Ctl ctl, bool bold) override;
+  void SetDecimals(Ctl ctl, int places) override;
+  bool LoadPicture(Ctl ctl, const std::filesystem::path& file) override;
+  // The panel file's point sizes are taken as pixel heights, as the original toolkit drew them,
+  // so the banner texts keep the spacing the branding gives them.
+  void AddBannerText(const BannerText& text) override;
+
+  void ClearItems(Ctl ctl) override;
+  void AddItem(Ctl ctl, std::string_view label, int value) override;
+  void SetItemLabel(Ctl ctl, int index, std::string_view label) override;
+  void DeleteItemsFrom(Ctl ctl, int index) override;
+  int ItemCount(Ctl ctl) const override;
+  std::string ItemLabel(Ctl ctl, int index) const override;
+
+  void DeletePlots(Graph graph) override;
+  void PlotXY(Graph graph, std::span<const double> x, std::span<const double> y, Rgb color,
+              LineStyle style) override;
+  void PlotStripChart(Graph graph, std::span<const double> values, int traces, int pointsPerScreen,
+                      std::span<const Rgb> traceColors) override;
+  void PlotRectangle(Graph graph, double x0, double y0, double x1, double y1, Rgb frame,
+                     Rgb fill) override;
+  void SetCursor(Graph graph, int cursor, double x, double y) override;
+  void SetXRange(Graph graph, double min, double max) override;
+  void SetYRange(Graph graph, double min, double max) override;
+
   void ShowPanel(Panel panel, bool visible) override;
   bool IsPanelVisible(Panel panel) const override;
+  void MovePanel(Panel panel, int left, int top) override;
+  Rect PanelBounds(Panel panel) const override;
+  bool IsMaximized() const override;
+  void SetMaximized(bool maximized) override;
   void SetActiveControl(Ctl ctl) override;
+
   void MessagePopup(std::string_view title, std::string_view text) override;
   bool ConfirmPopup(std::string_view title, std::string_view text) override;
+  std::optional<std::filesystem::path> FileSelectPopup(const FileSelectRequest& request) override;
   void Quit() override;
 
   QWidget* WidgetOf(Ctl ctl) const { return widgets_[static_cast<int>(ctl)]; }
   QWidget* PanelWidget(Panel panel) const { return panels_[static_cast<int>(panel)]; }
+  QCustomPlot* PlotOf(Graph graph) const;
+  // The texts AddBannerText created, oldest first.
+  const std::vector<QLabel*>& BannerLabels() const { return banner_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QWidget* MainWindow() const;
+  struct GraphItems {
+    std::array<QCPItemStraightLine*, 3> cursors{};
+    std::vector<QCPItemRect*> rectangles;
+    std::vector<QCPGraph*> strip;
+  };
+
+  QWidget* MainPanel() const { return panels_[static_cast<int>(Panel::Main)]; }
+  QWidget* TopWindow() const;
+  void WireSignals(Ctl ctl, QWidget* widget);
+  void Emit(Ctl ctl, Event event);
+  // A value change by the operator commits once the current input event is done, unless
+  // editing-finished has committed it already.
+  void CommitLater(Ctl ctl);
+  void CommitPending(Ctl ctl);
+  // The control a widget belongs to: itself or its nearest ancestor that is a control.
+  bool ControlOf(QObject* object, Ctl* ctl) const;
+  void UpdateSliderValue(Ctl ctl);
+  void RaiseOverlays();
+  void Replot(Graph graph);
+  GraphItems& ItemsOf(Graph graph) { return graphs_[static_cast<int>(graph)]; }
+
   std::array<QWidget*, kPanelCount> panels_{};
   std::array<QWidget*, kControlCount> widgets_{};
+  std::array<QLabel*, kControlCount> sliderValues_{};
+  // The labels that go with a control (caption, unit, a slider's value): they show, hide, dim
+  // and move with it.
+  std::array<std::vector<QWidget*>, kControlCount> companions_{};
+  std::array<GraphItems, kGraphCount> graphs_{};
+  QHash<QObject*, Ctl> controlOf_;
+  QSet<int> pendingCommit_;
+  std::vector<QLabel*> banner_;
 };
 
 }  // namespace kvor::gui

@@ -1,0 +1,35 @@
+// The operator's mouse, sent straight to a widget (offscreen; the widget need not be on show, so a
+// control on a hidden tab panel or under a help box is reached all the same).
+#pragma once
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace kvor::test {
+
+inline void SendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button,
+                      QPoint at = QPoint(3, 3)) {
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+  QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::NoModifier);
+  QApplication::sendEvent(w, &event);
+}
+
+inline void RightClick(QWidget* w) {
+  SendMouse(w, QEvent::MouseButtonPress, Qt::RightButton);
+  SendMouse(w, QEvent::MouseButtonRelease, Qt::RightButton);
+}
+
+inline void RightDoubleClick(QWidget* w) {
+  RightClick(w);
+  SendMouse(w, QEvent::MouseButtonDblClick, Qt::RightButton);
+  SendMouse(w, QEvent::MouseButtonRelease, Qt::RightButton);
+}
+
+inline void LeftClick(QWidget* w) {
+  const QPoint middle(w->width() / 2, w->height() / 2);
+  SendMouse(w, QEvent::MouseButtonPress, Qt::LeftButton, middle);
+  SendMouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, middle);
+}
+
+}  // namespace kvor::test
