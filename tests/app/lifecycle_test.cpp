@@ -5,6 +5,8 @@
 #include "support/link_fixture.h"
 #include "support/sim_process.h"
 
+#include <fstream>
+
 namespace kvor::app {
 namespace {
 
@@ -21,6 +23,20 @@ TEST_F(Lifecycle, StartWithoutSettingsOpensCom1At19200AndChecksTheLine) {
   const auto& history = ui.StatusHistory();
   EXPECT_NE(std::find(history.begin(), history.end(), "Writing RS-232 dummy frame ok!"),
             history.end());
+}
+
+TEST_F(Lifecycle, ASettingsFileNamingCom7AndBaudIndex4OpensCom7At115200) {
+  std::ofstream(app.SettingsPath) << "[CONNECTION]\r\nCOM Port = 7\r\nBAUDRATE = 4\r\n";
+  sim::Identity fast;
+  fast.baudIndex = 4;
+  sim::SensorModel seventh(fast);
+  ports.Attach(7, seventh);
+  Startup(app);
+  ASSERT_FALSE(ports.Opens().empty());
+  EXPECT_EQ(ports.Opens().front().port, 7);
+  EXPECT_EQ(ports.Opens().front().baud, 115200);
+  EXPECT_EQ(seventh.FrameLog().front().Code(), 0) << "the connect sequence ran on COM7";
+  EXPECT_EQ(ui.StatusLine(), fast.firmwareText);
 }
 
 TEST_F(Lifecycle, APortThatCannotOpenIsReportedAndNoFrameIsSent) {

@@ -3,6 +3,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <thread>
 
 #include "support/sim_process.h"
@@ -25,6 +28,34 @@ bool WaitFor(const std::function<bool()>& condition, double seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return condition();
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(EndToEnd, IdentifiesTheSensorAndLeavesACorrectSettingsFileOnClose) {
+  const auto dir = test::FreshDir("kvor_e2e_close");
+  test::SimProcess sim(dir, 1, {"--log", "--model", "10160", "--sub-version", "317"});
+  ASSERT_TRUE(sim.Ready()) << sim.Output();
+  test::ChildProcess program(InstallProgram(dir), {}, dir / "kvor-mz.log",
+                             {"QT_QPA_PLATFORM=offscreen"});
+  // Dummy, echo, firmware, hardware, para0 and para1 from RAM: the sensor is identified.
+  const std::string para1 = "00 55 00 02 00 01";
+  ASSERT_TRUE(WaitFor([&] { return sim.Output().find(para1) != std::string::npos; }, 10.0))
+      << sim.Output() << program.Output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(program.Stop(10.0), 0) << program.Output();
+
+  const std::string settings = ReadAll(dir / "MZ-Vediv.ini");
+  EXPECT_EQ(settings.rfind("[CONNECTION]\r\nCOM Port = 1\r\nBAUDRATE = 1\r\n", 0), 0u) << settings;
+  EXPECT_NE(settings.find("[HARDWAREINFO]\r\nHardware-Type = 2\r\n"), std::string::npos)
+      << "the angled model was identified";
+  EXPECT_NE(settings.find("[PARA0]\r\nPower = 500\r\n"), std::string::npos);
+  EXPECT_NE(settings.find("Teach-Value = 512\r\n"), std::string::npos)
+      << "the sensor's own teach value (half its 1024 pixels) was fetched";
+  std::filesystem::remove_all(dir);
 }
 
 TEST(EndToEnd, StartsOpensCom1At19200AndChecksTheLine) {

@@ -8,6 +8,7 @@
 #include "app/dispatch.h"
 #include "app/lifecycle.h"
 #include "app/qt/qt_event_pump.h"
+#include "app/qt/termination.h"
 #include "com232/qt/qt_serial_ports.h"
 #include "gui/qt/main_window.h"
 #include "gui/qt/qt_ui.h"
@@ -35,7 +36,9 @@ int main(int argc, char** argv) {
     kvor::app::DispatchPanel(app, kvor::gui::Panel::Main, event);
   };
 
+  kvor::app::CloseOnTerminationRequest(window);
   kvor::app::Startup(app);
+  if (ui.QuitRequested()) return 0;  // closed while the sensor was being connected
   window.show();
   ui.SetActiveControl(kvor::gui::Ctl::MainStop);
   return QApplication::exec();

@@ -755,6 +755,7 @@ std::optional<std::filesystem::path> QtUi::FileSelectPopup(const FileSelectReque
 }
 
 void QtUi::Quit() {
+  quitRequested_ = true;
   QApplication::quit();
 }
 

@@ -88,6 +88,8 @@ class QtUi : public QObject, public Ui {
   bool ConfirmPopup(std::string_view title, std::string_view text) override;
   std::optional<std::filesystem::path> FileSelectPopup(const FileSelectRequest& request) override;
   void Quit() override;
+  // The program asked to end, perhaps before the event loop ran (a close during start-up).
+  bool QuitRequested() const { return quitRequested_; }
 
   QWidget* WidgetOf(Ctl ctl) const { return widgets_[static_cast<int>(ctl)]; }
   QWidget* PanelWidget(Panel panel) const { return panels_[static_cast<int>(panel)]; }
@@ -130,6 +132,7 @@ class QtUi : public QObject, public Ui {
   QHash<QObject*, Ctl> controlOf_;
   QSet<int> pendingCommit_;
   std::vector<QLabel*> banner_;
+  bool quitRequested_ = false;
 };
 
 }  // namespace kvor::gui
