@@ -18,14 +18,7 @@ namespace kvor::test {
 
 std::filesystem::path BinDir() {
   if (const char* dir = std::getenv("KVOR_BIN_DIR")) return dir;
-  // Run by hand: the build directory is where this program lives or the one above it.
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  for (auto dir = exe.parent_path(); !ec && !dir.empty(); dir = dir.parent_path()) {
-    if (std::filesystem::exists(dir / "kvor-mz-sim", ec)) return dir;
-    if (dir == dir.parent_path()) break;
-  }
-  return std::filesystem::current_path();
+  return KVOR_BUILD_DIR;
 }
 
 std::filesystem::path FreshDir(const std::string& name) {

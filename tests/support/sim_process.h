@@ -10,8 +10,7 @@
 
 namespace kvor::test {
 
-// The build directory: KVOR_BIN_DIR when set (ctest sets it), else the nearest directory above
-// the running program that holds kvor-mz-sim.
+// The build directory: KVOR_BIN_DIR when set, else the one these tests were built in.
 std::filesystem::path BinDir();
 
 // A fresh, empty directory under the system's temporary directory.
