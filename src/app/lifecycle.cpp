@@ -9,6 +9,7 @@
 #include "gui/branding.h"
 #include "gui/navigation.h"
 #include "gui/ring_items.h"
+#include "params/panel_binding.h"
 #include "settings/app_settings.h"
 
 namespace kvor::app {
@@ -17,11 +18,6 @@ namespace {
 
 using gui::Ctl;
 using params::Field;
-
-constexpr std::array kToleranceFields = {Ctl::Para1UpperTolPx, Ctl::Para1LowerTolPx,
-                                         Ctl::Para1UpperTolMm, Ctl::Para1LowerTolMm};
-constexpr std::array kAnalogGroup = {Ctl::MainAnalogGroup, Ctl::MainAnalog1, Ctl::MainAnalog2,
-                                     Ctl::MainAnalog3, Ctl::MainReset};
 
 void PrepareLineGraph(App& app) {
   const params::ParameterSet& a = app.Params.A;
@@ -89,13 +85,12 @@ void ApplyUiState(App& app) {
   gui::Ui& ui = app.ui;
   const auto type = app.Sensor.Type;
 
-  const int hardwareMode = ui.GetInt(Ctl::Para1HardwareMode);
-  const bool potiTolerance = hardwareMode == 1 || hardwareMode == 3;
-  if (potiTolerance &&
-      (type == com232::HardwareType::Edge || type == com232::HardwareType::Angled)) {
-    for (Ctl c : kToleranceFields) ui.SetDimmed(c, true);
-  } else if (!potiTolerance) {
-    for (Ctl c : kToleranceFields) ui.SetDimmed(c, false);
+  const bool potiTolerance =
+      params::HardwareModeDimsTolerances(ui.GetInt(Ctl::Para1HardwareMode));
+  if (!potiTolerance) {
+    params::SetToleranceFieldsDimmed(ui, false);
+  } else if (type == com232::HardwareType::Edge || type == com232::HardwareType::Angled) {
+    params::SetToleranceFieldsDimmed(ui, true);
   }
 
   const int powerMode = ui.GetInt(Ctl::Para2PowerMode);
@@ -108,8 +103,7 @@ void ApplyUiState(App& app) {
     ui.SetDimmed(Ctl::Para2IntegrationTime, !integrationTime);
   }
 
-  const bool analogOut = ui.GetInt(Ctl::Para1AnalogMode) != 0;
-  for (Ctl c : kAnalogGroup) ui.SetVisible(c, analogOut);
+  params::SetAnalogGroupVisible(ui, ui.GetInt(Ctl::Para1AnalogMode) != 0);
 
   ui.Move(Ctl::MainHelp1, 10, 110);
   ui.Move(Ctl::MainHelp2, 10, 110);
