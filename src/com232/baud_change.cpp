@@ -16,6 +16,7 @@ void CC_CBTNChangeBaudRate(app::App& app, gui::Event event) {
   if (event != gui::Event::Commit) return;
 
   const int oldBaudIndex = app.Link.BaudIndex;
+  const int oldComPort = app.Link.ComPort;
   app.Link.BaudIndex = app.ui.GetInt(Ctl::ConnectBaudRate);
   app.Link.ComPort = app.ui.GetInt(Ctl::ConnectComPort);
   const int port = app.Link.ComPort;
@@ -33,10 +34,14 @@ void CC_CBTNChangeBaudRate(app::App& app, gui::Event event) {
 
   if (!app::WaitForReply(app, app::Awaited::GenericReply())) {
     app::SetStatusText(app, "Timeout: changing RS-232-baudrate...");
-    // The port stays at the old rate, so the program's baud index must say so too.
+    // The open port stays as it was, so the program must keep naming it.
     app.Link.BaudIndex = oldBaudIndex;
+    app.Link.ComPort = oldComPort;
   } else {
     app::SetStatusText(app, "Baudrate-change OK!");
+    // The sensor itself now talks at the new rate; discarding the dialog cannot take that back,
+    // so the new rate is also the one to go back to.
+    app.Link.SavedBaudIndex = app.Link.BaudIndex;
     app.ports.FlushIn(port);
     app.ports.FlushOut(port);
     app.ports.Close(port);

@@ -44,7 +44,9 @@ void OpenConnectionDialog(app::App& app) {
   gui::Ui& ui = app.ui;
   ui.SetInt(Ctl::MainConnect, 1);
   ui.SetDimmed(Ctl::ConnectAccept, true);
-  gui::SaveDialogValues(app);
+  // Opened just now, the dialog's values are the ones to go back to. Already open (a connect
+  // tried from it), it keeps the values it took when it opened.
+  if (!ui.IsPanelVisible(gui::Panel::Connect)) gui::SaveDialogValues(app);
   gui::ShowPortDevice(app);
   ui.ShowPanel(gui::Panel::Connect, true);
   SetSensorControlsDimmed(app, 1);

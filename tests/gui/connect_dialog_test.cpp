@@ -72,6 +72,23 @@ TEST_F(ConnectDialog, AFailedConnectDimsAcceptAndDiscardGoesBackToTheSavedPort) 
   EXPECT_EQ(ui.StatusLine(), sensor.GetIdentity().firmwareText);
 }
 
+TEST_F(ConnectDialog, DiscardAfterTryingAPortWithoutASensorGoesBackToTheFirstPort) {
+  sim::SensorModel silent;
+  silent.SetSilent(true);
+  ports.Attach(7, silent);
+  Open();
+  ui.SetInt(Ctl::ConnectComPort, 7);
+  Press(Ctl::ConnectTryToConnect);
+  EXPECT_EQ(ui.StatusLine(), "Timeout-RS-232...");
+  EXPECT_FALSE(ui.IsDimmed(Ctl::ConnectAccept)) << "the port itself opened";
+  Press(Ctl::ConnectDiscard);
+  EXPECT_EQ(app.Link.ComPort, 1);
+  EXPECT_EQ(ui.GetInt(Ctl::ConnectComPort), 1);
+  EXPECT_FALSE(ports.IsOpen(7));
+  EXPECT_TRUE(ports.IsOpen(1));
+  EXPECT_EQ(ui.StatusLine(), sensor.GetIdentity().firmwareText);
+}
+
 TEST_F(ConnectDialog, ASuccessfulConnectEnablesAcceptWhichWritesTheSettings) {
   sim::SensorModel second;
   ports.Attach(7, second);
@@ -124,6 +141,23 @@ TEST_F(ConnectDialog, BaudChangeIsAcknowledgedAtTheOldRateThenThePortReopens) {
   EXPECT_EQ(ports.BaudOf(1), 115200);
   EXPECT_EQ(sensor.BaudIndex(), 4);
   EXPECT_EQ(com232::EchoCheck(app, 1), 1) << "the next exchange runs at the new rate";
+
+  // The sensor keeps its new rate, so discarding the dialog keeps it too.
+  Press(Ctl::ConnectDiscard);
+  EXPECT_EQ(app.Link.BaudIndex, 4);
+  EXPECT_EQ(ui.GetInt(Ctl::ConnectBaudRate), 4);
+  EXPECT_EQ(ports.BaudOf(1), 115200);
+}
+
+TEST_F(ConnectDialog, ABaudChangeSentToAnotherPortTimesOutAndKeepsTheOpenPort) {
+  Open();
+  ui.SetInt(Ctl::ConnectComPort, 5);
+  ui.SetInt(Ctl::ConnectBaudRate, 4);
+  Press(Ctl::ConnectChangeBaudRate);
+  EXPECT_EQ(ui.StatusLine(), "Timeout: changing RS-232-baudrate...");
+  EXPECT_EQ(app.Link.ComPort, 1);
+  EXPECT_EQ(app.Link.BaudIndex, 1);
+  EXPECT_EQ(com232::EchoCheck(app, app.Link.ComPort), 1);
 }
 
 TEST_F(ConnectDialog, ALateBaudAcknowledgementKeepsTheOldRate) {

@@ -48,7 +48,8 @@ int SimPorts::Open(int port, int baud) {
   else if (line->open)
     result = -7;  // already in use
   if (result == 0) {
-    Pull(*line);  // whatever arrived while closed is gone
+    if (line->open) Close(port);  // as the real serial layer does: never opened twice
+    Pull(*line);                  // whatever arrived while closed is gone
     line->open = true;
     line->baud = baud;
     line->input.clear();
