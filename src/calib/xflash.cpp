@@ -2,6 +2,7 @@
 
 #include "app/wait.h"
 #include "com232/frame.h"
+#include "com232/link_check.h"
 
 namespace kvor::calib {
 
@@ -21,7 +22,7 @@ int ReadCalibInfo(app::App& app) {
   com232::BuildCommandFrame(com232::cmd::kReadCalibInfo, kInfoBlockAddress, app.FrameData,
                             app.TxBuffer);
   app.ReplyCode = 0;
-  app.ports.Write(port, app.TxBuffer.data(), static_cast<int>(com232::kFrameBytes));
+  com232::WriteFrame(app, port);
   if (!app::WaitForReply(app, app::Awaited::GenericReply())) {
     app::ShowOnStatusLine(app, "Timeout-RS-232...");
     return 0;

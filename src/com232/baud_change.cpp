@@ -2,6 +2,7 @@
 
 #include "app/wait.h"
 #include "com232/frame.h"
+#include "com232/link_check.h"
 #include "com232/port_setup.h"
 
 namespace kvor::com232 {
@@ -28,7 +29,7 @@ void CC_CBTNChangeBaudRate(app::App& app, gui::Event event) {
   app.FrameData.fill(0);
   BuildCommandFrame(cmd::kChangeBaud, static_cast<std::uint16_t>(app.Link.BaudIndex), app.FrameData,
                     app.TxBuffer);
-  app.ports.Write(port, app.TxBuffer.data(), static_cast<int>(kFrameBytes));
+  WriteFrame(app, port);
   app::ShowOnStatusLine(app, "Try to change baudrate...");
   app.ui.SetText(Ctl::ConnectStatus, "Try to change baudrate...");
 

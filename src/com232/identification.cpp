@@ -125,7 +125,7 @@ int ReadFirmwareInfo(app::App& app) {
   app.Params.CommandWord = cmd::kFirmwareInfo;
   app.Params.ArgumentWord = 0;
   BuildCommandFrame(cmd::kFirmwareInfo, 0, app.FrameData, app.TxBuffer);
-  app.ports.Write(port, app.TxBuffer.data(), static_cast<int>(kFrameBytes));
+  WriteFrame(app, port);
   app::ShowOnStatusLine(app, "Waiting for firmware info ...");
   app.ui.SetText(Ctl::ConnectStatus, "Waiting for firmware info ...");
 
@@ -150,7 +150,7 @@ int ReadHardwareInfo(app::App& app) {
   app.ports.FlushOut(port);
   app.ports.FlushIn(port);
   app.ReplyCode = 0;
-  app.ports.Write(port, app.TxBuffer.data(), static_cast<int>(kFrameBytes));
+  WriteFrame(app, port);
   app::WaitForReply(app, app::Awaited::Any());
   if (app.ReplyCode != reply::kGeneric) return 0;
 

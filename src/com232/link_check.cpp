@@ -5,13 +5,10 @@
 
 namespace kvor::com232 {
 
-namespace {
-constexpr int kFrameLength = static_cast<int>(kFrameBytes);
-
-int WriteFrame(app::App& app, int port) {
-  return app.ports.Write(port, app.TxBuffer.data(), kFrameLength);
+bool WriteFrame(app::App& app, int port) {
+  const int length = static_cast<int>(kFrameBytes);
+  return app.ports.Write(port, app.TxBuffer.data(), length) == length;
 }
-}  // namespace
 
 int SendDummyFrame(app::App& app, int port) {
   app.Params.CommandWord = cmd::kDummy;
@@ -21,9 +18,8 @@ int SendDummyFrame(app::App& app, int port) {
   BuildCommandFrame(cmd::kDummy, 0, app.FrameData, app.TxBuffer);
   app.ports.FlushOut(port);
   app.ports.FlushIn(port);
-  const int written = WriteFrame(app, port);
+  const bool ok = WriteFrame(app, port);
   app.pump.ProcessSystemEvents();
-  const bool ok = written == kFrameLength;
   app::SetStatusText(app, ok ? "Writing RS-232 dummy frame ok!" : "Error transmit dummy frame!");
   app::ShowStatus(app);
   return ok ? 1 : 0;
@@ -68,7 +64,7 @@ int CheckLine(app::App& app) {
   BuildCommandFrame(cmd::kMeasure, 0, app.FrameData, app.TxBuffer);
   app.FrameReady = 0;
   app.ReplyCode = reply::kNone;
-  if (WriteFrame(app, port) == kFrameLength) app::ShowOnStatusLine(app, "Line Ok!");
+  if (WriteFrame(app, port)) app::ShowOnStatusLine(app, "Line Ok!");
   if (app::WaitForReply(app, app::Awaited::Code(reply::kMeasure))) return reply::kMeasure;
   app::ShowOnStatusLine(app, "Timeout RS232-Line!");
   app.StopFlag = 1;

@@ -2,6 +2,7 @@
 
 #include "app/wait.h"
 #include "com232/frame.h"
+#include "com232/link_check.h"
 #include "gui/context_help.h"
 
 namespace kvor::live {
@@ -37,7 +38,7 @@ void CC_ButtonReset(app::App& app, gui::Event event) {
   app.ReplyCode = 0;
   app.Params.CommandWord = com232::cmd::kResetMaxMin;
   com232::BuildCommandFrame(com232::cmd::kResetMaxMin, 0, app.FrameData, app.TxBuffer);
-  app.ports.Write(port, app.TxBuffer.data(), static_cast<int>(com232::kFrameBytes));
+  com232::WriteFrame(app, port);
   app.pump.ProcessSystemEvents();
   app::ShowOnStatusLine(app, "Reset Max/Min values...");
   const bool ok = app::WaitForReply(app, app::Awaited::GenericReply());

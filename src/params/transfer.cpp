@@ -4,6 +4,7 @@
 
 #include "app/wait.h"
 #include "com232/frame.h"
+#include "com232/link_check.h"
 #include "gui/context_help.h"
 #include "params/panel_binding.h"
 #include "params/parameter_file.h"
@@ -19,7 +20,6 @@ using gui::Ctl;
 constexpr int kHelpGap = 20;
 constexpr int kHelpAbove = 20;
 constexpr double kRecordPause = 0.1;
-constexpr int kFrameLength = static_cast<int>(com232::kFrameBytes);
 
 // A radio switched on makes its target current; switched off, the target falls back to RAM, so
 // exactly one of the three is always on.
@@ -85,7 +85,7 @@ int GetParameterFrame(app::App& app, TransferTarget source, int which) {
     com232::BuildCommandFrame(command, static_cast<std::uint16_t>(which), app.FrameData,
                               app.TxBuffer);
     app.ReplyCode = 0;
-    if (app.ports.Write(port, app.TxBuffer.data(), kFrameLength) == kFrameLength) {
+    if (com232::WriteFrame(app, port)) {
       app::ShowOnStatusLine(app, "Waiting for parameter-frame ...");
     }
     if (app::WaitForReply(app, app::Awaited::GenericReply())) {
@@ -113,7 +113,7 @@ void SendParameterFrame(app::App& app, TransferTarget target, int which) {
                             app.TxBuffer);
   app.ports.FlushIn(port);
   app.ReplyCode = 0;
-  if (app.ports.Write(port, app.TxBuffer.data(), kFrameLength) == kFrameLength) {
+  if (com232::WriteFrame(app, port)) {
     app::ShowOnStatusLine(app, which == 0 ? "Transmit para0 ..." : "Transmit para1 ...");
   }
   if (app::WaitForReply(app, app::Awaited::GenericReply())) {
