@@ -14,7 +14,7 @@
 #include <new>
 
 #include "app/app.h"
-#include "app/lifecycle.h"
+#include "program/lifecycle.h"
 #include "app/qt/qt_event_pump.h"
 #include "com232/link_check.h"
 #include "com232/port_setup.h"
@@ -60,7 +60,7 @@ struct Rig {
         sim(dir, 1, std::move(simArgs)),
         ports(dir),
         app(ui, ports, pump) {
-    kvor::app::LoadDefaults(app);
+    kvor::program::LoadDefaults(app);
     app.Link.BaudIndex = baudIndex;
     ok = sim.Ready() && kvor::com232::OpenSerialPort(app, 1, baudIndex) == 0;
   }

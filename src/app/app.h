@@ -9,13 +9,13 @@
 #include <string_view>
 
 #include "app/event_pump.h"
-#include "com232/frame.h"
-#include "com232/sensor_identity.h"
-#include "com232/serial_port.h"
-#include "gui/ui.h"
-#include "params/measurement.h"
-#include "params/parameter_set.h"
-#include "params/threshold_lines.h"
+#include "wire/frame.h"
+#include "wire/sensor_identity.h"
+#include "app/serial_port.h"
+#include "app/ui.h"
+#include "wire/measurement.h"
+#include "wire/parameter_set.h"
+#include "wire/threshold_lines.h"
 
 namespace kvor::app {
 
@@ -55,19 +55,19 @@ struct App {
 
   // Exchange state: one request outstanding at a time; the receive handler is the only writer of
   // RxBuffer, ReplyCode and FrameReady.
-  com232::ByteBuffer TxBuffer{};
-  com232::ByteBuffer RxBuffer{};
-  com232::FrameWords FrameData{};
+  wire::ByteBuffer TxBuffer{};
+  wire::ByteBuffer RxBuffer{};
+  wire::FrameWords FrameData{};
   int ReplyCode = 0;
   int FrameReady = 0;
   int StopFlag = 1;  // 0 while a long operation runs; non-zero ends it
   std::string StatusText;
 
-  com232::SensorIdentity Sensor;
+  wire::SensorIdentity Sensor;
   std::string FirmwareText;  // the sensor's type and firmware text, at most 72 characters
-  params::ParameterState Params;
-  params::MeasurementRecord Measurement;
-  params::ThresholdLines Lines;
+  wire::ParameterState Params;
+  wire::MeasurementRecord Measurement;
+  wire::ThresholdLines Lines;
   TransferTarget Target = TransferTarget::Ram;
 
   // Micrometres per pixel and offset of the set last shown on the panels.
@@ -90,11 +90,11 @@ struct App {
   std::int32_t RollRangeSpanUm = 0;
 
   // The last video line (256 samples) and the roll graph's history: 100 samples of 6 traces.
-  std::array<std::uint16_t, params::kLinePoints> VideoLine{};
+  std::array<std::uint16_t, wire::kLinePoints> VideoLine{};
   std::array<double, 600> RollHistory{};
 
-  std::array<double, params::kLinePoints> SampleIndexAxis{};
-  std::array<double, params::kLinePoints> VideoXPositions{};
+  std::array<double, wire::kLinePoints> SampleIndexAxis{};
+  std::array<double, wire::kLinePoints> VideoXPositions{};
   std::array<std::uint16_t, 2048> CalibrationWords{};
   bool CalibServiceMode = false;
 

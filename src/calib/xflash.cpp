@@ -1,7 +1,7 @@
 #include "calib/xflash.h"
 
 #include "app/wait.h"
-#include "com232/frame.h"
+#include "wire/frame.h"
 #include "com232/link_check.h"
 
 namespace kvor::calib {
@@ -17,9 +17,9 @@ int ReadCalibInfo(app::App& app) {
   app::ShowOnStatusLine(app, "XF-read PAGE1 ...");
   app.ports.FlushIn(port);
   app.ports.FlushOut(port);
-  app.Params.CommandWord = com232::cmd::kReadCalibInfo;
+  app.Params.CommandWord = wire::cmd::kReadCalibInfo;
   app.Params.ArgumentWord = kInfoBlockAddress;
-  com232::BuildCommandFrame(com232::cmd::kReadCalibInfo, kInfoBlockAddress, app.FrameData,
+  wire::BuildCommandFrame(wire::cmd::kReadCalibInfo, kInfoBlockAddress, app.FrameData,
                             app.TxBuffer);
   app.ReplyCode = 0;
   com232::WriteFrame(app, port);

@@ -1,7 +1,7 @@
 #include "com232/baud_change.h"
 
 #include "app/wait.h"
-#include "com232/frame.h"
+#include "wire/frame.h"
 #include "com232/link_check.h"
 #include "com232/port_setup.h"
 
@@ -25,9 +25,9 @@ void CC_CBTNChangeBaudRate(app::App& app, gui::Event event) {
   app.ports.FlushIn(port);
   app.ports.FlushOut(port);
   app.ReplyCode = 0;
-  app.Params.CommandWord = cmd::kChangeBaud;
+  app.Params.CommandWord = wire::cmd::kChangeBaud;
   app.FrameData.fill(0);
-  BuildCommandFrame(cmd::kChangeBaud, static_cast<std::uint16_t>(app.Link.BaudIndex), app.FrameData,
+  wire::BuildCommandFrame(wire::cmd::kChangeBaud, static_cast<std::uint16_t>(app.Link.BaudIndex), app.FrameData,
                     app.TxBuffer);
   WriteFrame(app, port);
   app::ShowOnStatusLine(app, "Try to change baudrate...");

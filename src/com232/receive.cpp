@@ -8,11 +8,11 @@ namespace kvor::com232 {
 
 void OnComReceive(app::App& app, int port, int eventMask) {
   if ((eventMask & kReceiveCountEvent) == 0) return;
-  const int got = app.ports.Read(port, app.RxBuffer.data(), static_cast<int>(kFrameBytes));
+  const int got = app.ports.Read(port, app.RxBuffer.data(), static_cast<int>(wire::kFrameBytes));
   // The notification promises 36 bytes; should a vanished port deliver fewer, the buffer's tail
   // would be stale bytes of an older reply, so nothing is decoded.
-  if (got == static_cast<int>(kFrameBytes)) {
-    app.ReplyCode = DecodeReplyFrame(app.RxBuffer, app.FrameData);
+  if (got == static_cast<int>(wire::kFrameBytes)) {
+    app.ReplyCode = wire::DecodeReplyFrame(app.RxBuffer, app.FrameData);
     app.FrameReady = 1;
   }
   app.ports.FlushIn(port);

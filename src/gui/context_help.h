@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "gui/ui.h"
+#include "app/ui.h"
 
 namespace kvor::gui {
 

@@ -9,7 +9,7 @@ namespace kvor::gui {
 
 namespace {
 
-using com232::HardwareType;
+using wire::HardwareType;
 
 constexpr int kKeep = kKeepDecimals;
 
@@ -29,8 +29,8 @@ struct ModelRow {
 
 struct ModelTable {
   std::uint16_t infoKind;
-  HardwareType type;
-  HardwareType variantType;
+  wire::HardwareType type;
+  wire::HardwareType variantType;
   std::span<const ModelRow> rows;
   std::span<const Ctl> dimmed;
 };
@@ -295,9 +295,9 @@ constexpr Ctl kFxDimmed[] = {Ctl::CalibOpMode};
 
 // Searched in this order: for info kind 4 the KX line comes before the FX models.
 constexpr ModelTable kModelTables[] = {
-    {1, HardwareType::Edge, HardwareType::Angled, kEdgeModels, {}},
-    {4, HardwareType::KxLine, HardwareType::KxLine, kKxModels, kKxDimmed},
-    {4, HardwareType::Edge, HardwareType::Angled, kFxModels, kFxDimmed},
+    {1, wire::HardwareType::Edge, wire::HardwareType::Angled, kEdgeModels, {}},
+    {4, wire::HardwareType::KxLine, wire::HardwareType::KxLine, kKxModels, kKxDimmed},
+    {4, wire::HardwareType::Edge, wire::HardwareType::Angled, kFxModels, kFxDimmed},
 };
 
 constexpr std::string_view kNoInformation = "No information avialable!";
@@ -393,7 +393,7 @@ std::optional<SensorModel> FindModel(std::uint16_t infoKind, std::uint16_t model
       if (row.code != modelCode && !variant) continue;
       SensorModel model;
       model.type = variant ? table.variantType : table.type;
-      const bool longRange = !row.line3From318.empty() && subVersion >= com232::kSubVersionLayoutB;
+      const bool longRange = !row.line3From318.empty() && subVersion >= wire::kSubVersionLayoutB;
       model.lines = {variant ? row.line0Variant : row.line0, row.line1, row.line2,
                      longRange ? row.line3From318 : row.line3};
       model.decimals = row.decimals;
@@ -412,7 +412,7 @@ PixelScale PixelScaleFor(std::uint16_t pixelCount) {
 }
 
 void ApplyModel(app::App& app) {
-  com232::SensorIdentity& sensor = app.Sensor;
+  wire::SensorIdentity& sensor = app.Sensor;
   Ui& ui = app.ui;
 
   // The pixel count is settled first, so the video axis ends where the samples are drawn.
@@ -437,11 +437,11 @@ void ApplyModel(app::App& app) {
     for (Ctl c : kModelDependentControls) ui.SetDimmed(c, Contains(model->dimmed, c));
   }
 
-  const HardwareType type = sensor.Type;
-  const bool measures = type == HardwareType::Edge || type == HardwareType::Angled ||
-                        (type == HardwareType::KxLine && sensor.InfoKind == 4);
+  const wire::HardwareType type = sensor.Type;
+  const bool measures = type == wire::HardwareType::Edge || type == wire::HardwareType::Angled ||
+                        (type == wire::HardwareType::KxLine && sensor.InfoKind == 4);
   if (measures) {
-    const bool peaks = type == HardwareType::Angled || Contains(kAngledKxCodes, sensor.ModelCode);
+    const bool peaks = type == wire::HardwareType::Angled || Contains(kAngledKxCodes, sensor.ModelCode);
     SetEvaluationItems(ui, peaks ? kPeakEvalModes : kEdgeEvalModes);
     app.EvalPixelMin = 1;
     app.EvalPixelMax = sensor.PixelCount;
@@ -450,16 +450,16 @@ void ApplyModel(app::App& app) {
 
   const std::uint16_t sub = sensor.HardwareSubVersion;
   ui.SetItemLabel(Ctl::Para2TriggerMode, kModelTriggerItem,
-                  sub < com232::kSubVersionKxCalib ? kTriggerItemOld : kTriggerItemNew);
+                  sub < wire::kSubVersionKxCalib ? kTriggerItemOld : kTriggerItemNew);
 
   // From 318 on the sensor works in micrometres: pixel fields and the slope give way to the
   // calibration range.
-  const bool micrometres = sub >= com232::kSubVersionLayoutB;
+  const bool micrometres = sub >= wire::kSubVersionLayoutB;
   ui.SetVisible(Ctl::CalibInfo2, micrometres);
   ui.SetVisible(Ctl::CalibSlope, !micrometres);
   for (Ctl c : kPixelFields) ui.SetVisible(c, !micrometres);
 
-  const bool integrationTime = sub >= com232::kSubVersionKxCalib && type == HardwareType::KxLine;
+  const bool integrationTime = sub >= wire::kSubVersionKxCalib && type == wire::HardwareType::KxLine;
   ui.ClearItems(Ctl::Para2PowerMode);
   const std::size_t powerModes =
       integrationTime ? std::size(kPowerModes) : kPowerModesWithoutIntegrationTime;

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "app/app.h"
-#include "com232/sensor_identity.h"
-#include "gui/controls.h"
+#include "wire/sensor_identity.h"
+#include "app/controls.h"
 
 namespace kvor::gui {
 
@@ -27,7 +27,7 @@ struct ModelDecimals {
 
 // One model as the table gives it for a model code.
 struct SensorModel {
-  com232::HardwareType type = com232::HardwareType::None;
+  wire::HardwareType type = wire::HardwareType::None;
   std::array<std::string_view, 4> lines{};
   ModelDecimals decimals{};
   // Controls that mean nothing for this model's line; the others of the same set are enabled.

@@ -2,7 +2,7 @@
 // (evaluation modes, power modes, the last trigger mode) once a sensor is identified.
 #pragma once
 
-#include "gui/ui.h"
+#include "app/ui.h"
 
 namespace kvor::gui {
 

@@ -1,7 +1,7 @@
 #include "live/display_controls.h"
 
 #include "app/wait.h"
-#include "com232/frame.h"
+#include "wire/frame.h"
 #include "com232/link_check.h"
 #include "gui/context_help.h"
 
@@ -10,7 +10,7 @@ namespace kvor::live {
 namespace {
 
 using gui::Ctl;
-using params::Field;
+using wire::Field;
 
 // The graphs' help box sits inside the roll graph, whichever graph was clicked.
 void GraphHelp(app::App& app, Ctl graph) {
@@ -19,7 +19,7 @@ void GraphHelp(app::App& app, Ctl graph) {
   gui::ToggleHelp(app.ui, help->box, roll.left + 80, roll.top + 40, help->text);
 }
 
-void SetEvalField(app::App& app, Field field, int value) {
+void SetEvalField(app::App& app, wire::Field field, int value) {
   app.Params.A.Set(field, value);
   app.Params.C.Set(field, value);
 }
@@ -36,8 +36,8 @@ void CC_ButtonReset(app::App& app, gui::Event event) {
   app.ports.FlushIn(port);
   app.ports.FlushOut(port);
   app.ReplyCode = 0;
-  app.Params.CommandWord = com232::cmd::kResetMaxMin;
-  com232::BuildCommandFrame(com232::cmd::kResetMaxMin, 0, app.FrameData, app.TxBuffer);
+  app.Params.CommandWord = wire::cmd::kResetMaxMin;
+  wire::BuildCommandFrame(wire::cmd::kResetMaxMin, 0, app.FrameData, app.TxBuffer);
   com232::WriteFrame(app, port);
   app.pump.ProcessSystemEvents();
   app::ShowOnStatusLine(app, "Reset Max/Min values...");
@@ -45,7 +45,7 @@ void CC_ButtonReset(app::App& app, gui::Event event) {
   app::SetStatusText(app, ok ? "Reset of analog-output Max/Min OK!" : "Timeout-RS-232...");
   app::ShowStatus(app);
   // A running measurement loop lost its outstanding reply to the flush: let it ask again.
-  if (app.StopFlag == 0) app.ReplyCode = com232::reply::kMeasure;
+  if (app.StopFlag == 0) app.ReplyCode = wire::reply::kMeasure;
 }
 
 void CC_TOGGButtonZoom(app::App& app, gui::Event event) {
@@ -61,11 +61,11 @@ void CC_NEDITEdgeLeft(app::App& app, gui::Event event) {
   int v = static_cast<std::uint16_t>(app.ui.GetInt(Ctl::MainEvalBegin));
   if (v < app.EvalPixelMin) {
     v = app.EvalPixelMin;
-    SetEvalField(app, Field::EvalBegin, v);
+    SetEvalField(app, wire::Field::EvalBegin, v);
   }
   if (v > app.EvalPixelMax) {
     v = app.EvalPixelMax - 1;
-    SetEvalField(app, Field::EvalBegin, v);
+    SetEvalField(app, wire::Field::EvalBegin, v);
   }
   app.ui.SetInt(Ctl::MainEvalBegin, v);
   app.ui.SetCursor(gui::Graph::LineGraph, 2, v, 1.0);
@@ -82,11 +82,11 @@ void CC_NEDITEdgeRight(app::App& app, gui::Event event) {
   int v = static_cast<std::uint16_t>(app.ui.GetInt(Ctl::MainEvalEnd));
   if (v > app.EvalPixelMax) {
     v = app.EvalPixelMax;
-    SetEvalField(app, Field::EvalEnd, v);
+    SetEvalField(app, wire::Field::EvalEnd, v);
   }
   if (v < app.EvalPixelMin) {
     v = app.EvalPixelMin + 1;
-    SetEvalField(app, Field::EvalEnd, v);
+    SetEvalField(app, wire::Field::EvalEnd, v);
   }
   app.ui.SetInt(Ctl::MainEvalEnd, v);
   app.ui.SetCursor(gui::Graph::LineGraph, 3, v, 1.0);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "gui/context_help.h"
-#include "live/video_plot.h"
+#include "gui/video_plot.h"
 #include "params/panel_binding.h"
 
 namespace kvor::params {
@@ -73,8 +73,8 @@ double RoundedWhole(double value) {
 }
 
 // Model codes up to 20000 keep their scale in layout A, the KX line in layout C.
-const ParameterSet& ScaleSetOf(const app::App& app) {
-  return app.Sensor.ModelCode < com232::kFirstKxModelCode ? app.Params.A : app.Params.C;
+const wire::ParameterSet& ScaleSetOf(const app::App& app) {
+  return app.Sensor.ModelCode < wire::kFirstKxModelCode ? app.Params.A : app.Params.C;
 }
 
 // Layouts A and C: the teach value in pixels and the bounds around it, from the millimetre field.
@@ -83,11 +83,11 @@ void ConvertTeachToPixels(app::App& app, double mm) {
   const int pixels = TeachPixelsOfMm(mm, app.UmOffset, TeachScaleOf(app), pixelCount);
   app.ui.SetInt(Ctl::Para2TeachPx, pixels);
 
-  const ParameterSet& set = ScaleSetOf(app);
-  const PixelBounds bounds =
-      BoundsOf(static_cast<std::uint16_t>(pixels),
-               static_cast<std::uint16_t>(set.Get(Field::UpperTolerance)),
-               static_cast<std::uint16_t>(set.Get(Field::LowerTolerance)), pixelCount);
+  const wire::ParameterSet& set = ScaleSetOf(app);
+  const wire::PixelBounds bounds =
+      wire::BoundsOf(static_cast<std::uint16_t>(pixels),
+               static_cast<std::uint16_t>(set.Get(wire::Field::UpperTolerance)),
+               static_cast<std::uint16_t>(set.Get(wire::Field::LowerTolerance)), pixelCount);
   app.Lines.TeachLine.fill(pixels);
   app.Lines.UpperBoundLine.fill(bounds.upper);
   app.Lines.LowerBoundLine.fill(bounds.lower);
@@ -95,17 +95,17 @@ void ConvertTeachToPixels(app::App& app, double mm) {
 
 // Layout B works in micrometres: the teach entry moves the bounds and lines directly.
 void ShowTeachBoundsUm(app::App& app, double mm) {
-  const ParameterSet& set = app.Params.B;
+  const wire::ParameterSet& set = app.Params.B;
   const double um = (mm < 0.0 ? 0.0 : mm) * 1000.0;
-  const auto toleranceLow = static_cast<std::uint32_t>(set.Get(Field::UmToleranceLow));
-  const auto toleranceHigh = static_cast<std::uint32_t>(set.Get(Field::UmToleranceHigh));
-  ThresholdLines& lines = app.Lines;
+  const auto toleranceLow = static_cast<std::uint32_t>(set.Get(wire::Field::UmToleranceLow));
+  const auto toleranceHigh = static_cast<std::uint32_t>(set.Get(wire::Field::UmToleranceHigh));
+  wire::ThresholdLines& lines = app.Lines;
   lines.LowerBoundUm = Wrap32(DropFraction(um - toleranceLow));
   lines.UpperBoundUm = Wrap32(DropFraction(um + toleranceHigh));
-  RefreshVideoThresholdLine(lines, set, app.Sensor.VideoMax);
+  wire::RefreshVideoThresholdLine(lines, set, app.Sensor.VideoMax);
   lines.UpperBoundLine.fill(lines.UpperBoundUm);
   lines.LowerBoundLine.fill(lines.LowerBoundUm);
-  lines.TriggerThresholdLine.fill(static_cast<std::uint16_t>(set.Get(Field::TriggerThreshold)));
+  lines.TriggerThresholdLine.fill(static_cast<std::uint16_t>(set.Get(wire::Field::TriggerThreshold)));
   lines.TeachLine.fill(Wrap32(DropFraction(um)));
 }
 
@@ -130,7 +130,7 @@ std::uint16_t TolerancePixelsOfMm(double mm, double umPerPixel) {
 }
 
 double TeachScaleOf(const app::App& app) {
-  auto slope = static_cast<std::uint32_t>(ScaleSetOf(app).Get(Field::UmSlope));
+  auto slope = static_cast<std::uint32_t>(ScaleSetOf(app).Get(wire::Field::UmSlope));
   if (slope == 0) slope = 1;  // as the set is shown: never divide by a zero scale
   return slope / 1024.0;
 }
@@ -208,7 +208,7 @@ void CC_SLIDEVideoThreshold(app::App& app, Event event) {
   app.ui.SetVisible(gui::CtlOf(Graph::RollGraph), false);
   app.ui.SetVisible(gui::CtlOf(Graph::TriggerGraph), false);
   app.ui.SetVisible(gui::CtlOf(Graph::VideoGraph), true);
-  live::PlotVideoGraph(app, app.VideoLine, app.Lines.VideoThresholdLine, app.VideoXPositions);
+  gui::PlotVideoGraph(app, app.VideoLine, app.Lines.VideoThresholdLine, app.VideoXPositions);
 }
 
 void CC_NUMTriggThreshold(app::App& app, Event event) {
@@ -222,7 +222,7 @@ void CC_NUMTriggThreshold(app::App& app, Event event) {
   app.ui.SetVisible(gui::CtlOf(Graph::RollGraph), false);
   app.ui.SetVisible(gui::CtlOf(Graph::VideoGraph), false);
   app.ui.SetVisible(gui::CtlOf(Graph::TriggerGraph), true);
-  live::PlotTriggerGraph(app, app.VideoLine, app.SampleIndexAxis);
+  gui::PlotTriggerGraph(app, app.VideoLine, app.SampleIndexAxis);
 }
 
 void CC_DROPpowermode(app::App& app, Event event) {
@@ -252,7 +252,7 @@ void CC_NEDITTeach(app::App& app, Event event) {
   const double mm = app.ui.GetReal(Ctl::Para2TeachMm);
   // The conversion rule (as the teach button's panel read): only a layout-B sensor holds its
   // teach value in micrometres; a KX sensor with sub-version 318 or more still works in pixels.
-  if (ConversionLayout(app.Sensor) == Layout::B) {
+  if (wire::ConversionLayout(app.Sensor) == wire::Layout::B) {
     ShowTeachBoundsUm(app, mm);
   } else {
     ConvertTeachToPixels(app, mm);

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "app/app.h"
-#include "gui/controls.h"
+#include "app/controls.h"
 
 namespace kvor::params {
 

@@ -23,20 +23,20 @@ constexpr std::array<std::array<std::string_view, 2>, 3> kSections{{
 // Where a parameter file's key differs from the layout table's: files written for layouts A and C
 // have always called the zoom field "Analog-Out-Zoom" (the settings file does not).
 struct FileKey {
-  Layout layout;
-  Field field;
+  wire::Layout layout;
+  wire::Field field;
   std::string_view key;
 };
 constexpr auto kFileKeys = std::to_array<FileKey>({
-    {Layout::A, Field::AnalogZoomMode, "Analog-Out-Zoom"},
-    {Layout::C, Field::AnalogZoomMode, "Analog-Out-Zoom"},
+    {wire::Layout::A, wire::Field::AnalogZoomMode, "Analog-Out-Zoom"},
+    {wire::Layout::C, wire::Field::AnalogZoomMode, "Analog-Out-Zoom"},
 });
 
-std::string_view SectionOf(Layout layout, const FieldSpec& fieldSpec) {
+std::string_view SectionOf(wire::Layout layout, const wire::FieldSpec& fieldSpec) {
   return kSections[static_cast<std::size_t>(layout)][fieldSpec.record];
 }
 
-std::string_view KeyOf(Layout layout, const FieldSpec& fieldSpec) {
+std::string_view KeyOf(wire::Layout layout, const wire::FieldSpec& fieldSpec) {
   for (const FileKey& k : kFileKeys) {
     if (k.layout == layout && k.field == fieldSpec.field) return k.key;
   }
@@ -45,19 +45,19 @@ std::string_view KeyOf(Layout layout, const FieldSpec& fieldSpec) {
 
 }  // namespace
 
-bool WriteParameterFile(const ParameterState& state, Layout layout,
+bool WriteParameterFile(const wire::ParameterState& state, wire::Layout layout,
                         const std::filesystem::path& file) {
-  const ParameterSet& set = state.SetOf(layout);
+  const wire::ParameterSet& set = state.SetOf(layout);
   settings::IniDocument doc;
   // Get reads 16-bit fields unsigned and 32-bit fields signed, as the file stores them; the
   // table lists para0 first, so its section comes first.
-  for (const FieldSpec& fieldSpec : FieldsOf(layout)) {
+  for (const wire::FieldSpec& fieldSpec : wire::FieldsOf(layout)) {
     doc.PutInt(SectionOf(layout, fieldSpec), KeyOf(layout, fieldSpec), set.Get(fieldSpec.field));
   }
   return settings::WriteIniFile(file, doc);
 }
 
-ParameterFileResult ReadParameterFile(ParameterState& state, Layout layout,
+ParameterFileResult ReadParameterFile(wire::ParameterState& state, wire::Layout layout,
                                       const std::filesystem::path& file) {
   const settings::IniReadResult read = settings::ReadIniFile(file);
   switch (read.status) {
@@ -70,8 +70,8 @@ ParameterFileResult ReadParameterFile(ParameterState& state, Layout layout,
   }
 
   ParameterFileResult result{.status = ParameterFileStatus::kRead};
-  ParameterSet& set = state.SetOf(layout);
-  for (const FieldSpec& fieldSpec : FieldsOf(layout)) {
+  wire::ParameterSet& set = state.SetOf(layout);
+  for (const wire::FieldSpec& fieldSpec : wire::FieldsOf(layout)) {
     // GetInt gives nullopt for a missing key and for anything that is not a signed 32-bit
     // decimal, so such keys keep their field. Set keeps the low 16 bits of a 16-bit field.
     const std::optional<long> value =

@@ -3,12 +3,12 @@
 #include <system_error>
 
 #include "app/wait.h"
-#include "com232/frame.h"
+#include "wire/frame.h"
 #include "com232/link_check.h"
 #include "gui/context_help.h"
 #include "params/panel_binding.h"
 #include "params/parameter_file.h"
-#include "params/parameter_words.h"
+#include "wire/parameter_words.h"
 
 namespace kvor::params {
 
@@ -51,7 +51,7 @@ void SaveToFile(app::App& app) {
     app::ShowOnStatusLine(app, "Parameter saving to file failed!");
     return;
   }
-  const Layout layout = PresentationLayout(app.Sensor);
+  const wire::Layout layout = wire::PresentationLayout(app.Sensor);
   std::error_code ec;
   if (std::filesystem::exists(*path, ec)) {
     if (!app.ui.ConfirmPopup("ATTENTION!", "Parameter-File already exists - overwrite ?")) {
@@ -76,20 +76,20 @@ int GetParameterFrame(app::App& app, TransferTarget source, int which) {
   if (source != TransferTarget::File) {
     const int port = app.Link.ComPort;
     const std::uint16_t command =
-        source == TransferTarget::Eeprom ? com232::cmd::kGetEeprom : com232::cmd::kGetRam;
+        source == TransferTarget::Eeprom ? wire::cmd::kGetEeprom : wire::cmd::kGetRam;
     app.Params.CommandWord = command;
     app.Params.ArgumentWord = static_cast<std::uint16_t>(which);
-    EncodeParameterWords(app.Params, app.Sensor, which, app.FrameData, app.Lines);
+    wire::EncodeParameterWords(app.Params, app.Sensor, which, app.FrameData, app.Lines);
     app.ports.FlushIn(port);
     app.ports.FlushOut(port);
-    com232::BuildCommandFrame(command, static_cast<std::uint16_t>(which), app.FrameData,
+    wire::BuildCommandFrame(command, static_cast<std::uint16_t>(which), app.FrameData,
                               app.TxBuffer);
     app.ReplyCode = 0;
     if (com232::WriteFrame(app, port)) {
       app::ShowOnStatusLine(app, "Waiting for parameter-frame ...");
     }
     if (app::WaitForReply(app, app::Awaited::GenericReply())) {
-      DecodeParameterWords(app.Params, app.Sensor, which, app.FrameData, app.Lines);
+      wire::DecodeParameterWords(app.Params, app.Sensor, which, app.FrameData, app.Lines);
       app::SetStatusText(app, "Parameter-frame received! - Line Ok!");
       result = 1;
     } else {
@@ -105,11 +105,11 @@ int GetParameterFrame(app::App& app, TransferTarget source, int which) {
 void SendParameterFrame(app::App& app, TransferTarget target, int which) {
   const int port = app.Link.ComPort;
   const std::uint16_t command =
-      target == TransferTarget::Eeprom ? com232::cmd::kSendEeprom : com232::cmd::kSendRam;
+      target == TransferTarget::Eeprom ? wire::cmd::kSendEeprom : wire::cmd::kSendRam;
   app.Params.ArgumentWord = static_cast<std::uint16_t>(which);
   app.Params.CommandWord = command;
-  EncodeParameterWords(app.Params, app.Sensor, which, app.FrameData, app.Lines);
-  com232::BuildCommandFrame(command, static_cast<std::uint16_t>(which), app.FrameData,
+  wire::EncodeParameterWords(app.Params, app.Sensor, which, app.FrameData, app.Lines);
+  wire::BuildCommandFrame(command, static_cast<std::uint16_t>(which), app.FrameData,
                             app.TxBuffer);
   app.ports.FlushIn(port);
   app.ReplyCode = 0;
@@ -147,7 +147,7 @@ void CC_BTNSend(app::App& app, gui::Event event) {
   app.pump.Delay(kRecordPause);
   SendParameterFrame(app, app.Target, 1);
   // A running measurement loop lost its outstanding reply to this exchange: let it ask again.
-  if (app.StopFlag == 0) app.ReplyCode = com232::reply::kMeasure;
+  if (app.StopFlag == 0) app.ReplyCode = wire::reply::kMeasure;
 }
 
 void CC_BTNGet(app::App& app, gui::Event event) {
@@ -164,7 +164,7 @@ void CC_BTNGet(app::App& app, gui::Event event) {
       app::ShowOnStatusLine(app, "Parameter not read from file!");
       return;
     }
-    if (ReadParameterFile(app.Params, PresentationLayout(app.Sensor), *path).status !=
+    if (ReadParameterFile(app.Params, wire::PresentationLayout(app.Sensor), *path).status !=
         ParameterFileStatus::kRead) {
       app::ShowOnStatusLine(app, "Parameter not read from file!");
       return;

@@ -41,7 +41,7 @@ TEST_F(LinkCheck, EchoCheckPassesOnAnAnsweringSensorAndCarriesPara0) {
   EXPECT_EQ(ui.GetText(gui::Ctl::ConnectStatus), "Echo Check - Line Ok!");
   ASSERT_EQ(ReceivedCodes(), std::vector<int>{5});
   // The echo request carries para0 of the active (layout A) set: Power first.
-  EXPECT_EQ(sensor.FrameLog()[0].DataWord(0), app.Params.A.Get(params::Field::Power));
+  EXPECT_EQ(sensor.FrameLog()[0].DataWord(0), app.Params.A.Get(wire::Field::Power));
 }
 
 TEST_F(LinkCheck, EchoCheckRefusesAReplyWithoutSyncWord) {
@@ -54,8 +54,8 @@ TEST_F(LinkCheck, EchoCheckTakesTheSyncWordInTheSecondPositionToo) {
   // Two stray bytes ahead of the reply shift its sync word into bytes 2-3.
   sensor.AddFault({1, sim::FaultKind::Prefix, 0.0, 2});
   EXPECT_EQ(EchoCheck(app, 1), 1);
-  EXPECT_NE(app.FrameData[0], kSyncWord);
-  EXPECT_EQ(app.FrameData[1], kSyncWord);
+  EXPECT_NE(app.FrameData[0], wire::kSyncWord);
+  EXPECT_EQ(app.FrameData[1], wire::kSyncWord);
   EXPECT_EQ(ui.StatusLine(), "Echo Check - Line Ok!");
 }
 
@@ -67,7 +67,7 @@ TEST_F(LinkCheck, EchoCheckRefusesASyncWordFurtherOn) {
 
 TEST_F(LinkCheck, MeasurementReplyToTheEchoGivesZeroAndKeepsTheStatusText) {
   app::SetStatusText(app, "before");
-  sensor.AddFault({1, sim::FaultKind::WrongCode, 0.0, 0, cmd::kMeasure});
+  sensor.AddFault({1, sim::FaultKind::WrongCode, 0.0, 0, wire::cmd::kMeasure});
   EXPECT_EQ(EchoCheck(app, 1), 0);
   EXPECT_EQ(app.StatusText, "before");
   EXPECT_EQ(app.ReplyCode, 8);
@@ -107,10 +107,10 @@ TEST_F(LinkCheck, CheckLineReturnsTheMeasurementReply) {
 
 TEST_F(LinkCheck, TwoRepliesWaitingAtOnceDecodeTheFirstAndDropTheRest) {
   // Two requests leave back to back and both replies arrive before events are processed.
-  FrameWords none{};
-  BuildCommandFrame(cmd::kGetRam, 0, none, app.TxBuffer);
+  wire::FrameWords none{};
+  wire::BuildCommandFrame(wire::cmd::kGetRam, 0, none, app.TxBuffer);
   ports.Write(1, app.TxBuffer.data(), 36);
-  BuildCommandFrame(cmd::kMeasure, 0, none, app.TxBuffer);
+  wire::BuildCommandFrame(wire::cmd::kMeasure, 0, none, app.TxBuffer);
   ports.Write(1, app.TxBuffer.data(), 36);
   pump.Delay(0.2);
   app.ReplyCode = 0;
@@ -124,8 +124,8 @@ TEST_F(LinkCheck, TwoRepliesWaitingAtOnceDecodeTheFirstAndDropTheRest) {
 TEST_F(LinkCheck, RawReadSeesNoNotificationAndReadsTheWholeBlock) {
   RemoveReceiveHandler(app, 1);
   app.ReplyCode = 0;
-  FrameWords none{};
-  BuildCommandFrame(cmd::kFirmwareInfo, 0, none, app.TxBuffer);
+  wire::FrameWords none{};
+  wire::BuildCommandFrame(wire::cmd::kFirmwareInfo, 0, none, app.TxBuffer);
   ports.Write(1, app.TxBuffer.data(), 36);
   const int waiting = PollInputQueue(app, 1, 72, pump.Timer());
   EXPECT_GE(waiting, 72);

@@ -12,7 +12,7 @@
 namespace kvor::gui {
 namespace {
 
-using com232::HardwareType;
+using wire::HardwareType;
 
 constexpr Ctl kMillimetreFields[] = {Ctl::MainMeasuredMm,  Ctl::MainUpperTolMm,
                                      Ctl::MainLowerTolMm,  Ctl::Para1UpperTolMm,
@@ -70,7 +70,7 @@ TEST_F(ApplyModelTest, KnownModelsShowTheirTypeTextDecimalsAndEvaluationItems) {
   struct Case {
     std::uint16_t infoKind;
     std::uint16_t code;
-    HardwareType type;
+    wire::HardwareType type;
     Lines lines;
     std::array<int, 6> decimals;
     bool peaks;
@@ -78,77 +78,77 @@ TEST_F(ApplyModelTest, KnownModelsShowTheirTypeTextDecimalsAndEvaluationItems) {
   const Case cases[] = {
       {1,
        37,
-       HardwareType::Edge,
+       wire::HardwareType::Edge,
        {"K-VOR-MZ-37", "1024-pixel;  7.8µm pixel-pitch", "4096-subpixel;  resolution=1µm",
         "working-range = 37 +/- 2.0mm"},
        {3, 3, 3, 3, 3, 3},
        false},
       {1,
        10160,
-       HardwareType::Angled,
+       wire::HardwareType::Angled,
        {"K-VOR-MZ-160-WA", "1024-pixel; 7.8µm pixel-pitch", "4096-subpixel; resolution=25µm",
         "working-range = 125mm ... 215mm"},
        {2, 2, 2, 2, 2, 2},
        true},
       {1,
        10275,
-       HardwareType::Angled,
+       wire::HardwareType::Angled,
        {"K-VOR-MZ-275-WA", "1024-pixel; 7.8µm pixel-pitch", "4096-subpixel; resolution=55µm",
         "working-range = 200mm ... 425mm"},
        {2, 2, 2, 2, 2, 2},
        true},
       {1,
        1000,
-       HardwareType::Edge,
+       wire::HardwareType::Edge,
        {"K-VOR-MZ-1000", "1024-pixel; 7.8µm pixel-pitch", "2400-subpixel; resolution=400µm",
         "working-range = 448mm ...1385mm"},
        {1, 1, 1, 1, 1, 1},
        false},
       {4,
        20020,
-       HardwareType::KxLine,
+       wire::HardwareType::KxLine,
        {"-------- K-VOR-MZ-20-KX --------", "512-pixel;  12.5µm pixel-pitch",
         "2048-subpixel;  resolution=+/-2µm", "working-range = 18mm ... 22mm"},
        {3, 1, 1, K, K, K},
        false},
       {4,
        20060,
-       HardwareType::KxLine,
+       wire::HardwareType::KxLine,
        {"-------- K-VOR-MZ-60-KX --------", "512-pixel;  12.5µm pixel-pitch",
         "1024-subpixel;  resolution=+/-50µm", "working-range = 32mm ... 80mm"},
        {2, 1, 1, K, K, K},
        false},
       {4,
        30095,
-       HardwareType::KxLine,
+       wire::HardwareType::KxLine,
        {"-------- K-VOR-MZ-85-WA-KX --------", "512-pixel;  12.5µm pixel-pitch",
         "2048-subpixel;  resolution=+/-18µm", "working-range = 70mm ... 105mm"},
        {2, 1, 1, K, K, K},
        true},
       {4,
        30070,
-       HardwareType::KxLine,
+       wire::HardwareType::KxLine,
        {"-------- K-VOR-MZ-70-WA-KX --------", "512-pixel;  12.5µm pixel-pitch",
         "2048-subpixel;  resolution=+/-25µm", "working-range = 55mm ... 100mm"},
        {2, 1, 1, K, K, K},
        true},
       {4,
        10037,
-       HardwareType::Angled,
+       wire::HardwareType::Angled,
        {"-------- K-VOR-MZ-37-FX-WA --------", "512-pixel;  12.5µm pixel-pitch",
         "2048-subpixel;  resolution=2µm", "working-range = 55 +/- 2.0mm"},
        {K, K, K, K, K, K},
        true},
       {4,
        10275,
-       HardwareType::Angled,
+       wire::HardwareType::Angled,
        {"-------- K-VOR-MZ-275-FX-WA --------", "512-pixel;  12.5µm pixel-pitch",
         "2048-subpixel;  resolution=100µm", "working-range = 210mm ...415mm"},
        {2, 1, 1, K, K, K},
        true},
       {4,
        135,
-       HardwareType::Edge,
+       wire::HardwareType::Edge,
        {"-------- K-VOR-MZ-135-FX --------", "512-pixel;  12.5µm pixel-pitch",
         "2048-subpixel;  resolution=26µm", "working-range = 112mm ...165mm"},
        {2, 1, 1, K, K, K},
@@ -172,31 +172,31 @@ TEST(ModelTable, EveryListedCodeNamesItsModelAndType) {
   struct Case {
     std::uint16_t infoKind;
     std::uint16_t code;
-    HardwareType type;
+    wire::HardwareType type;
     std::string line0;
   };
   std::vector<Case> cases;
   for (int size : {37, 55, 80, 110, 135, 160, 200, 275, 450}) {
     const auto code = static_cast<std::uint16_t>(size);
     const std::string name = "K-VOR-MZ-" + std::to_string(size);
-    cases.push_back({1, code, HardwareType::Edge, name});
+    cases.push_back({1, code, wire::HardwareType::Edge, name});
     cases.push_back(
-        {1, static_cast<std::uint16_t>(code + 10000), HardwareType::Angled, name + "-WA"});
+        {1, static_cast<std::uint16_t>(code + 10000), wire::HardwareType::Angled, name + "-WA"});
   }
-  cases.push_back({1, 1000, HardwareType::Edge, "K-VOR-MZ-1000"});
+  cases.push_back({1, 1000, wire::HardwareType::Edge, "K-VOR-MZ-1000"});
   for (int size : {20, 38, 50, 60, 120, 157, 165, 250}) {
-    cases.push_back({4, static_cast<std::uint16_t>(20000 + size), HardwareType::KxLine,
+    cases.push_back({4, static_cast<std::uint16_t>(20000 + size), wire::HardwareType::KxLine,
                      "-------- K-VOR-MZ-" + std::to_string(size) + "-KX --------"});
   }
-  cases.push_back({4, 30085, HardwareType::KxLine, "-------- K-VOR-MZ-85-WA-KX --------"});
-  cases.push_back({4, 30095, HardwareType::KxLine, "-------- K-VOR-MZ-85-WA-KX --------"});
-  cases.push_back({4, 30070, HardwareType::KxLine, "-------- K-VOR-MZ-70-WA-KX --------"});
+  cases.push_back({4, 30085, wire::HardwareType::KxLine, "-------- K-VOR-MZ-85-WA-KX --------"});
+  cases.push_back({4, 30095, wire::HardwareType::KxLine, "-------- K-VOR-MZ-85-WA-KX --------"});
+  cases.push_back({4, 30070, wire::HardwareType::KxLine, "-------- K-VOR-MZ-70-WA-KX --------"});
   for (int size : {37, 55, 80, 110, 135, 275}) {
     const auto code = static_cast<std::uint16_t>(size);
     const std::string name = "-------- K-VOR-MZ-" + std::to_string(size) + "-FX";
-    cases.push_back({4, code, HardwareType::Edge, name + " --------"});
+    cases.push_back({4, code, wire::HardwareType::Edge, name + " --------"});
     cases.push_back(
-        {4, static_cast<std::uint16_t>(code + 10000), HardwareType::Angled, name + "-WA --------"});
+        {4, static_cast<std::uint16_t>(code + 10000), wire::HardwareType::Angled, name + "-WA --------"});
   }
 
   for (const Case& c : cases) {
@@ -231,7 +231,7 @@ TEST_F(ApplyModelTest, UnknownModelCodeKeepsTypeAndTextOfTheModelBefore) {
   Identify(4, 20060);
   const std::string text = ui.GetText(Ctl::CalibModelText);
   Identify(4, 20061);
-  EXPECT_EQ(app.Sensor.Type, HardwareType::KxLine);
+  EXPECT_EQ(app.Sensor.Type, wire::HardwareType::KxLine);
   EXPECT_EQ(ui.GetText(Ctl::CalibModelText), text);
   // The kept type still decides the rest.
   EXPECT_EQ(Labels(Ctl::Para1EvalMode), kEdgeItems);
@@ -241,11 +241,11 @@ TEST_F(ApplyModelTest, UnknownModelCodeKeepsTypeAndTextOfTheModelBefore) {
 // A KX type kept from an earlier sensor does not count as measuring for an info kind 1 sensor.
 TEST_F(ApplyModelTest, UnknownCodeLeavesEvaluationItemsWhenTheKeptTypeIsNotOfThisInfoKind) {
   struct Case {
-    HardwareType kept;
+    wire::HardwareType kept;
     std::uint16_t infoKind;
   };
   const Case cases[] = {
-      {HardwareType::None, 1}, {HardwareType::None, 4}, {HardwareType::KxLine, 1}};
+      {wire::HardwareType::None, 1}, {wire::HardwareType::None, 4}, {wire::HardwareType::KxLine, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << "kept type " << static_cast<int>(c.kept) << ", info kind " << c.infoKind);
@@ -361,7 +361,7 @@ TEST_F(ApplyModelTest, OtherInfoKindsShowNoInformationAndDimSend) {
   for (std::uint16_t infoKind : {0, 2, 3, 5}) {
     SCOPED_TRACE(testing::Message() << "info kind " << infoKind);
     Identify(1, 10160, 317, 4096, 0);
-    ASSERT_EQ(app.Sensor.Type, HardwareType::Angled);
+    ASSERT_EQ(app.Sensor.Type, wire::HardwareType::Angled);
     const std::vector<std::string> evalItems = Labels(Ctl::Para1EvalMode);
 
     Identify(infoKind, 10160, 318, 2048, 0);
@@ -373,7 +373,7 @@ TEST_F(ApplyModelTest, OtherInfoKindsShowNoInformationAndDimSend) {
     EXPECT_EQ(app.EvalPixelMin, 1);
     EXPECT_EQ(app.EvalPixelMax, 1024);
     EXPECT_EQ(app.RangeMaxMm, 1024);
-    EXPECT_EQ(app.Sensor.Type, HardwareType::Angled);
+    EXPECT_EQ(app.Sensor.Type, wire::HardwareType::Angled);
     // The video is still scaled to the sensor's pixels; nothing model-dependent changes.
     EXPECT_EQ(ui.GraphOf(Graph::VideoGraph).xMax, 2048.0);
     EXPECT_EQ(Labels(Ctl::Para1EvalMode), evalItems);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/dispatch.h"
+#include "program/dispatch.h"
 #include "gui/context_help.h"
 #include "support/link_fixture.h"
 
@@ -12,10 +12,10 @@ namespace {
 class Navigation : public test::LinkFixture {
  protected:
   void Click(Ctl ctl) {
-    app::Dispatch(app, ctl, Event::LeftClick);
-    app::Dispatch(app, ctl, Event::Commit);
+    program::Dispatch(app, ctl, Event::LeftClick);
+    program::Dispatch(app, ctl, Event::Commit);
   }
-  void RightClick(Ctl ctl) { app::Dispatch(app, ctl, Event::RightClick); }
+  void RightClick(Ctl ctl) { program::Dispatch(app, ctl, Event::RightClick); }
 };
 
 TEST_F(Navigation, ATabButtonShowsItsPanelAndReleasesTheOthers) {
@@ -95,7 +95,7 @@ TEST_F(Navigation, ClickingAVisibleHelpBoxHidesIt) {
   for (Event e : {Event::LeftClick, Event::RightClick}) {
     for (Ctl box : {Ctl::MainHelp1, Ctl::MainHelp2, Ctl::ConnectHelp}) {
       ui.SetVisible(box, true);
-      app::Dispatch(app, box, e);
+      program::Dispatch(app, box, e);
       EXPECT_FALSE(ui.IsVisible(box));
     }
   }

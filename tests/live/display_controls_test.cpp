@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/dispatch.h"
+#include "program/dispatch.h"
 #include "com232/port_setup.h"
 #include "params/transfer.h"
 #include "support/link_fixture.h"
@@ -11,7 +11,7 @@ namespace kvor::live {
 namespace {
 
 using gui::Ctl;
-using params::Field;
+using wire::Field;
 
 class DisplayControls : public test::LinkFixture {
  protected:
@@ -22,7 +22,7 @@ class DisplayControls : public test::LinkFixture {
   }
   void Commit(Ctl ctl, int value) {
     ui.SetInt(ctl, value);
-    app::Dispatch(app, ctl, gui::Event::Commit);
+    program::Dispatch(app, ctl, gui::Event::Commit);
   }
 };
 
@@ -41,7 +41,7 @@ TEST_F(DisplayControls, EvaluationWindowEditsStayWithinTheModelsPixels) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    const Field field = c.edit == Ctl::MainEvalBegin ? Field::EvalBegin : Field::EvalEnd;
+    const wire::Field field = c.edit == Ctl::MainEvalBegin ? wire::Field::EvalBegin : wire::Field::EvalEnd;
     app.Params.A.Set(field, 77);
     app.Params.C.Set(field, 77);
     Commit(c.edit, c.typed);
@@ -53,7 +53,7 @@ TEST_F(DisplayControls, EvaluationWindowEditsStayWithinTheModelsPixels) {
 }
 
 TEST_F(DisplayControls, ResetAsksTheSensorAndReportsTheOutcome) {
-  app::Dispatch(app, Ctl::MainReset, gui::Event::Commit);
+  program::Dispatch(app, Ctl::MainReset, gui::Event::Commit);
   const auto& history = ui.StatusHistory();
   ASSERT_GE(history.size(), 2u);
   EXPECT_EQ(history[history.size() - 2], "Reset Max/Min values...");
@@ -65,7 +65,7 @@ TEST_F(DisplayControls, ResetAsksTheSensorAndReportsTheOutcome) {
 TEST_F(DisplayControls, ResetDuringARunReArmsTheRunLoopEvenOnTimeout) {
   sensor.SetSilent(true);
   app.StopFlag = 0;
-  app::Dispatch(app, Ctl::MainReset, gui::Event::Commit);
+  program::Dispatch(app, Ctl::MainReset, gui::Event::Commit);
   EXPECT_EQ(ui.StatusLine(), "Timeout-RS-232...");
   EXPECT_EQ(app.ReplyCode, 8);
 }
@@ -85,7 +85,7 @@ TEST_F(DisplayControls, ExactlyOneTransferTargetIsOn) {
   };
   for (const auto& s : steps) {
     ui.SetInt(s.radio, s.newValue);
-    app::Dispatch(app, s.radio, gui::Event::ValueChanged);
+    program::Dispatch(app, s.radio, gui::Event::ValueChanged);
     EXPECT_EQ(app.Target, s.target);
     EXPECT_EQ(ui.GetInt(Ctl::MainRam), s.target == TransferTarget::Ram);
     EXPECT_EQ(ui.GetInt(Ctl::MainEeprom), s.target == TransferTarget::Eeprom);

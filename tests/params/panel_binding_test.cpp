@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "names.h"
+#include "support/parameter_names.h"
 #include "support/fake_ui.h"
 #include "support/sim_ports.h"
 #include "support/virtual_pump.h"
@@ -13,8 +13,8 @@
 namespace kvor::params {
 namespace {
 
-using enum Field;
-using com232::HardwareType;
+using enum wire::Field;
+using wire::HardwareType;
 using gui::Ctl;
 using gui::Graph;
 
@@ -23,12 +23,12 @@ class PanelBinding : public testing::Test {
  protected:
   void UseLayoutB() {
     app.Sensor.HardwareSubVersion = 318;
-    app.Sensor.Type = HardwareType::Edge;
+    app.Sensor.Type = wire::HardwareType::Edge;
   }
   void UseLayoutC(std::uint16_t subVersion = 316) {
     app.Sensor.ModelCode = 20020;
     app.Sensor.HardwareSubVersion = subVersion;
-    app.Sensor.Type = HardwareType::KxLine;
+    app.Sensor.Type = wire::HardwareType::KxLine;
   }
 
   test::FakeUi ui;
@@ -37,31 +37,31 @@ class PanelBinding : public testing::Test {
   app::App app{ui, ports, pump};
 };
 
-void Show(app::App& app, Layout layout) {
+void Show(app::App& app, wire::Layout layout) {
   switch (layout) {
-    case Layout::A:
+    case wire::Layout::A:
       return ShowParameterSetA(app);
-    case Layout::B:
+    case wire::Layout::B:
       return ShowParameterSetB(app);
-    case Layout::C:
+    case wire::Layout::C:
       return ShowParameterSetC(app);
   }
 }
 
-void Read(app::App& app, Layout layout) {
+void Read(app::App& app, wire::Layout layout) {
   switch (layout) {
-    case Layout::A:
+    case wire::Layout::A:
       return ReadParameterPanelsA(app);
-    case Layout::B:
+    case wire::Layout::B:
       return ReadParameterPanelsB(app);
-    case Layout::C:
+    case wire::Layout::C:
       return ReadParameterPanelsC(app);
   }
 }
 
 struct Correction {
-  Layout layout;
-  Field field;
+  wire::Layout layout;
+  wire::Field field;
   std::int32_t stored;
   std::int32_t corrected;
   Ctl ctl;       // where the corrected value appears
@@ -70,32 +70,32 @@ struct Correction {
 
 TEST_F(PanelBinding, ShowingASetCorrectsItsInvalidValuesInTheSetAndOnThePanels) {
   const Correction cases[] = {
-      {Layout::A, EvalMode, 7, 4, Ctl::Para1EvalMode, 4},
-      {Layout::A, Power, 1200, 500, Ctl::Para2Power, 500},
-      {Layout::A, VideoThreshold, 5, 10, Ctl::Para2VideoThreshold, 10},
-      {Layout::A, VideoThreshold, 951, 950, Ctl::Para2VideoThreshold, 950},
-      {Layout::A, EvalEnd, 0, 256, Ctl::MainEvalEnd, 256},
-      {Layout::A, EvalEnd, 5000, 4096, Ctl::MainEvalEnd, 4096},
-      {Layout::A, EvalBegin, 4097, 1, Ctl::MainEvalBegin, 1},
-      {Layout::A, UmSlope, 0, 1, Ctl::CalibSlope, 1.0 / 1024},
-      {Layout::A, HardwareMode, 9, 3, Ctl::Para1HardwareMode, 3},
-      {Layout::A, Rs232Baudrate, 5, 1, Ctl::ConnectBaudRate, 1},
-      {Layout::A, Rs232Mode, 3, 0, Ctl::RecRs232Mode, 0},
-      {Layout::B, EvalMode, 7, 4, Ctl::Para1EvalMode, 4},
-      {Layout::B, EvalEnd, 0, 256, Ctl::MainEvalEnd, 256},
-      {Layout::B, UmToleranceHigh, 2000001, 2000000, Ctl::Para1UpperTolMm, 2000.0},
-      {Layout::B, UmToleranceHigh, -1, 2000000, Ctl::MainUpperTolMm, 2000.0},
-      {Layout::C, EvalEnd, 0, 1, Ctl::MainEvalEnd, 1},
-      {Layout::C, TriggerMode, 3, 0, Ctl::Para2TriggerMode, 0},
-      {Layout::C, IntegrationTime, 5, 10, Ctl::Para2IntegrationTime, 0.01},
-      {Layout::C, IntegrationTime, 20001, 20000, Ctl::Para2IntegrationTime, 20.0},
-      {Layout::C, UmSlope, 0, 1, Ctl::CalibSlope, 1.0 / 1024},
+      {wire::Layout::A, EvalMode, 7, 4, Ctl::Para1EvalMode, 4},
+      {wire::Layout::A, Power, 1200, 500, Ctl::Para2Power, 500},
+      {wire::Layout::A, VideoThreshold, 5, 10, Ctl::Para2VideoThreshold, 10},
+      {wire::Layout::A, VideoThreshold, 951, 950, Ctl::Para2VideoThreshold, 950},
+      {wire::Layout::A, EvalEnd, 0, 256, Ctl::MainEvalEnd, 256},
+      {wire::Layout::A, EvalEnd, 5000, 4096, Ctl::MainEvalEnd, 4096},
+      {wire::Layout::A, EvalBegin, 4097, 1, Ctl::MainEvalBegin, 1},
+      {wire::Layout::A, UmSlope, 0, 1, Ctl::CalibSlope, 1.0 / 1024},
+      {wire::Layout::A, HardwareMode, 9, 3, Ctl::Para1HardwareMode, 3},
+      {wire::Layout::A, Rs232Baudrate, 5, 1, Ctl::ConnectBaudRate, 1},
+      {wire::Layout::A, Rs232Mode, 3, 0, Ctl::RecRs232Mode, 0},
+      {wire::Layout::B, EvalMode, 7, 4, Ctl::Para1EvalMode, 4},
+      {wire::Layout::B, EvalEnd, 0, 256, Ctl::MainEvalEnd, 256},
+      {wire::Layout::B, UmToleranceHigh, 2000001, 2000000, Ctl::Para1UpperTolMm, 2000.0},
+      {wire::Layout::B, UmToleranceHigh, -1, 2000000, Ctl::MainUpperTolMm, 2000.0},
+      {wire::Layout::C, EvalEnd, 0, 1, Ctl::MainEvalEnd, 1},
+      {wire::Layout::C, TriggerMode, 3, 0, Ctl::Para2TriggerMode, 0},
+      {wire::Layout::C, IntegrationTime, 5, 10, Ctl::Para2IntegrationTime, 0.01},
+      {wire::Layout::C, IntegrationTime, 20001, 20000, Ctl::Para2IntegrationTime, 20.0},
+      {wire::Layout::C, UmSlope, 0, 1, Ctl::CalibSlope, 1.0 / 1024},
   };
   for (const Correction& c : cases) {
     SCOPED_TRACE(LayoutName(c.layout) + " " + FieldName(c.layout, c.field) + " " +
                  std::to_string(c.stored));
-    if (c.layout == Layout::C) UseLayoutC(315);  // slope field carries the set below 316
-    ParameterSet& set = app.Params.SetOf(c.layout);
+    if (c.layout == wire::Layout::C) UseLayoutC(315);  // slope field carries the set below 316
+    wire::ParameterSet& set = app.Params.SetOf(c.layout);
     set.Set(c.field, c.stored);
     Show(app, c.layout);
     EXPECT_EQ(set.Get(c.field), c.corrected);
@@ -113,7 +113,7 @@ TEST_F(PanelBinding, ZeroSlopeIsStoredAsOneBeforeTheScaleIsComputed) {
 }
 
 TEST_F(PanelBinding, MillimetreFieldsOfLayoutAFollowSlopeAndOffset) {
-  ParameterSet& set = app.Params.A;
+  wire::ParameterSet& set = app.Params.A;
   set.Set(TeachValue, 512);
   set.Set(UmSlope, 2048);
   set.Set(UmOffset, 3000);
@@ -159,7 +159,7 @@ TEST_F(PanelBinding, LayoutCTakesItsOwnScaleForTheMillimetreFields) {
 
 TEST_F(PanelBinding, LayoutBShowsItsMicrometreFieldsInMillimetres) {
   UseLayoutB();
-  ParameterSet& set = app.Params.B;
+  wire::ParameterSet& set = app.Params.B;
   set.Set(UmTeach, 12345);
   set.Set(UmToleranceHigh, 1500);
   set.Set(UmToleranceLow, 250);
@@ -266,7 +266,7 @@ TEST_F(PanelBinding, LayoutCBelowSubVersion316ShowsAndReadsTheSetsScale) {
 struct ReadBack {
   Ctl ctl;
   double value;
-  Field field;
+  wire::Field field;
   std::int32_t stored;
 };
 
@@ -316,8 +316,8 @@ TEST_F(PanelBinding, LayoutCReadsTheIntegrationTimeInMillisecondsButNotTheTrigge
 
 TEST_F(PanelBinding, ReadingTheLayoutBPanelsChangesOnlyTheLayoutBSet) {
   UseLayoutB();
-  const ParameterSet a = app.Params.A;
-  const ParameterSet c = app.Params.C;
+  const wire::ParameterSet a = app.Params.A;
+  const wire::ParameterSet c = app.Params.C;
   for (const Ctl ctl : {Ctl::Para1EvalMode, Ctl::Para2Power, Ctl::Para2TeachPx,
                         Ctl::Para1UpperTolPx, Ctl::Para2IntegrationTime, Ctl::CalibSlope}) {
     ui.SetInt(ctl, 3);
@@ -363,7 +363,7 @@ TEST_F(PanelBinding, ReadingTheLayoutCPanelsRefreshesOnlyTheVideoThresholdLine) 
   app.Sensor.VideoMax = 256;
   ui.SetInt(Ctl::Para2VideoThreshold, 50);
   ui.SetInt(Ctl::Para2TeachPx, 40);
-  ThresholdLines before = app.Lines;
+  wire::ThresholdLines before = app.Lines;
   before.VideoThresholdLine.fill(128);
   ReadParameterPanelsC(app);
   EXPECT_EQ(app.Lines, before);
@@ -371,7 +371,7 @@ TEST_F(PanelBinding, ReadingTheLayoutCPanelsRefreshesOnlyTheVideoThresholdLine) 
 
 TEST_F(PanelBinding, ShowingLayoutAFillsAllFiveLines) {
   app.Sensor.VideoMax = 1024;
-  ParameterSet& set = app.Params.A;
+  wire::ParameterSet& set = app.Params.A;
   set.Set(TeachValue, 4000);
   set.Set(UpperTolerance, 200);
   set.Set(LowerTolerance, 50);
@@ -388,17 +388,17 @@ TEST_F(PanelBinding, ShowingLayoutAFillsAllFiveLines) {
 TEST_F(PanelBinding, ShowingLayoutCRefreshesOnlyTheVideoThresholdLine) {
   UseLayoutC(316);
   app.Params.C.Set(VideoThreshold, 40);
-  ThresholdLines before = app.Lines;
+  wire::ThresholdLines before = app.Lines;
   before.VideoThresholdLine.fill(102);  // 255 x 40 / 100
   ShowParameterSetC(app);
   EXPECT_EQ(app.Lines, before);
 }
 
 TEST_F(PanelBinding, ShowingASetPlacesTheEvaluationCursorsAndTheRangeOnTheLineGraph) {
-  for (const Layout layout : {Layout::A, Layout::B, Layout::C}) {
+  for (const wire::Layout layout : {wire::Layout::A, wire::Layout::B, wire::Layout::C}) {
     SCOPED_TRACE(LayoutName(layout));
     app.Sensor.PixelCount = 2048;
-    ParameterSet& set = app.Params.SetOf(layout);
+    wire::ParameterSet& set = app.Params.SetOf(layout);
     set.Set(EvalBegin, 17);
     set.Set(EvalEnd, 2000);
     ui.DeletePlots(Graph::LineGraph);
@@ -427,19 +427,19 @@ const Ctl kAnalogGroup[] = {Ctl::MainAnalogGroup, Ctl::MainAnalog1, Ctl::MainAna
                             Ctl::MainAnalog3, Ctl::MainReset};
 
 struct ModeCase {
-  Layout layout;
+  wire::Layout layout;
   std::int32_t mode;
   bool effect;
 };
 
 TEST_F(PanelBinding, HardwareModes1And3DimTheFourToleranceFields) {
   const ModeCase cases[] = {
-      {Layout::A, 3, true}, {Layout::A, 2, false}, {Layout::A, 1, true},  {Layout::A, 0, false},
-      {Layout::B, 1, true}, {Layout::B, 3, true},  {Layout::B, 2, false},
+      {wire::Layout::A, 3, true}, {wire::Layout::A, 2, false}, {wire::Layout::A, 1, true},  {wire::Layout::A, 0, false},
+      {wire::Layout::B, 1, true}, {wire::Layout::B, 3, true},  {wire::Layout::B, 2, false},
   };
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(LayoutName(c.layout) + " " + std::to_string(c.mode));
-    if (c.layout == Layout::B) UseLayoutB();
+    if (c.layout == wire::Layout::B) UseLayoutB();
     app.Params.SetOf(c.layout).Set(HardwareMode, c.mode);
     Show(app, c.layout);
     for (const Ctl ctl : kToleranceFields) EXPECT_EQ(ui.IsDimmed(ctl), c.effect);
@@ -455,13 +455,13 @@ TEST_F(PanelBinding, LayoutCAlwaysUndimsTheToleranceFields) {
 
 TEST_F(PanelBinding, PowerMode1DimsThePowerSlider) {
   const ModeCase cases[] = {
-      {Layout::A, 1, true},  {Layout::A, 0, false}, {Layout::A, 2, false}, {Layout::B, 1, true},
-      {Layout::B, 2, false}, {Layout::C, 1, true},  {Layout::C, 2, false},
+      {wire::Layout::A, 1, true},  {wire::Layout::A, 0, false}, {wire::Layout::A, 2, false}, {wire::Layout::B, 1, true},
+      {wire::Layout::B, 2, false}, {wire::Layout::C, 1, true},  {wire::Layout::C, 2, false},
   };
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(LayoutName(c.layout) + " " + std::to_string(c.mode));
-    if (c.layout == Layout::B) UseLayoutB();
-    if (c.layout == Layout::C) UseLayoutC(316);
+    if (c.layout == wire::Layout::B) UseLayoutB();
+    if (c.layout == wire::Layout::C) UseLayoutC(316);
     app.Params.SetOf(c.layout).Set(PowerMode, c.mode);
     Show(app, c.layout);
     EXPECT_EQ(ui.IsDimmed(Ctl::Para2Power), c.effect);
@@ -490,13 +490,13 @@ TEST_F(PanelBinding, LayoutCDimsTheIntegrationTimeInPowerMode2OrBelowSubVersion3
 
 TEST_F(PanelBinding, AnalogOutMode0HidesTheAnalogGroup) {
   const ModeCase cases[] = {
-      {Layout::A, 0, false}, {Layout::A, 2, true},  {Layout::B, 0, false},
-      {Layout::B, 1, true},  {Layout::C, 0, false}, {Layout::C, 3, true},
+      {wire::Layout::A, 0, false}, {wire::Layout::A, 2, true},  {wire::Layout::B, 0, false},
+      {wire::Layout::B, 1, true},  {wire::Layout::C, 0, false}, {wire::Layout::C, 3, true},
   };
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(LayoutName(c.layout) + " " + std::to_string(c.mode));
-    if (c.layout == Layout::B) UseLayoutB();
-    if (c.layout == Layout::C) UseLayoutC(316);
+    if (c.layout == wire::Layout::B) UseLayoutB();
+    if (c.layout == wire::Layout::C) UseLayoutC(316);
     app.Params.SetOf(c.layout).Set(AnalogOutMode, c.mode);
     Show(app, c.layout);
     for (const Ctl ctl : kAnalogGroup) EXPECT_EQ(ui.IsVisible(ctl), c.effect);
@@ -504,8 +504,8 @@ TEST_F(PanelBinding, AnalogOutMode0HidesTheAnalogGroup) {
 }
 
 // Valid sets whose values would show a lost fraction, a sign or a swapped control.
-ParameterSet ValidSet(Layout layout, int variant) {
-  ParameterSet set = DefaultSet(layout);
+wire::ParameterSet ValidSet(wire::Layout layout, int variant) {
+  wire::ParameterSet set = wire::DefaultSet(layout);
   const std::int32_t v = variant;
   set.Set(Power, 700 + v);
   set.Set(PowerMode, 2);
@@ -538,10 +538,10 @@ ParameterSet ValidSet(Layout layout, int variant) {
 }
 
 // Every field the layout reads back from the panels, scrambled.
-void Scramble(ParameterSet& set, bool readsCalibrationFields) {
-  for (const FieldSpec& fieldSpec : FieldsOf(set.layout)) {
+void Scramble(wire::ParameterSet& set, bool readsCalibrationFields) {
+  for (const wire::FieldSpec& fieldSpec : wire::FieldsOf(set.layout)) {
     if (fieldSpec.key.starts_with("Para")) continue;
-    if (set.layout == Layout::C && fieldSpec.field == TriggerThreshold) continue;
+    if (set.layout == wire::Layout::C && fieldSpec.field == TriggerThreshold) continue;
     if (!readsCalibrationFields && (fieldSpec.field == UmSlope || fieldSpec.field == UmOffset))
       continue;
     set.Set(fieldSpec.field, 4242);
@@ -550,24 +550,24 @@ void Scramble(ParameterSet& set, bool readsCalibrationFields) {
 
 TEST_F(PanelBinding, ShowingAndReadingBackKeepsEveryValue) {
   struct RoundTrip {
-    Layout layout;
+    wire::Layout layout;
     std::uint16_t subVersion;
   };
   const RoundTrip cases[] = {
-      {Layout::A, 0}, {Layout::A, 317}, {Layout::B, 318}, {Layout::C, 315}, {Layout::C, 316}};
+      {wire::Layout::A, 0}, {wire::Layout::A, 317}, {wire::Layout::B, 318}, {wire::Layout::C, 315}, {wire::Layout::C, 316}};
   for (const RoundTrip& c : cases) {
     for (int variant = 0; variant < 2; ++variant) {
       SCOPED_TRACE(LayoutName(c.layout) + " " + std::to_string(c.subVersion) + " variant " +
                    std::to_string(variant));
       app.Sensor = {};
       app.Sensor.HardwareSubVersion = c.subVersion;
-      if (c.layout == Layout::C) UseLayoutC(c.subVersion);
-      ParameterSet& set = app.Params.SetOf(c.layout);
+      if (c.layout == wire::Layout::C) UseLayoutC(c.subVersion);
+      wire::ParameterSet& set = app.Params.SetOf(c.layout);
       set = ValidSet(c.layout, variant);
       Show(app, c.layout);
-      const ParameterSet shown = set;
+      const wire::ParameterSet shown = set;
       EXPECT_EQ(shown, ValidSet(c.layout, variant));  // nothing needed correcting
-      Scramble(set, c.layout == Layout::A || (c.layout == Layout::C && c.subVersion < 316));
+      Scramble(set, c.layout == wire::Layout::A || (c.layout == wire::Layout::C && c.subVersion < 316));
       Read(app, c.layout);
       EXPECT_EQ(set, shown);
     }
@@ -577,31 +577,31 @@ TEST_F(PanelBinding, ShowingAndReadingBackKeepsEveryValue) {
 struct Chosen {
   std::uint16_t modelCode;
   std::uint16_t subVersion;
-  HardwareType type;
-  Layout layout;
+  wire::HardwareType type;
+  wire::Layout layout;
 };
 
 TEST_F(PanelBinding, ShowAndReadChooseTheLayoutByThePresentationRule) {
   const Chosen cases[] = {
-      {37, 0, HardwareType::None, Layout::A},        {1000, 317, HardwareType::Edge, Layout::A},
-      {1000, 318, HardwareType::Angled, Layout::B},  {20020, 400, HardwareType::KxLine, Layout::C},
-      {20020, 315, HardwareType::KxLine, Layout::C},
+      {37, 0, wire::HardwareType::None, wire::Layout::A},        {1000, 317, wire::HardwareType::Edge, wire::Layout::A},
+      {1000, 318, wire::HardwareType::Angled, wire::Layout::B},  {20020, 400, wire::HardwareType::KxLine, wire::Layout::C},
+      {20020, 315, wire::HardwareType::KxLine, wire::Layout::C},
   };
   for (const Chosen& c : cases) {
     SCOPED_TRACE(std::to_string(c.modelCode) + " " + std::to_string(c.subVersion));
     app.Sensor.ModelCode = c.modelCode;
     app.Sensor.HardwareSubVersion = c.subVersion;
     app.Sensor.Type = c.type;
-    for (const Layout layout : {Layout::A, Layout::B, Layout::C}) {
+    for (const wire::Layout layout : {wire::Layout::A, wire::Layout::B, wire::Layout::C}) {
       app.Params.SetOf(layout).Set(EvalMode, 7);
     }
     ShowParameterSet(app);
-    for (const Layout layout : {Layout::A, Layout::B, Layout::C}) {
+    for (const wire::Layout layout : {wire::Layout::A, wire::Layout::B, wire::Layout::C}) {
       EXPECT_EQ(app.Params.SetOf(layout).Get(EvalMode), layout == c.layout ? 4 : 7);
     }
     ui.SetInt(Ctl::Para1EvalMode, 2);
     ReadParameterPanels(app);
-    for (const Layout layout : {Layout::A, Layout::B, Layout::C}) {
+    for (const wire::Layout layout : {wire::Layout::A, wire::Layout::B, wire::Layout::C}) {
       EXPECT_EQ(app.Params.SetOf(layout).Get(EvalMode), layout == c.layout ? 2 : 7);
     }
   }

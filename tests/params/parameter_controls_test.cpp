@@ -13,9 +13,9 @@
 namespace kvor::params {
 namespace {
 
-using enum Field;
+using enum wire::Field;
 using Callback = void (*)(app::App&, gui::Event);
-using com232::HardwareType;
+using wire::HardwareType;
 using gui::Ctl;
 using gui::Event;
 using gui::Graph;
@@ -29,12 +29,12 @@ class ParameterControls : public testing::Test {
 
   void UseLayoutB() {
     app.Sensor.HardwareSubVersion = 318;
-    app.Sensor.Type = HardwareType::Edge;
+    app.Sensor.Type = wire::HardwareType::Edge;
   }
   void UseLayoutC() {
     app.Sensor.ModelCode = 20020;
     app.Sensor.HardwareSubVersion = 316;
-    app.Sensor.Type = HardwareType::KxLine;
+    app.Sensor.Type = wire::HardwareType::KxLine;
   }
   void Place(Ctl ctl, gui::Rect bounds) { ui.State(ctl).bounds = bounds; }
 
@@ -398,7 +398,7 @@ TEST_F(ParameterControls, ToleranceMillimetresConvertOnValueChangedOnly) {
   }
   EXPECT_EQ(ui.GetInt(Ctl::Para1UpperTolPx), 9);
   EXPECT_EQ(ui.GetInt(Ctl::Para1LowerTolPx), 9);
-  EXPECT_EQ(app.Lines, ThresholdLines{});
+  EXPECT_EQ(app.Lines, wire::ThresholdLines{});
 }
 
 }  // namespace

@@ -14,25 +14,25 @@
 #include <utility>
 #include <vector>
 
-#include "names.h"
+#include "support/parameter_names.h"
 
 namespace kvor::params {
 namespace {
 
 namespace fs = std::filesystem;
-using enum Field;
+using enum wire::Field;
 
-constexpr Layout kLayouts[] = {Layout::A, Layout::B, Layout::C};
+constexpr wire::Layout kLayouts[] = {wire::Layout::A, wire::Layout::B, wire::Layout::C};
 
-using FieldValues = std::vector<std::pair<Field, std::int32_t>>;
+using FieldValues = std::vector<std::pair<wire::Field, std::int32_t>>;
 
 // Every field of every layout gets its own value, far from the defaults: 16-bit fields near the
 // top of the unsigned range, 32-bit fields negative, so sign and width mistakes show.
-ParameterState DistinctState() {
-  ParameterState state;
-  for (Layout layout : kLayouts) {
+wire::ParameterState DistinctState() {
+  wire::ParameterState state;
+  for (wire::Layout layout : kLayouts) {
     int i = 0;
-    for (const FieldSpec& fieldSpec : FieldsOf(layout)) {
+    for (const wire::FieldSpec& fieldSpec : wire::FieldsOf(layout)) {
       const int n = static_cast<int>(layout) * 100 + i++;
       state.SetOf(layout).Set(fieldSpec.field,
                               fieldSpec.wide ? -(1000000 + n * 4321) : 65535 - n * 7);
@@ -43,9 +43,9 @@ ParameterState DistinctState() {
 }
 
 // Field by field, so a failure names the layout and the field.
-void ExpectSameSets(const ParameterState& actual, const ParameterState& expected) {
-  for (Layout layout : kLayouts) {
-    for (const FieldSpec& fieldSpec : FieldsOf(layout)) {
+void ExpectSameSets(const wire::ParameterState& actual, const wire::ParameterState& expected) {
+  for (wire::Layout layout : kLayouts) {
+    for (const wire::FieldSpec& fieldSpec : wire::FieldsOf(layout)) {
       EXPECT_EQ(actual.SetOf(layout).Get(fieldSpec.field),
                 expected.SetOf(layout).Get(fieldSpec.field))
           << "layout " << LayoutName(layout) << ", " << fieldSpec.key;
@@ -79,7 +79,7 @@ class ParameterFileTest : public testing::Test {
 };
 
 struct GoldenCase {
-  Layout layout;
+  wire::Layout layout;
   FieldValues values;  // set on top of the start-up values
   std::string bytes;
 };
@@ -87,7 +87,7 @@ struct GoldenCase {
 // The exact bytes an operator's file holds, so files stay exchangeable with earlier releases.
 TEST_F(ParameterFileTest, WritesEachLayoutsSectionsAndKeysInTheirFixedOrder) {
   const GoldenCase cases[] = {
-      {Layout::A,
+      {wire::Layout::A,
        {{Power, 65535}, {AnalogZoomMode, 5}, {Para10, 10}, {UmOffset, -1500}},
        "[PARA0]\r\n"
        "Power = 65535\r\n"
@@ -121,7 +121,7 @@ TEST_F(ParameterFileTest, WritesEachLayoutsSectionsAndKeysInTheirFixedOrder) {
        "um-Slope = 1024\r\n"
        "um-Offset = -1500\r\n"
        "\r\n"},
-      {Layout::B,
+      {wire::Layout::B,
        {{Power, 700},
         {PowerMode, 2},
         {Polarity, 0},
@@ -180,7 +180,7 @@ TEST_F(ParameterFileTest, WritesEachLayoutsSectionsAndKeysInTheirFixedOrder) {
        "Para13 = 13\r\n"
        "Para14 = 65535\r\n"
        "\r\n"},
-      {Layout::C,
+      {wire::Layout::C,
        {{AnalogZoomMode, 3},
         {IntegrationTime, 5000},
         {Para3, 33},
@@ -221,7 +221,7 @@ TEST_F(ParameterFileTest, WritesEachLayoutsSectionsAndKeysInTheirFixedOrder) {
   };
   for (const GoldenCase& c : cases) {
     SCOPED_TRACE("layout " + LayoutName(c.layout));
-    ParameterState state;
+    wire::ParameterState state;
     for (const auto& [field, value] : c.values) state.SetOf(c.layout).Set(field, value);
     // An older file of another layout is replaced, not merged into.
     Put("[PARA0]\r\nPower = 1\r\n\r\n[PARA0-KX]\r\nPower = 1\r\n\r\n");
@@ -231,17 +231,17 @@ TEST_F(ParameterFileTest, WritesEachLayoutsSectionsAndKeysInTheirFixedOrder) {
 }
 
 TEST_F(ParameterFileTest, ReadsBackEveryFieldOfEachLayoutUnchanged) {
-  const ParameterState written = DistinctState();
-  for (Layout layout : kLayouts) {
+  const wire::ParameterState written = DistinctState();
+  for (wire::Layout layout : kLayouts) {
     SCOPED_TRACE("layout " + LayoutName(layout));
     ASSERT_TRUE(WriteParameterFile(written, layout, file_));
-    ParameterState read;  // start-up values
-    ParameterState expected;
+    wire::ParameterState read;  // start-up values
+    wire::ParameterState expected;
     expected.SetOf(layout) = written.SetOf(layout);
 
     const ParameterFileResult result = ReadParameterFile(read, layout, file_);
     EXPECT_EQ(result.status, ParameterFileStatus::kRead);
-    EXPECT_EQ(result.fieldsRead, static_cast<int>(FieldsOf(layout).size()));
+    EXPECT_EQ(result.fieldsRead, static_cast<int>(wire::FieldsOf(layout).size()));
     ExpectSameSets(read, expected);  // the other two sets keep their start-up values
   }
 }
@@ -249,79 +249,79 @@ TEST_F(ParameterFileTest, ReadsBackEveryFieldOfEachLayoutUnchanged) {
 // The file carries no layout marker: a file saved for one kind of sensor holds none of the
 // sections another kind looks for, and loading it must not disturb that sensor's set.
 TEST_F(ParameterFileTest, AFileOfAnotherLayoutChangesNothing) {
-  const ParameterState written = DistinctState();
-  for (Layout savedFor : kLayouts) {
+  const wire::ParameterState written = DistinctState();
+  for (wire::Layout savedFor : kLayouts) {
     ASSERT_TRUE(WriteParameterFile(written, savedFor, file_));
-    for (Layout readFor : kLayouts) {
+    for (wire::Layout readFor : kLayouts) {
       if (readFor == savedFor) continue;
       SCOPED_TRACE("saved for " + LayoutName(savedFor) + ", read for " + LayoutName(readFor));
-      ParameterState state;
+      wire::ParameterState state;
       const ParameterFileResult result = ReadParameterFile(state, readFor, file_);
       EXPECT_EQ(result.status, ParameterFileStatus::kRead);
       EXPECT_EQ(result.fieldsRead, 0);
-      EXPECT_EQ(state, ParameterState{});
+      EXPECT_EQ(state, wire::ParameterState{});
     }
   }
 }
 
 struct ReadCase {
   const char* what;
-  Layout layout;
+  wire::Layout layout;
   std::string text;
   FieldValues changes;  // every field not listed must keep its value
 };
 
 TEST_F(ParameterFileTest, ReadsPresentReadableKeysAndKeepsEveryOtherField) {
   const ReadCase cases[] = {
-      {"only one key present", Layout::A, "[PARA0]\r\nTeach-Value = 700\r\n", {{TeachValue, 700}}},
+      {"only one key present", wire::Layout::A, "[PARA0]\r\nTeach-Value = 700\r\n", {{TeachValue, 700}}},
       {"16-bit field keeps the low 16 bits",
-       Layout::A,
+       wire::Layout::A,
        "[PARA0]\r\nPower = 66136\r\n",
        {{Power, 600}}},
       {"negative value in a 16-bit field",
-       Layout::B,
+       wire::Layout::B,
        "[PARA1-M]\r\nPara14 = -1\r\n",
        {{Para14, 65535}}},
       {"32-bit fields take the whole signed range",
-       Layout::C,
+       wire::Layout::C,
        "[PARA1-KX]\r\num-Slope = 2147483647\r\num-Offset = -2147483648\r\n",
        {{UmSlope, 2147483647}, {UmOffset, std::numeric_limits<std::int32_t>::min()}}},
       {"no range check on reading",
-       Layout::C,
+       wire::Layout::C,
        "[PARA0-KX]\r\nIntegration-Time = 60000\r\n",
        {{IntegrationTime, 60000}}},
       {"unreadable values are ignored",
-       Layout::A,
+       wire::Layout::A,
        "[PARA0]\r\nPower = abc\r\nPolarity = 1.5\r\nEval-Mode = 12 34\r\nEval-Begin = +\r\n"
        "Eval-End =\r\n[PARA1]\r\num-Slope = 2147483648\r\num-Offset = 0x10\r\n",
        {}},
       {"sections and keys in any case, blanks and LF line ends",
-       Layout::B,
+       wire::Layout::B,
        "[ para0-m ]\nPOWER=9\n  um-teach =  -5 \n[Para1-M]\nhardware-mode = 2\n",
        {{Power, 9}, {UmTeach, -5}, {HardwareMode, 2}}},
       {"layout A keeps its zoom mode under Analog-Out-Zoom",
-       Layout::A,
+       wire::Layout::A,
        "[PARA1]\r\nAnalog-Zoom-Mode = 2\r\nAnalog-Out-Zoom = 5\r\n",
        {{AnalogZoomMode, 5}}},
       {"layout C keeps its zoom mode under Analog-Out-Zoom",
-       Layout::C,
+       wire::Layout::C,
        "[PARA0-KX]\r\nAnalog-Zoom-Mode = 2\r\nAnalog-Out-Zoom = 6\r\n",
        {{AnalogZoomMode, 6}}},
       {"layout B keeps its zoom mode under Analog-Zoom-Mode",
-       Layout::B,
+       wire::Layout::B,
        "[PARA1-M]\r\nAnalog-Out-Zoom = 6\r\nAnalog-Zoom-Mode = 4\r\n",
        {{AnalogZoomMode, 4}}},
       {"a key in the other record's section is ignored",
-       Layout::A,
+       wire::Layout::A,
        "[PARA1]\r\nPower = 9\r\n\r\n[PARA0]\r\nTrigger-Threshold = 9\r\n",
        {}},
-      {"an empty file", Layout::C, "", {}},
+      {"an empty file", wire::Layout::C, "", {}},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);
     Put(c.text);
-    ParameterState state = DistinctState();
-    ParameterState expected = DistinctState();
+    wire::ParameterState state = DistinctState();
+    wire::ParameterState expected = DistinctState();
     for (const auto& [field, value] : c.changes) expected.SetOf(c.layout).Set(field, value);
 
     const ParameterFileResult result = ReadParameterFile(state, c.layout, file_);
@@ -340,8 +340,8 @@ TEST_F(ParameterFileTest, ReadingAMissingOrUnreadableFileReportsItAndChangesNoth
   };
   for (const auto& [path, status] : cases) {
     SCOPED_TRACE(path.filename().string());
-    ParameterState state = DistinctState();
-    const ParameterFileResult result = ReadParameterFile(state, Layout::A, path);
+    wire::ParameterState state = DistinctState();
+    const ParameterFileResult result = ReadParameterFile(state, wire::Layout::A, path);
     EXPECT_EQ(result.status, status);
     EXPECT_EQ(result.fieldsRead, 0);
     EXPECT_EQ(state, DistinctState());
@@ -350,7 +350,7 @@ TEST_F(ParameterFileTest, ReadingAMissingOrUnreadableFileReportsItAndChangesNoth
 
 TEST_F(ParameterFileTest, AFailedWriteReportsFailureAndLeavesNoFile) {
   const fs::path file = dir_ / "no-such-folder" / "K-VOR-PARA.ini";
-  EXPECT_FALSE(WriteParameterFile(DistinctState(), Layout::B, file));
+  EXPECT_FALSE(WriteParameterFile(DistinctState(), wire::Layout::B, file));
   EXPECT_FALSE(fs::exists(file.parent_path()));
   EXPECT_TRUE(fs::is_empty(dir_));
 }

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "app/dispatch.h"
+#include "program/dispatch.h"
 #include "com232/port_setup.h"
 #include "gui/ring_items.h"
 #include "params/parameter_file.h"
@@ -24,8 +24,8 @@ class Transfer : public test::LinkFixture {
     ASSERT_EQ(com232::OpenSerialPort(app, 1, 1), 0);
   }
   void Press(Ctl button) {
-    app::Dispatch(app, button, gui::Event::LeftClick);
-    app::Dispatch(app, button, gui::Event::Commit);
+    program::Dispatch(app, button, gui::Event::LeftClick);
+    program::Dispatch(app, button, gui::Event::Commit);
   }
   void Target(TransferTarget t) { SetTransferTarget(app, t); }
 };
@@ -145,33 +145,33 @@ TEST_F(TransferFile, CancelledDialogsAndFailedWritesAreReported) {
 }
 
 TEST_F(TransferFile, AFileReadShowsTheSetWithoutTouchingTheSensor) {
-  ParameterState saved;
-  SetDefaults(saved);
-  saved.A.Set(Field::TeachValue, 345);
-  ASSERT_TRUE(WriteParameterFile(saved, Layout::A, File()));
+  wire::ParameterState saved;
+  wire::SetDefaults(saved);
+  saved.A.Set(wire::Field::TeachValue, 345);
+  ASSERT_TRUE(WriteParameterFile(saved, wire::Layout::A, File()));
   Target(TransferTarget::File);
   ui.AnswerNextFileSelect(File());
   Press(Ctl::MainGet);
-  EXPECT_EQ(app.Params.A.Get(Field::TeachValue), 345);
+  EXPECT_EQ(app.Params.A.Get(wire::Field::TeachValue), 345);
   EXPECT_EQ(ui.GetInt(Ctl::Para2TeachPx), 345);
   EXPECT_EQ(ui.StatusLine(), "Parameter read from file!");
   EXPECT_TRUE(sensor.FrameLog().empty());
 }
 
 TEST_F(TransferFile, ALayoutAFileReadOnALayoutBSensorChangesNothing) {
-  ParameterState saved;
-  SetDefaults(saved);
-  saved.A.Set(Field::Power, 123);
-  ASSERT_TRUE(WriteParameterFile(saved, Layout::A, File()));
+  wire::ParameterState saved;
+  wire::SetDefaults(saved);
+  saved.A.Set(wire::Field::Power, 123);
+  ASSERT_TRUE(WriteParameterFile(saved, wire::Layout::A, File()));
   app.Sensor.HardwareSubVersion = 318;
-  app.Sensor.Type = com232::HardwareType::Edge;
-  const ParameterState before = app.Params;
+  app.Sensor.Type = wire::HardwareType::Edge;
+  const wire::ParameterState before = app.Params;
   Target(TransferTarget::File);
   ui.AnswerNextFileSelect(File());
   Press(Ctl::MainGet);
   EXPECT_EQ(app.Params.A, before.A);
   EXPECT_EQ(app.Params.C, before.C);
-  EXPECT_EQ(app.Params.B.Get(Field::Power), before.B.Get(Field::Power));
+  EXPECT_EQ(app.Params.B.Get(wire::Field::Power), before.B.Get(wire::Field::Power));
 }
 
 }  // namespace

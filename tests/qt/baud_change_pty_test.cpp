@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/dispatch.h"
-#include "app/lifecycle.h"
+#include "program/dispatch.h"
+#include "program/lifecycle.h"
 #include "app/qt/qt_event_pump.h"
 #include "com232/link_check.h"
 #include "com232/port_setup.h"
@@ -29,15 +29,15 @@ TEST(BaudChangePty, SensorAndPortMoveTo115200Together) {
   app::App app(ui, ports, pump);
   app.ProgramDir = dir;
   gui::InitRingItems(ui);
-  app::LoadDefaults(app);
+  program::LoadDefaults(app);
   app.Link.ComPort = 2;
   ASSERT_EQ(com232::OpenSerialPort(app, 2, 1), 0);
   ASSERT_EQ(com232::EchoCheck(app, 2), 1);
 
   ui.SetInt(gui::Ctl::ConnectComPort, 2);
   ui.SetInt(gui::Ctl::ConnectBaudRate, 4);
-  app::Dispatch(app, gui::Ctl::ConnectChangeBaudRate, gui::Event::LeftClick);
-  app::Dispatch(app, gui::Ctl::ConnectChangeBaudRate, gui::Event::Commit);
+  program::Dispatch(app, gui::Ctl::ConnectChangeBaudRate, gui::Event::LeftClick);
+  program::Dispatch(app, gui::Ctl::ConnectChangeBaudRate, gui::Event::Commit);
   EXPECT_EQ(ui.StatusLine(), "Baudrate-change OK!");
   EXPECT_EQ(app.Link.BaudIndex, 4);
   EXPECT_EQ(com232::EchoCheck(app, 2), 1) << ui.StatusLine();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/dispatch.h"
+#include "program/dispatch.h"
 #include "gui/context_help.h"
 #include "gui/qt/main_window.h"
 #include "gui/qt/qt_ui.h"
@@ -29,7 +29,7 @@ int Gap(int a, int aLength, int b, int bLength) {
 class ContextHelpQt : public ::testing::Test {
  protected:
   ContextHelpQt() {
-    ui.onEvent = [this](Ctl c, Event e) { app::Dispatch(app, c, e); };
+    ui.onEvent = [this](Ctl c, Event e) { program::Dispatch(app, c, e); };
     window.show();
   }
 

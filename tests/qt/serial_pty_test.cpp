@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/lifecycle.h"
+#include "program/lifecycle.h"
 #include "app/qt/qt_event_pump.h"
 #include "com232/link_check.h"
 #include "com232/port_setup.h"
@@ -28,7 +28,7 @@ class SerialPty : public ::testing::Test {
 TEST_F(SerialPty, EchoCheckAndLineCheckPassThroughQSerialPort) {
   test::SimProcess sim(dir, 3, {"--log"});
   ASSERT_TRUE(sim.Ready()) << sim.Output();
-  app::LoadDefaults(app);
+  program::LoadDefaults(app);
   ASSERT_EQ(com232::OpenSerialPort(app, 3, 1), 0) << ui.StatusLine();
   EXPECT_EQ(com232::SendDummyFrame(app, 3), 1);
   pump.Delay(0.05);  // as the connect sequence does: the next request flushes unsent output
@@ -48,7 +48,7 @@ TEST_F(SerialPty, EchoCheckAndLineCheckPassThroughQSerialPort) {
 TEST_F(SerialPty, ASilentSensorTimesOutAfterOneAndAHalfSeconds) {
   test::SimProcess sim(dir, 4, {"--silent"});
   ASSERT_TRUE(sim.Ready()) << sim.Output();
-  app::LoadDefaults(app);
+  program::LoadDefaults(app);
   ASSERT_EQ(com232::OpenSerialPort(app, 4, 1), 0);
   const double start = pump.Timer();
   EXPECT_EQ(com232::EchoCheck(app, 4), -1);
@@ -58,7 +58,7 @@ TEST_F(SerialPty, ASilentSensorTimesOutAfterOneAndAHalfSeconds) {
 }
 
 TEST_F(SerialPty, UnknownPortNumbersAndMissingDevicesAreRefused) {
-  app::LoadDefaults(app);
+  program::LoadDefaults(app);
   EXPECT_EQ(com232::OpenSerialPort(app, 200, 1), -2);
   EXPECT_EQ(ui.StatusLine(), "Invalid port number");
   EXPECT_FALSE(ports.IsOpen(200));
@@ -67,7 +67,7 @@ TEST_F(SerialPty, UnknownPortNumbersAndMissingDevicesAreRefused) {
 TEST_F(SerialPty, AVanishingSimulatorGivesATimeoutNotAHang) {
   auto sim = std::make_unique<test::SimProcess>(dir, 5);
   ASSERT_TRUE(sim->Ready());
-  app::LoadDefaults(app);
+  program::LoadDefaults(app);
   ASSERT_EQ(com232::OpenSerialPort(app, 5, 1), 0);
   ASSERT_EQ(com232::EchoCheck(app, 5), 1);
   sim.reset();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/ui.h"
+#include "app/ui.h"
 
 namespace kvor::test {
 

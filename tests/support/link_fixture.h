@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/lifecycle.h"
+#include "program/lifecycle.h"
 #include "sim/sensor_model.h"
 #include "support/fake_ui.h"
 #include "support/sim_ports.h"
@@ -21,7 +21,7 @@ struct Rig {
   explicit Rig(sim::Identity identity = {}) : sensor(std::move(identity)) {
     ports.Attach(1, sensor);
     app.ProgramDir = FreshDir("kvor_app");
-    app::LoadDefaults(app);
+    program::LoadDefaults(app);
   }
   ~Rig() {
     std::error_code ec;

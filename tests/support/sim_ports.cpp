@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <limits>
 
-#include "com232/frame.h"
+#include "wire/frame.h"
 
 namespace kvor::test {
 
 namespace {
-constexpr std::size_t kQueueBytes = com232::kBufferBytes;
+constexpr std::size_t kQueueBytes = wire::kBufferBytes;
 }
 
 SimPorts::SimPorts(VirtualPump& pump) : pump_(pump) {

@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "com232/serial_port.h"
+#include "app/serial_port.h"
 #include "sim/sensor_model.h"
 #include "support/virtual_pump.h"
 

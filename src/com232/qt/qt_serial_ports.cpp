@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "com232/frame.h"
+#include "wire/frame.h"
 #include "com232/port_names.h"
 
 namespace kvor::com232 {
@@ -56,7 +56,7 @@ int QtSerialPorts::Open(int port, int baud) {
 
   auto serial = std::make_unique<QSerialPort>();
   serial->setPortName(QString::fromStdString(device));
-  serial->setReadBufferSize(static_cast<qint64>(kBufferBytes));
+  serial->setReadBufferSize(static_cast<qint64>(wire::kBufferBytes));
   if (!serial->open(QIODevice::ReadWrite)) return OpenErrorCode(serial->error());
   const bool configured = serial->setBaudRate(baud) && serial->setDataBits(QSerialPort::Data8) &&
                           serial->setParity(QSerialPort::NoParity) &&
@@ -139,7 +139,7 @@ int QtSerialPorts::Write(int port, const std::uint8_t* data, int count) {
 int QtSerialPorts::BytesWaiting(int port) {
   Entry* e = Find(port);
   if (e == nullptr || e->lost || !e->serial->isOpen()) return 0;
-  return static_cast<int>(std::min<qint64>(e->serial->bytesAvailable(), kBufferBytes));
+  return static_cast<int>(std::min<qint64>(e->serial->bytesAvailable(), wire::kBufferBytes));
 }
 
 int QtSerialPorts::Read(int port, std::uint8_t* buffer, int count) {

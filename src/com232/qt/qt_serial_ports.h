@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 
-#include "com232/serial_port.h"
+#include "app/serial_port.h"
 
 namespace kvor::com232 {
 

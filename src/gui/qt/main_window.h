@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "gui/controls.h"
+#include "app/controls.h"
 
 namespace Ui {
 class MainPanel;

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "gui/ui.h"
+#include "app/ui.h"
 
 class QCustomPlot;
 class QCPGraph;
@@ -31,7 +31,7 @@ class QtUi : public QObject, public Ui {
   explicit QtUi(std::array<QWidget*, kPanelCount> panels, QObject* parent = nullptr);
   ~QtUi() override;
 
-  // Receives every event the operator causes on a control (main.cpp: app::Dispatch).
+  // Receives every event the operator causes on a control (main.cpp: program::Dispatch).
   std::function<void(Ctl, Event)> onEvent;
 
   void SetInt(Ctl ctl, int value) override;

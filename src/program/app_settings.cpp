@@ -1,0 +1,196 @@
+#include "program/app_settings.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "params/panel_binding.h"
+#include "wire/parameter_set.h"
+#include "settings/hidden_attribute.h"
+#include "settings/ini_document.h"
+#include "settings/ini_file.h"
+
+namespace kvor::program {
+
+using settings::IniDocument;
+using settings::IniReadResult;
+using settings::IniReadStatus;
+using settings::ReadIniFile;
+using settings::SetHiddenAttribute;
+using settings::WriteIniFile;
+
+namespace {
+
+using gui::Ctl;
+
+constexpr std::string_view kConnection = "CONNECTION";
+constexpr std::string_view kApplication = "APPLICATION";
+constexpr std::string_view kHardwareInfo = "HARDWAREINFO";
+
+constexpr std::string_view kComPortKey = "COM Port";
+constexpr std::string_view kBaudKey = "BAUDRATE";
+constexpr std::string_view kHardwareTypeKey = "Hardware-Type";
+
+constexpr int kHistorySlots = 10;
+// The history combo box takes entries of at most this many characters.
+constexpr std::size_t kHistoryEntryMax = 98;
+
+constexpr int kComPortMin = 1;
+constexpr int kComPortMax = 255;
+constexpr int kBaudIndexMin = 0;
+constexpr int kBaudIndexMax = 4;
+
+constexpr int kKxLineType = static_cast<int>(wire::HardwareType::KxLine);
+
+// The para0 and para1 sections of each layout, indexed by wire::Layout. The keys inside are
+// the layout table's own keys, which already call the zoom field "Analog-Zoom-Mode" in every
+// layout, as this file does.
+constexpr std::array<std::array<std::string_view, 2>, 3> kParameterSections{{
+    {"PARA0", "PARA1"},
+    {"PARA0-M", "PARA1-M"},
+    {"PARA0-KX", "PARA1-KX"},
+}};
+
+std::string_view SectionOf(wire::Layout layout, std::uint8_t record) {
+  return kParameterSections[static_cast<std::size_t>(layout)][record];
+}
+
+std::string HistoryKey(int index) {
+  return "IP History " + std::to_string(index);
+}
+
+// Only the three known types are worth remembering; anything else reads back as "none".
+int StoredHardwareType(wire::HardwareType type) {
+  const int value = static_cast<int>(type);
+  return value >= 1 && value <= kKxLineType ? value : 0;
+}
+
+void PutHistory(app::App& app, IniDocument& doc) {
+  int count = app.ui.ItemCount(Ctl::ConnectIpAddress);
+  // The combo box itself is cut too, so what the operator sees matches what is stored.
+  if (count > kHistorySlots) {
+    app.ui.DeleteItemsFrom(Ctl::ConnectIpAddress, kHistorySlots);
+    count = kHistorySlots;
+  }
+  for (int i = 0; i < kHistorySlots; ++i) {
+    const std::string entry = i < count ? app.ui.ItemLabel(Ctl::ConnectIpAddress, i) : "";
+    doc.PutString(kConnection, HistoryKey(i), entry);
+  }
+}
+
+void PutParameters(const app::App& app, IniDocument& doc) {
+  const wire::Layout layout = wire::PresentationLayout(app.Sensor);
+  const wire::ParameterSet& set = app.Params.SetOf(layout);
+  // Get reads 16-bit fields unsigned and 32-bit fields signed, as the file stores them.
+  for (const wire::FieldSpec& fieldSpec : wire::FieldsOf(layout)) {
+    doc.PutInt(SectionOf(layout, fieldSpec.record), fieldSpec.key, set.Get(fieldSpec.field));
+  }
+}
+
+void AppendHistoryEntry(app::App& app, std::string_view entry) {
+  const int index = app.ui.ItemCount(Ctl::ConnectIpAddress);
+  app.ui.AddItem(Ctl::ConnectIpAddress, entry.substr(0, kHistoryEntryMax), index);
+}
+
+void StartWithoutFile(app::App& app) {
+  app.ui.SetInt(Ctl::ConnectComPort, 1);
+  AppendHistoryEntry(app, kDefaultSensorIp);
+}
+
+void ReadConnection(app::App& app, const IniDocument& doc) {
+  if (const auto port = doc.GetInt(kConnection, kComPortKey);
+      port && *port >= kComPortMin && *port <= kComPortMax) {
+    app.ui.SetInt(Ctl::ConnectComPort, static_cast<int>(*port));
+    app.Link.ComPort = static_cast<int>(*port);
+  }
+  if (const auto baud = doc.GetInt(kConnection, kBaudKey);
+      baud && *baud >= kBaudIndexMin && *baud <= kBaudIndexMax) {
+    app.ui.SetInt(Ctl::ConnectBaudRate, static_cast<int>(*baud));
+    app.Link.BaudIndex = static_cast<int>(*baud);
+  }
+}
+
+void ReadHistory(app::App& app, const IniDocument& doc) {
+  bool any = false;
+  for (int i = 0; i < kHistorySlots; ++i) {
+    const auto entry = doc.GetString(kConnection, HistoryKey(i));
+    if (!entry) continue;
+    AppendHistoryEntry(app, *entry);
+    any = true;
+  }
+  // A file without any history key (hand-made, or from elsewhere) should not leave the operator
+  // with an empty list: offer the sensor's default address as on a first start.
+  if (!any) AppendHistoryEntry(app, kDefaultSensorIp);
+}
+
+void ReadParameters(app::App& app, wire::Layout layout, const IniDocument& doc) {
+  wire::ParameterSet& set = app.Params.SetOf(layout);
+  for (const wire::FieldSpec& fieldSpec : wire::FieldsOf(layout)) {
+    const auto value = doc.GetInt(SectionOf(layout, fieldSpec.record), fieldSpec.key);
+    // Set keeps the low 16 bits of a 16-bit field: no range checks here, the panels correct
+    // what they show.
+    if (value) set.Set(fieldSpec.field, static_cast<std::int32_t>(*value));
+  }
+}
+
+}  // namespace
+
+bool WriteSettingsFile(app::App& app, const std::filesystem::path& file) {
+  IniDocument doc;
+  doc.PutInt(kConnection, kComPortKey, app.ui.GetInt(Ctl::ConnectComPort));
+  doc.PutInt(kConnection, kBaudKey, app.ui.GetInt(Ctl::ConnectBaudRate));
+  PutHistory(app, doc);
+
+  const gui::Rect window = app.ui.PanelBounds(gui::Panel::Main);
+  doc.PutInt(kApplication, "Panel max", app.ui.IsMaximized() ? 1 : 0);
+  doc.PutInt(kApplication, "Panel pos. x", window.left);
+  doc.PutInt(kApplication, "Panel pos. y", window.top);
+
+  doc.PutInt(kHardwareInfo, kHardwareTypeKey, StoredHardwareType(app.Sensor.Type));
+  PutParameters(app, doc);
+
+  const bool written = WriteIniFile(file, doc);
+  // Also after a failed write: the old file, if any, is still there and should stay out of sight.
+  SetHiddenAttribute(file);
+  return written;
+}
+
+void ReadSettingsFile(app::App& app, const std::filesystem::path& file) {
+  const IniReadResult read = ReadIniFile(file);
+  if (read.status != IniReadStatus::kOk) {
+    StartWithoutFile(app);
+    return;
+  }
+  const IniDocument& doc = read.doc;
+  ReadConnection(app, doc);
+  ReadHistory(app, doc);
+
+  // Only a sensor's own set is restored; the type itself is learnt again when a sensor connects.
+  std::optional<int> storedType;
+  if (const auto type = doc.GetInt(kHardwareInfo, kHardwareTypeKey)) {
+    storedType = static_cast<std::uint16_t>(*type);
+  }
+  // A layout-B sensor's file (type 1 or 2) holds no PARA0/PARA1, so nothing is restored for it:
+  // its set always comes from the sensor. Unknown types restore nothing.
+  if (storedType == kKxLineType) {
+    ReadParameters(app, wire::Layout::C, doc);
+  } else if (storedType && *storedType < kKxLineType) {
+    ReadParameters(app, wire::Layout::A, doc);
+  }
+
+  if (storedType == kKxLineType) {
+    params::ShowParameterSetC(app);
+  } else {
+    params::ShowParameterSetA(app);
+  }
+  // Showing a set also puts its RS-232-Baudrate on the dialog's baud-rate selector. Until a
+  // sensor has answered, the selector must show the rate the port is opened at: the next write
+  // stores the selector, and a stale set (or the defaults, for a layout-B sensor) would otherwise
+  // replace the stored rate just by starting and closing the program.
+  app.ui.SetInt(Ctl::ConnectBaudRate, app.Link.BaudIndex);
+}
+
+}  // namespace kvor::program

@@ -1,0 +1,200 @@
+#include "program/connect_dialog.h"
+
+#include <cstdlib>
+
+#include "program/lifecycle.h"
+#include "program/identification.h"
+#include "com232/port_names.h"
+#include "com232/port_setup.h"
+#include "gui/context_help.h"
+#include "program/app_settings.h"
+
+namespace kvor::program {
+
+using app::App;
+using gui::Ctl;
+using gui::Event;
+using gui::HelpEntry;
+using gui::HelpOf;
+using gui::Panel;
+using gui::Rect;
+using gui::ShowHelpBeside;
+using gui::ToggleHelp;
+using gui::Ui;
+
+namespace {
+
+constexpr std::size_t kIpAddressMax = 256;
+constexpr std::size_t kTcpPortTextMax = 32;
+
+void CloseDialog(app::App& app) {
+  app.ui.SetVisible(Ctl::ConnectHelp, false);
+  app.ui.SetInt(Ctl::MainConnect, 0);
+  app.ui.ShowPanel(Panel::Connect, false);
+}
+
+void ConnectionHelp(app::App& app, Ctl button, int dx) {
+  const HelpEntry* help = HelpOf(button);
+  const Rect r = app.ui.Bounds(button);
+  ToggleHelp(app.ui, help->box, r.left + dx, r.top - 65, help->text);
+}
+
+}  // namespace
+
+void ShowLinkTypeFields(Ui& ui, int commType) {
+  const bool serial = commType == 0;
+  ui.SetVisible(Ctl::ConnectComPort, serial);
+  ui.SetVisible(Ctl::ConnectDevice, serial);
+  ui.SetVisible(Ctl::ConnectBaudRate, serial);
+  ui.SetVisible(Ctl::ConnectChangeBaudRate, serial);
+  ui.SetVisible(Ctl::ConnectIpAddress, !serial);
+  ui.SetVisible(Ctl::ConnectTcpPort, !serial);
+}
+
+void SaveDialogValues(app::App& app) {
+  const Ui& ui = app.ui;
+  app::LinkState& link = app.Link;
+  link.SavedCommType = ui.GetInt(Ctl::ConnectCommType);
+  link.SavedComPort = ui.GetInt(Ctl::ConnectComPort);
+  link.SavedBaudIndex = ui.GetInt(Ctl::ConnectBaudRate);
+  link.SavedIpAddress = ui.GetText(Ctl::ConnectIpAddress);
+  link.SavedTcpPortText = ui.GetText(Ctl::ConnectTcpPort);
+  link.TcpPort = std::atoi(link.SavedTcpPortText.c_str());
+  link.DialogTried = false;
+}
+
+void ShowPortDevice(app::App& app) {
+  const std::string device = com232::DeviceOf(app.ui.GetInt(Ctl::ConnectComPort), app.ProgramDir);
+  app.ui.SetText(Ctl::ConnectDevice, device.empty() ? "no such port" : device);
+}
+
+void CC_TOGGBTNConnect(app::App& app, Event event) {
+  Ui& ui = app.ui;
+  if (event == Event::RightClick) {
+    ShowHelpBeside(ui, Ctl::MainConnect, 10, 35);
+    return;
+  }
+  if (event == Event::LeftClick) {
+    app.StopFlag = 1;
+    return;
+  }
+  if (event != Event::Commit) return;
+  const int pressed = ui.GetInt(Ctl::MainConnect);
+  ui.SetInt(Ctl::MainConnect, 1);  // clicking the pressed toggle does not release it
+  if (pressed == 0) return;
+
+  SaveDialogValues(app);
+  ShowLinkTypeFields(ui, app.Link.SavedCommType);
+  ShowPortDevice(app);
+  ui.SetDimmed(Ctl::ConnectAccept, true);
+  ui.SetDimmed(Ctl::ConnectDiscard, false);
+  ui.ShowPanel(Panel::Connect, true);
+}
+
+void CC_DROPCommType(app::App& app, Event event) {
+  if (event != Event::Commit) return;
+  app.Link.CommType = app.ui.GetInt(Ctl::ConnectCommType);
+  ShowLinkTypeFields(app.ui, app.Link.CommType);
+}
+
+void CC_NUMrs232comport(app::App& app, Event event) {
+  if (event == Event::ValueChanged || event == Event::Commit) ShowPortDevice(app);
+}
+
+void CC_EDITIpAdress(app::App&, Event) {}
+
+void CC_CBTNTryToConnect(app::App& app, Event event) {
+  Ui& ui = app.ui;
+  if (event == Event::RightClick) {
+    ConnectionHelp(app, Ctl::ConnectTryToConnect, 15);
+    return;
+  }
+  if (event == Event::LeftClick) {
+    app.StopFlag = 1;
+    return;
+  }
+  // A TCP/IP link has no working path: the button does nothing then.
+  if (event != Event::Commit || ui.GetInt(Ctl::ConnectCommType) != 0) return;
+
+  app.StopFlag = 1;
+  app.pump.ProcessSystemEvents();
+  // The copies taken when the dialog opened stay what discard goes back to, however many
+  // ports are tried meanwhile.
+  app.ports.Close(app.Link.ComPort);
+  app.Link.DialogTried = true;
+  app.Link.ComPort = ui.GetInt(Ctl::ConnectComPort);
+  app.Link.BaudIndex = ui.GetInt(Ctl::ConnectBaudRate);
+  ui.SetText(Ctl::ConnectStatus, "Init RS-232-COM-Port ...");
+  app::ShowOnStatusLine(app, "Init RS-232-COM-Port ...");
+  if (com232::OpenSerialPort(app, app.Link.ComPort, app.Link.BaudIndex) < 0) {
+    ui.SetDimmed(Ctl::ConnectAccept, true);
+    return;
+  }
+  program::ConnectSensor(app, app.Link.ComPort);
+  ui.SetDimmed(Ctl::ConnectAccept, false);
+  program::ApplyUiState(app);
+}
+
+void CC_CBTNAcceptComSetting(app::App& app, Event event) {
+  Ui& ui = app.ui;
+  if (event == Event::RightClick) {
+    ConnectionHelp(app, Ctl::ConnectAccept, 10);
+    return;
+  }
+  if (event == Event::LeftClick) {
+    app.StopFlag = 1;
+    return;
+  }
+  if (event != Event::Commit) return;
+  app::LinkState& link = app.Link;
+  link.CommType = link.SavedCommType = ui.GetInt(Ctl::ConnectCommType);
+  link.ComPort = link.SavedComPort = ui.GetInt(Ctl::ConnectComPort);
+  link.BaudIndex = link.SavedBaudIndex = ui.GetInt(Ctl::ConnectBaudRate);
+  link.IpAddress = ui.GetText(Ctl::ConnectIpAddress).substr(0, kIpAddressMax);
+  link.TcpPortText = ui.GetText(Ctl::ConnectTcpPort).substr(0, kTcpPortTextMax);
+  link.SavedIpAddress = link.IpAddress;
+  link.SavedTcpPortText = link.TcpPortText;
+  link.DialogTried = false;
+  program::WriteSettingsFile(app, app.SettingsPath);
+  CloseDialog(app);
+}
+
+void CC_CBTNDiscardComSetting(app::App& app, Event event) {
+  Ui& ui = app.ui;
+  if (event == Event::RightClick) {
+    ConnectionHelp(app, Ctl::ConnectDiscard, -200);
+    return;
+  }
+  if (event == Event::LeftClick) {
+    app.StopFlag = 1;
+    return;
+  }
+  if (event != Event::Commit) return;
+  app::LinkState& link = app.Link;
+  const bool reopen = link.DialogTried;
+  const int triedPort = link.ComPort;
+  link.CommType = link.SavedCommType;
+  link.ComPort = link.SavedComPort;
+  link.BaudIndex = link.SavedBaudIndex;
+  link.IpAddress = link.SavedIpAddress;
+  link.TcpPortText = link.SavedTcpPortText;
+  link.DialogTried = false;
+  ui.SetInt(Ctl::ConnectCommType, link.CommType);
+  ui.SetInt(Ctl::ConnectComPort, link.ComPort);
+  ui.SetInt(Ctl::ConnectBaudRate, link.BaudIndex);
+  ui.SetText(Ctl::ConnectIpAddress, link.IpAddress);
+  ui.SetText(Ctl::ConnectTcpPort, link.TcpPortText);
+  ui.SetDimmed(Ctl::ConnectAccept, true);
+  CloseDialog(app);
+  // A try may have left another port open, or none: go back to the old connection, so the open
+  // port is the one the program names.
+  if (reopen && link.CommType == 0) {
+    app.ports.Close(triedPort);
+    if (com232::OpenSerialPort(app, link.ComPort, link.BaudIndex) == 0) {
+      program::ConnectSensor(app, link.ComPort);
+      program::ApplyUiState(app);
+    }
+  }
+}
+
+}  // namespace kvor::program

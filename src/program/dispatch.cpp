@@ -1,0 +1,119 @@
+#include "program/dispatch.h"
+
+#include <array>
+
+#include "program/lifecycle.h"
+#include "com232/baud_change.h"
+#include "program/connect_dialog.h"
+#include "gui/navigation.h"
+#include "live/display_controls.h"
+#include "live/run_mode.h"
+#include "live/video_mode.h"
+#include "params/parameter_controls.h"
+#include "params/transfer.h"
+
+namespace kvor::program {
+
+using app::App;
+
+namespace {
+
+using gui::Ctl;
+
+struct Binding {
+  Ctl ctl;
+  Callback callback;
+};
+
+// Which callback each control calls. Controls that only show or deliver values have none.
+constexpr std::array kBindings = {
+    Binding{Ctl::MainRun, live::CC_BTNRun},
+    Binding{Ctl::MainStop, live::CC_BTNStop},
+    Binding{Ctl::MainVideo, live::CC_BTNVideo},
+    Binding{Ctl::MainSend, params::CC_BTNSend},
+    Binding{Ctl::MainGet, params::CC_BTNGet},
+    Binding{Ctl::MainRam, params::CC_RBTRam},
+    Binding{Ctl::MainEeprom, params::CC_RBTEeprom},
+    Binding{Ctl::MainFile, params::CC_RBTFile},
+    Binding{Ctl::MainTabPara1, gui::CC_TOGGBTN_Para1},
+    Binding{Ctl::MainTabPara2, gui::CC_TOGGBTN_Para2},
+    Binding{Ctl::MainTabRecorder, gui::CC_TOGGBTN_Recorder},
+    Binding{Ctl::MainTabCalib, gui::CC_TOGGBTN_Calib},
+    Binding{Ctl::MainEvalBegin, live::CC_NEDITEdgeLeft},
+    Binding{Ctl::MainEvalEnd, live::CC_NEDITEdgeRight},
+    Binding{Ctl::MainReset, live::CC_ButtonReset},
+    Binding{Ctl::MainRollGraph, live::CC_GRAPHRaw},
+    Binding{Ctl::MainRollGraphMm, live::CC_GRAPHRaw},
+    Binding{Ctl::MainVideoGraph, live::CC_GRAPHVideo},
+    Binding{Ctl::MainTriggerGraph, live::CC_GRAPHVideo},
+    Binding{Ctl::MainLineGraph, live::CC_GRAPHData},
+    Binding{Ctl::MainZoom, live::CC_TOGGButtonZoom},
+    Binding{Ctl::MainConnect, program::CC_TOGGBTNConnect},
+    Binding{Ctl::MainHelp1, gui::CC_HelpText1},
+    Binding{Ctl::MainHelp2, gui::CC_HelpText2},
+    Binding{Ctl::ConnectHelp, gui::CC_HelpText3},
+    Binding{Ctl::Para1EvalMode, params::CC_DROPevalmode},
+    Binding{Ctl::Para1UpperTolMm, params::CC_NEDITToleranceUP},
+    Binding{Ctl::Para1LowerTolMm, params::CC_NEDITToleranceLO},
+    Binding{Ctl::Para1HardwareMode, params::CC_DROPhardware},
+    Binding{Ctl::Para1Polarity, params::CC_DROPpolarity},
+    Binding{Ctl::Para1Average, params::CC_DROPaverage},
+    Binding{Ctl::Para1ZoomMode, params::CC_DROPzoomMode},
+    Binding{Ctl::Para1AnalogMode, params::CC_DROPanaMode},
+    Binding{Ctl::Para2Power, params::CC_SLIDEpower},
+    Binding{Ctl::Para2IntegrationTime, params::CC_SLIDEIntegrationTime},
+    Binding{Ctl::Para2VideoThreshold, params::CC_SLIDEVideoThreshold},
+    Binding{Ctl::Para2PowerMode, params::CC_DROPpowermode},
+    Binding{Ctl::Para2TriggerThreshold, params::CC_NUMTriggThreshold},
+    Binding{Ctl::Para2TeachMm, params::CC_NEDITTeach},
+    Binding{Ctl::Para2TriggerMode, params::CC_DROPtrigmode},
+    Binding{Ctl::Para2Teach, params::CC_ButtonTeach},
+    Binding{Ctl::CalibOpMode, params::CC_DROPopmode},
+    Binding{Ctl::ConnectCommType, program::CC_DROPCommType},
+    Binding{Ctl::ConnectComPort, program::CC_NUMrs232comport},
+    Binding{Ctl::ConnectIpAddress, program::CC_EDITIpAdress},
+    Binding{Ctl::ConnectBaudRate, com232::CC_DROPBaudRate},
+    Binding{Ctl::ConnectTryToConnect, program::CC_CBTNTryToConnect},
+    Binding{Ctl::ConnectChangeBaudRate, com232::CC_CBTNChangeBaudRate},
+    Binding{Ctl::ConnectAccept, program::CC_CBTNAcceptComSetting},
+    Binding{Ctl::ConnectDiscard, program::CC_CBTNDiscardComSetting},
+};
+
+// The pixel fields have no callback of their own, but their help is what the millimetre fields'
+// callbacks show beside them; a right click on either shows it.
+constexpr std::array kHelpOnly = {
+    Binding{Ctl::Para1UpperTolPx, params::CC_NEDITToleranceUP},
+    Binding{Ctl::Para1LowerTolPx, params::CC_NEDITToleranceLO},
+    Binding{Ctl::Para2TeachPx, params::CC_NEDITTeach},
+};
+
+// One slot per control, filled from the bindings once.
+constexpr std::array<Callback, gui::kControlCount> MakeTable() {
+  std::array<Callback, gui::kControlCount> table{};
+  for (const Binding& b : kBindings) table[static_cast<int>(b.ctl)] = b.callback;
+  return table;
+}
+constexpr auto kTable = MakeTable();
+
+}  // namespace
+
+Callback CallbackOf(Ctl ctl) {
+  return kTable[static_cast<int>(ctl)];
+}
+
+void Dispatch(App& app, Ctl ctl, gui::Event event) {
+  if (Callback callback = CallbackOf(ctl)) {
+    callback(app, event);
+    return;
+  }
+  if (event != gui::Event::RightClick) return;
+  for (const Binding& b : kHelpOnly) {
+    if (b.ctl == ctl) b.callback(app, event);
+  }
+}
+
+void DispatchPanel(App& app, gui::Panel panel, gui::Event event) {
+  if (panel == gui::Panel::Main) CC_PANEL(app, event);
+}
+
+}  // namespace kvor::program

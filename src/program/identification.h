@@ -1,0 +1,31 @@
+// The connect sequence: is a K-VOR MZ sensor on the port, which one, and what may be done with it.
+#pragma once
+
+#include <string_view>
+
+#include "app/app.h"
+
+namespace kvor::program {
+
+inline constexpr int kFirmwareTextBytes = 72;
+
+// Dummy frame, echo check, firmware and hardware information, compatibility checks, the
+// sensor's parameters from RAM and its calibration information; the outcome on the status line
+// and in the connection dialog. An echo check that fails opens the connection dialog.
+void ConnectSensor(app::App& app, int port);
+
+// Raw read of the firmware text (command 7). Returns the number of bytes that were waiting
+// (72 or more on success); App::FirmwareText and StatusText take the text.
+int ReadFirmwareInfo(app::App& app);
+
+// Command 10. 1 when the hardware information was received and the model applied, else 0.
+int ReadHardwareInfo(app::App& app);
+
+// Dims (1, or any larger value) or undims (0) the buttons that talk to a sensor: Run, Video, Send,
+// Get and Teach.
+void SetSensorControlsDimmed(app::App& app, int dimmed);
+
+// The firmware text of a raw reply: at most 72 characters, ending at the first zero byte.
+std::string_view FirmwareTextOf(const std::uint8_t* bytes, int count);
+
+}  // namespace kvor::program

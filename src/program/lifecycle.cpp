@@ -1,0 +1,153 @@
+#include "program/lifecycle.h"
+
+#include <array>
+#include <cstdio>
+#include <ctime>
+
+#include "program/identification.h"
+#include "com232/port_setup.h"
+#include "gui/branding.h"
+#include "gui/navigation.h"
+#include "gui/ring_items.h"
+#include "params/panel_binding.h"
+#include "program/app_settings.h"
+
+namespace kvor::program {
+
+using app::App;
+using app::LinkState;
+using app::TransferTarget;
+
+namespace {
+
+using gui::Ctl;
+using wire::Field;
+
+void PrepareLineGraph(App& app) {
+  const wire::ParameterSet& a = app.Params.A;
+  const double teach = a.Get(wire::Field::TeachValue);
+  gui::Ui& ui = app.ui;
+  ui.DeletePlots(gui::Graph::LineGraph);
+  ui.SetCursor(gui::Graph::LineGraph, 1, teach, 1.0);
+  ui.SetCursor(gui::Graph::LineGraph, 2, a.Get(wire::Field::EvalBegin), 1.0);
+  ui.SetCursor(gui::Graph::LineGraph, 3, a.Get(wire::Field::EvalEnd), 1.0);
+  ui.PlotRectangle(gui::Graph::LineGraph, teach - a.Get(wire::Field::LowerTolerance), 0.0,
+                   teach + a.Get(wire::Field::UpperTolerance), 0.25, gui::kGreen, gui::kGreen);
+}
+
+}  // namespace
+
+std::string DateText() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* t = std::localtime(&now);
+  if (t == nullptr) return {};
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", t->tm_mon + 1, t->tm_mday, t->tm_year + 1900);
+  return text;
+}
+
+void LoadDefaults(App& app) {
+  wire::SetDefaults(app.Params);
+  app.Link = LinkState{};
+  app.ui.SetInt(Ctl::ConnectCommType, app.Link.CommType);
+  app.ui.SetInt(Ctl::ConnectComPort, app.Link.ComPort);
+  app.ui.SetInt(Ctl::ConnectBaudRate, app.Link.BaudIndex);
+  app.Target = TransferTarget::Ram;
+  app.ReplyCode = 0;
+  app.FrameReady = 0;
+  app.StopFlag = 1;
+  app.CalibServiceMode = false;
+
+  app.Sensor = wire::SensorIdentity{};
+  app.UmScale = 100.0;
+  app.UmOffset = 100000.0;
+
+  app.VersionText = "Version 3.18";
+  app.BuildText = "Build: 20/Feb/2014";
+  app.AppName = "K-VOR-MZ-Vediv";
+  app.Branding = gui::kBuiltBranding;
+  gui::ApplyBranding(app, app.Branding);
+
+  app.SettingsPath = app.ProgramDir / kSettingsFileName;
+  program::ReadSettingsFile(app, app.SettingsPath);
+
+  app.RecordPath = app.ProgramDir / kRecordFileName;
+  app.ui.SetText(Ctl::RecFileName, app.RecordPath.string());
+  app.ui.SetText(Ctl::RecDate, DateText());
+
+  PrepareLineGraph(app);
+
+  for (int i = 0; i < wire::kLinePoints; ++i) {
+    app.SampleIndexAxis[i] = i;
+    app.VideoXPositions[i] = 4.0 * i;
+  }
+  wire::RefreshVideoThresholdLine(app.Lines, app.Params.A, app.Sensor.VideoMax);
+  app.CalibrationWords.fill(0);
+}
+
+void ApplyUiState(App& app) {
+  gui::Ui& ui = app.ui;
+  const auto type = app.Sensor.Type;
+
+  const bool potiTolerance =
+      params::HardwareModeDimsTolerances(ui.GetInt(Ctl::Para1HardwareMode));
+  if (!potiTolerance) {
+    params::SetToleranceFieldsDimmed(ui, false);
+  } else if (type == wire::HardwareType::Edge || type == wire::HardwareType::Angled) {
+    params::SetToleranceFieldsDimmed(ui, true);
+  }
+
+  const int powerMode = ui.GetInt(Ctl::Para2PowerMode);
+  ui.SetDimmed(Ctl::Para2Power, powerMode == 1);
+  if (powerMode == 2) {
+    ui.SetDimmed(Ctl::Para2IntegrationTime, true);
+  } else {
+    const bool integrationTime = app.Sensor.HardwareSubVersion >= wire::kSubVersionKxCalib &&
+                                 type == wire::HardwareType::KxLine;
+    ui.SetDimmed(Ctl::Para2IntegrationTime, !integrationTime);
+  }
+
+  params::SetAnalogGroupVisible(ui, ui.GetInt(Ctl::Para1AnalogMode) != 0);
+
+  ui.Move(Ctl::MainHelp1, 10, 110);
+  ui.Move(Ctl::MainHelp2, 10, 110);
+  ui.SetVisible(Ctl::MainHelp1, false);
+  ui.SetVisible(Ctl::MainHelp2, false);
+  ui.SetText(Ctl::MainHelp1, "HELPTEXT1");
+  ui.SetText(Ctl::MainHelp2, "HELPTEXT2");
+
+  ui.SetBackColor(Ctl::ConnectIpAddress, 0xE0E0E0);
+}
+
+void Startup(App& app) {
+  gui::InitRingItems(app.ui);
+  LoadDefaults(app);
+  if (app.Link.CommType == 0 &&
+      com232::OpenSerialPort(app, app.Link.ComPort, app.Link.BaudIndex) == 0) {
+    program::ConnectSensor(app, app.Link.ComPort);
+  }
+  ApplyUiState(app);
+
+  gui::Ui& ui = app.ui;
+  gui::PlacePanels(ui);
+  // The connection dialog stays as the connect sequence left it (open when the echo failed).
+  for (gui::Panel p : {gui::Panel::Para2, gui::Panel::Recorder, gui::Panel::Calib}) {
+    ui.ShowPanel(p, false);
+  }
+  ui.ShowPanel(gui::Panel::Main, true);
+  ui.ShowPanel(gui::Panel::Para1, true);
+  ui.SetInt(Ctl::MainTabPara1, 1);
+  ui.SetActiveControl(Ctl::MainStop);
+}
+
+void CC_PANEL(App& app, gui::Event event) {
+  if (event != gui::Event::Close) return;
+  program::WriteSettingsFile(app, app.SettingsPath);
+  // A loop still running ends on the flag once the port is gone.
+  app.StopFlag = 1;
+  app.pump.Delay(kShutdownPause);
+  app.ports.Close(app.Link.ComPort);
+  app.ui.Quit();
+}
+
+}  // namespace kvor::program

@@ -1,0 +1,35 @@
+// Start-up and shutdown of the program, independent of the toolkit that runs the event loop.
+#pragma once
+
+#include <string>
+
+#include "app/app.h"
+#include "app/controls.h"
+
+namespace kvor::program {
+
+inline constexpr const char* kSettingsFileName = "MZ-Vediv.ini";
+inline constexpr const char* kRecordFileName = "RECORD.DAT";
+inline constexpr double kShutdownPause = 0.2;
+
+// Every start-up value, in order: parameter sets, link, exchange state, sensor identity, texts
+// and branding, the settings file, the recorder's file and date, the LineGraph, display arrays.
+// App::ProgramDir must be set first.
+void LoadDefaults(app::App& app);
+
+// The dimming and visibility that follow from the panels' current modes; the help boxes at their
+// start places.
+void ApplyUiState(app::App& app);
+
+// The whole start: item lists, defaults and settings, the serial link and the connect sequence,
+// then the panels in their places with the main panel and the first tab panel shown.
+void Startup(app::App& app);
+
+// The main window's own events: close writes the settings file, ends any running loop, waits
+// 0.2 s, closes the port and ends the event loop.
+void CC_PANEL(app::App& app, gui::Event event);
+
+// Today's date as MM-DD-YYYY.
+std::string DateText();
+
+}  // namespace kvor::program

@@ -1,0 +1,38 @@
+#include "wire/frame.h"
+
+namespace kvor::wire {
+
+namespace {
+void PutWord(std::uint8_t* at, std::uint16_t w) {
+  at[0] = static_cast<std::uint8_t>(w >> 8);
+  at[1] = static_cast<std::uint8_t>(w & 0xFF);
+}
+}  // namespace
+
+void BuildCommandFrame(std::uint16_t code, std::uint16_t argument, const FrameWords& data,
+                       ByteBuffer& tx) {
+  PutWord(&tx[0], kHeaderWord);
+  PutWord(&tx[2], code);
+  PutWord(&tx[4], argument);
+  for (int i = 0; i < 15; ++i) PutWord(&tx[6 + 2 * i], data[i]);
+}
+
+int DecodeReplyFrame(const ByteBuffer& rx, FrameWords& data) {
+  const auto code = static_cast<std::int16_t>(WordAt(&rx[2]));
+  int kind = reply::kGeneric;
+  if (code == cmd::kRecorder || code == cmd::kRecorderAlt)
+    kind = reply::kRecorder;
+  else if (code == cmd::kMeasure)
+    kind = reply::kMeasure;
+  else if (code == cmd::kMeasureExt)
+    kind = reply::kMeasureExt;
+
+  if (kind == reply::kGeneric) {
+    for (int i = 0; i < 15; ++i) data[i] = WordAt(&rx[6 + 2 * i]);
+  } else {
+    for (int i = 0; i < 16; ++i) data[i] = WordAt(&rx[4 + 2 * i]);
+  }
+  return kind;
+}
+
+}  // namespace kvor::wire

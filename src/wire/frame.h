@@ -1,0 +1,69 @@
+// The 36-byte request and reply frames of the sensor's wire protocol, and the command codes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace kvor::wire {
+
+inline constexpr std::size_t kFrameBytes = 36;
+inline constexpr std::size_t kBufferBytes = 4096;
+inline constexpr int kFrameWords = 16;  // 15 data words of a frame, 16 for measurement replies
+
+using FrameWords = std::array<std::uint16_t, kFrameWords>;
+using ByteBuffer = std::array<std::uint8_t, kBufferBytes>;
+
+// Command codes of the request frame (bytes 2-3).
+namespace cmd {
+inline constexpr std::uint16_t kDummy = 0;
+inline constexpr std::uint16_t kSendRam = 1;
+inline constexpr std::uint16_t kGetRam = 2;
+inline constexpr std::uint16_t kSendEeprom = 3;
+inline constexpr std::uint16_t kGetEeprom = 4;
+inline constexpr std::uint16_t kEcho = 5;
+inline constexpr std::uint16_t kTeach = 6;
+inline constexpr std::uint16_t kFirmwareInfo = 7;
+inline constexpr std::uint16_t kMeasure = 8;
+inline constexpr std::uint16_t kVideoBlock = 9;
+inline constexpr std::uint16_t kHardwareInfo = 10;
+inline constexpr std::uint16_t kResetMaxMin = 11;
+inline constexpr std::uint16_t kRecorder = 18;          // 0x12
+inline constexpr std::uint16_t kRecorderAlt = 19;       // 0x13, answered like 0x12
+inline constexpr std::uint16_t kWriteCalibInfo = 23;    // 0x17
+inline constexpr std::uint16_t kReadCalibInfo = 24;     // 0x18
+inline constexpr std::uint16_t kMeasureExt = 28;        // 0x1C
+inline constexpr std::uint16_t kWriteCalibOld = 102;    // 0x66
+inline constexpr std::uint16_t kErasePage = 180;        // 0xB4
+inline constexpr std::uint16_t kWriteCalibBlock = 182;  // 0xB6
+inline constexpr std::uint16_t kChangeBaud = 190;       // 0xBE
+}  // namespace cmd
+
+inline constexpr std::uint16_t kHeaderWord = 0x0055;
+inline constexpr std::uint16_t kSyncWord = 0x00AA;
+
+// Reply kinds as the receive handler reports them in ReplyCode.
+namespace reply {
+inline constexpr int kNone = 0;
+inline constexpr int kGeneric = 1;
+inline constexpr int kMeasure = 8;
+inline constexpr int kRecorder = 18;
+inline constexpr int kMeasureExt = 28;
+}  // namespace reply
+
+// Writes the request frame into the first 36 bytes of tx: 00 55, code, argument, 15 data words,
+// every word most significant byte first.
+void BuildCommandFrame(std::uint16_t code, std::uint16_t argument, const FrameWords& data,
+                       ByteBuffer& tx);
+
+// Decodes the reply frame in the first 36 bytes of rx into data and returns its kind:
+// 18 for codes 18 and 19, 8, 28 (16 words from byte 4), else 1 (15 words from byte 6,
+// word 15 keeps its value).
+int DecodeReplyFrame(const ByteBuffer& rx, FrameWords& data);
+
+// A big-endian word of a byte buffer.
+inline std::uint16_t WordAt(const std::uint8_t* bytes) {
+  return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
+}
+
+}  // namespace kvor::wire

@@ -1,0 +1,42 @@
+// The values of the latest run-mode or recorder reply, and their decoding.
+#pragma once
+
+#include <cstdint>
+
+#include "wire/frame.h"
+#include "wire/parameter_set.h"
+#include "wire/threshold_lines.h"
+
+namespace kvor::wire {
+
+struct MeasurementRecord {
+  std::uint16_t LeftEdge = 0;
+  std::uint16_t RightEdge = 0;
+  std::uint16_t MeasuredValue = 0;
+  std::int32_t MeasuredValueUm = 0;
+  std::uint16_t HardwareTolerance = 0;
+  std::uint16_t EdgeCount = 0;
+  std::uint16_t EdgeSideValue1 = 0;
+  std::uint16_t EdgeSideValue2 = 0;
+  std::uint16_t ActualPower = 0;
+  std::uint16_t MaximumValue = 0;
+  std::uint16_t MinimumValue = 0;
+  std::uint16_t OutputState = 0;
+  std::uint16_t ActualIntegrationTime = 0;
+  std::int32_t TeachValueUm = 0;
+  std::int32_t MaximumValueUm = 0;
+  std::int32_t MinimumValueUm = 0;  // no reply carries it
+  // UpperBoundUm and LowerBoundUm live in ThresholdLines, which the displays read.
+
+  friend bool operator==(const MeasurementRecord&, const MeasurementRecord&) = default;
+};
+
+// command is the run-mode request just answered: 8 or 0x1C; any other code changes nothing.
+// A command 8 reply also carries the sensor's teach value into Teach-Value of layouts A and C.
+void DecodeRunReply(MeasurementRecord& record, ParameterState& state, ThresholdLines& lines,
+                    std::uint16_t command, const FrameWords& frameData);
+
+// Words 0-6 of a recorder (0x12) reply.
+void DecodeRecorderReply(MeasurementRecord& record, const FrameWords& frameData);
+
+}  // namespace kvor::wire

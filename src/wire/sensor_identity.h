@@ -1,0 +1,29 @@
+// What the connected sensor told us about itself (hardware information, command 10), and what the
+// model table derived from it. Start-up values describe "not identified yet".
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace kvor::wire {
+
+enum class HardwareType : int { None = 0, Edge = 1, Angled = 2, KxLine = 3 };
+
+inline constexpr std::uint16_t kFirstKxModelCode = 20001;
+inline constexpr std::uint16_t kSubVersionMin = 310;
+inline constexpr std::uint16_t kSubVersionKxCalib = 316;
+inline constexpr std::uint16_t kSubVersionLayoutB = 318;
+
+struct SensorIdentity {
+  std::array<std::uint16_t, 11> InfoWords{};  // as received, word 0 first
+  std::uint16_t InfoKind = 0;
+  std::uint16_t PixelCount = 4096;
+  std::uint16_t CalibDataSize = 0;
+  std::uint16_t HardwareSubVersion = 0;
+  std::uint16_t ModelCode = 37;
+  std::uint16_t VideoResolution = 0;
+  HardwareType Type = HardwareType::None;
+  int VideoMax = 255;
+};
+
+}  // namespace kvor::wire

@@ -1,0 +1,178 @@
+#include "program/lifecycle.h"
+
+#include <gtest/gtest.h>
+
+#include "support/link_fixture.h"
+#include "support/sim_process.h"
+
+#include <fstream>
+
+namespace kvor::program {
+namespace {
+
+using app::App;
+using gui::Ctl;
+using gui::Event;
+using gui::Panel;
+
+class Lifecycle : public test::LinkFixture {};
+
+TEST_F(Lifecycle, StartWithoutSettingsOpensCom1At19200AndChecksTheLine) {
+  Startup(app);
+  ASSERT_FALSE(ports.Opens().empty());
+  EXPECT_EQ(ports.Opens().front().port, 1);
+  EXPECT_EQ(ports.Opens().front().baud, 19200);
+  EXPECT_EQ(ReceivedCodes(), (std::vector<int>{0, 5, 7, 10, 2, 2}));
+  EXPECT_EQ(ui.StatusLine(), sensor.GetIdentity().firmwareText);
+  EXPECT_EQ(ui.GetText(gui::Ctl::ConnectStatus), sensor.GetIdentity().firmwareText);
+  const auto& history = ui.StatusHistory();
+  EXPECT_NE(std::find(history.begin(), history.end(), "Writing RS-232 dummy frame ok!"),
+            history.end());
+}
+
+TEST_F(Lifecycle, ASettingsFileNamingCom7AndBaudIndex4OpensCom7At115200) {
+  std::ofstream(app.SettingsPath) << "[CONNECTION]\r\nCOM Port = 7\r\nBAUDRATE = 4\r\n";
+  sim::Identity fast;
+  fast.baudIndex = 4;
+  sim::SensorModel seventh(fast);
+  ports.Attach(7, seventh);
+  Startup(app);
+  ASSERT_FALSE(ports.Opens().empty());
+  EXPECT_EQ(ports.Opens().front().port, 7);
+  EXPECT_EQ(ports.Opens().front().baud, 115200);
+  EXPECT_EQ(seventh.FrameLog().front().Code(), 0) << "the connect sequence ran on COM7";
+  EXPECT_EQ(ui.StatusLine(), fast.firmwareText);
+}
+
+TEST_F(Lifecycle, APortThatCannotOpenIsReportedAndNoFrameIsSent) {
+  sensor.Vanish();
+  Startup(app);
+  EXPECT_EQ(ui.StatusLine(), "Cannot open port");
+  EXPECT_TRUE(sensor.FrameLog().empty());
+}
+
+TEST_F(Lifecycle, DefaultsAreTheStartUpValues) {
+  app.StopFlag = 0;
+  app.Link.ComPort = 9;
+  LoadDefaults(app);
+  EXPECT_EQ(app.StopFlag, 1);
+  EXPECT_EQ(app.Link.ComPort, 1);
+  EXPECT_EQ(app.Link.BaudIndex, 1);
+  EXPECT_EQ(app.Params.CommandWord, 1);
+  EXPECT_EQ(app.Sensor.PixelCount, 4096);
+  EXPECT_EQ(app.Sensor.VideoMax, 255);
+  EXPECT_EQ(app.Lines.VideoThresholdLine[0], 63);
+  EXPECT_EQ(app.Lines.VideoThresholdLine[255], 63);
+  EXPECT_EQ(app.VideoXPositions[255], 1020.0);
+  EXPECT_EQ(app.SampleIndexAxis[255], 255.0);
+  EXPECT_EQ(app.SettingsPath.filename(), "MZ-Vediv.ini");
+  EXPECT_EQ(app.RecordPath.filename(), "RECORD.DAT");
+  EXPECT_EQ(app.VersionText, "Version 3.18");
+}
+
+TEST_F(Lifecycle, CloseWritesSettingsStopsWaitsClosesAndQuits) {
+  app.ProgramDir = test::FreshDir("kvor_lifecycle_close");
+  Startup(app);
+  ASSERT_FALSE(std::filesystem::exists(app.SettingsPath));
+  app.StopFlag = 0;  // as while run mode is active
+  const double before = pump.Timer();
+  CC_PANEL(app, gui::Event::Close);
+  EXPECT_TRUE(std::filesystem::exists(app.SettingsPath));
+  EXPECT_EQ(app.StopFlag, 1);
+  EXPECT_DOUBLE_EQ(pump.Timer() - before, 0.2);
+  EXPECT_FALSE(ports.IsOpen(1));
+  EXPECT_TRUE(ui.QuitCalled());
+}
+
+TEST_F(Lifecycle, StartShowsTheMainPanelAndTheFirstTabPanelInTheirPlaces) {
+  Startup(app);
+  EXPECT_TRUE(ui.IsPanelVisible(gui::Panel::Main));
+  EXPECT_TRUE(ui.IsPanelVisible(gui::Panel::Para1));
+  for (auto p : {gui::Panel::Para2, gui::Panel::Recorder, gui::Panel::Calib, gui::Panel::Connect}) {
+    EXPECT_FALSE(ui.IsPanelVisible(p));
+  }
+  EXPECT_EQ(ui.PanelBounds(gui::Panel::Calib).left, 8);
+  EXPECT_EQ(ui.PanelBounds(gui::Panel::Calib).top, 105);
+  EXPECT_EQ(ui.PanelBounds(gui::Panel::Connect).left, 336);
+  EXPECT_EQ(ui.PanelBounds(gui::Panel::Connect).top, 278);
+  EXPECT_EQ(ui.GetInt(gui::Ctl::MainTabPara1), 1);
+  EXPECT_EQ(ui.ActiveControl(), gui::Ctl::MainStop);
+  EXPECT_FALSE(ui.IsVisible(gui::Ctl::MainHelp1));
+  EXPECT_EQ(ui.GetText(gui::Ctl::MainHelp2), "HELPTEXT2");
+  // The defaults' analog-output mode 0 hides the analog-output group.
+  EXPECT_FALSE(ui.IsVisible(gui::Ctl::MainReset));
+  EXPECT_EQ(ui.GetText(gui::Ctl::RecFileName), (app.ProgramDir / "RECORD.DAT").string());
+  EXPECT_EQ(ui.GetText(gui::Ctl::RecDate).size(), 10u);
+}
+
+TEST_F(Lifecycle, TheLineGraphStartsWithTheTeachBandAndTheEvaluationWindow) {
+  Startup(app);
+  auto& g = ui.GraphOf(gui::Graph::LineGraph);
+  EXPECT_DOUBLE_EQ(g.cursors[1].x, 512);
+  EXPECT_DOUBLE_EQ(g.cursors[2].x, 1);
+  EXPECT_DOUBLE_EQ(g.cursors[3].x, 1024);
+  ASSERT_FALSE(g.rectangles.empty());
+  const auto& band = g.rectangles.front();
+  EXPECT_DOUBLE_EQ(band.x0, 412);
+  EXPECT_DOUBLE_EQ(band.x1, 612);
+  EXPECT_DOUBLE_EQ(band.y1, 0.25);
+  EXPECT_EQ(band.fill, gui::kGreen);
+}
+
+struct UiStateCase {
+  int hardwareMode;
+  wire::HardwareType type;
+  bool toleranceDimmedBefore;
+  bool toleranceDimmedAfter;
+};
+
+TEST_F(Lifecycle, ToleranceFieldsFollowTheHardwareModeForEdgeAndAngledModels) {
+  using T = wire::HardwareType;
+  const UiStateCase cases[] = {
+      {1, T::Edge, false, true},  {3, T::Angled, false, true}, {1, T::KxLine, false, false},
+      {1, T::KxLine, true, true}, {2, T::Edge, true, false},   {0, T::None, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hardwareMode);
+    ui.SetInt(gui::Ctl::Para1HardwareMode, c.hardwareMode);
+    app.Sensor.Type = c.type;
+    ui.SetDimmed(gui::Ctl::Para1UpperTolMm, c.toleranceDimmedBefore);
+    ApplyUiState(app);
+    EXPECT_EQ(ui.IsDimmed(gui::Ctl::Para1UpperTolMm), c.toleranceDimmedAfter);
+  }
+}
+
+TEST_F(Lifecycle, PowerModeDimsPowerOrIntegrationTime) {
+  struct Case {
+    int powerMode;
+    int subVersion;
+    wire::HardwareType type;
+    bool powerDimmed;
+    bool integrationDimmed;
+  };
+  using T = wire::HardwareType;
+  const Case cases[] = {
+      {1, 316, T::KxLine, true, false},  {2, 316, T::KxLine, false, true},
+      {0, 316, T::KxLine, false, false}, {0, 315, T::KxLine, false, true},
+      {0, 318, T::Edge, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.powerMode);
+    ui.SetInt(gui::Ctl::Para2PowerMode, c.powerMode);
+    app.Sensor.HardwareSubVersion = static_cast<std::uint16_t>(c.subVersion);
+    app.Sensor.Type = c.type;
+    ApplyUiState(app);
+    EXPECT_EQ(ui.IsDimmed(gui::Ctl::Para2Power), c.powerDimmed);
+    EXPECT_EQ(ui.IsDimmed(gui::Ctl::Para2IntegrationTime), c.integrationDimmed);
+  }
+}
+
+TEST_F(Lifecycle, OtherPanelEventsDoNotClose) {
+  Startup(app);
+  CC_PANEL(app, gui::Event::Resize);
+  EXPECT_TRUE(ports.IsOpen(1));
+  EXPECT_FALSE(ui.QuitCalled());
+}
+
+}  // namespace
+}  // namespace kvor::program
