@@ -167,6 +167,11 @@ constexpr Ctl CtlOf(Graph graph) {
   return kGraphCtl[static_cast<int>(graph)];
 }
 
+// The LineGraph's cursors: the teach value and the two ends of the evaluation window.
+inline constexpr int kTeachCursor = 1;
+inline constexpr int kEvalBeginCursor = 2;
+inline constexpr int kEvalEndCursor = 3;
+
 // The events the program tells apart.
 enum class Event : std::uint8_t {
   Commit,

@@ -10,6 +10,21 @@ namespace kvor::com232 {
 inline constexpr int kReceiveCountEvent = 0x8000;  // notify when `notifyCount` bytes are waiting
 inline constexpr int kNotifyCount = 36;
 
+// The results of opening (and of writing to) a port: 0 is success, every failure one negative
+// code. The codes are the program's own small integers; com232/port_setup gives each its status
+// text, and a code without a text there reads "RS-232 error!".
+enum PortResult : int {
+  kPortOk = 0,
+  kPortSystemError = -1,        // anything the serial layer cannot name
+  kPortInvalidNumber = -2,      // the number names no device
+  kPortNotOpen = -3,            // an operation on a port that is not open
+  kPortIoError = -4,            // the device failed or went away while open
+  kPortNotFound = -6,           // no serial port at all
+  kPortCannotOpen = -7,         // missing device, no permission, or in use
+  kPortInvalidParameter = -13,  // a setting the device does not support
+  kPortTimeout = -99,
+};
+
 // Called from event processing only, never from another thread: (port, event mask).
 using ReceiveHandler = std::function<void(int port, int eventMask)>;
 
@@ -17,9 +32,7 @@ class SerialPorts {
  public:
   virtual ~SerialPorts() = default;
 
-  // 8N1, no handshake, 4096-byte queues. 0 on success, else a negative code:
-  // -1 system error, -2 invalid port number, -4 I/O error, -6 no such port, -7 cannot open,
-  // -13 invalid parameter, -99 time-out.
+  // 8N1, no handshake, 4096-byte queues. kPortOk, or the PortResult that says why not.
   virtual int Open(int port, int baud) = 0;
   virtual void Close(int port) = 0;
   virtual bool IsOpen(int port) const = 0;
@@ -27,7 +40,7 @@ class SerialPorts {
   virtual void SetCtsMode(int port, bool on) = 0;
   virtual void FlushIn(int port) = 0;
   virtual void FlushOut(int port) = 0;
-  // Bytes accepted for sending; a closed or lost port gives a negative value.
+  // Bytes accepted for sending; kPortNotOpen for a closed port, kPortIoError for a lost one.
   virtual int Write(int port, const std::uint8_t* data, int count) = 0;
   virtual int BytesWaiting(int port) = 0;
   // Reads up to count bytes that are already waiting; returns how many.

@@ -1,28 +1,17 @@
 #include "calib/xflash.h"
 
 #include "app/wait.h"
+#include "calib/calib_info.h"
+#include "com232/request.h"
 #include "wire/frame.h"
-#include "com232/link_check.h"
 
 namespace kvor::calib {
-
-std::int32_t InfoValue(const std::array<std::uint16_t, 15>& info, int lowWord) {
-  const std::uint32_t v = static_cast<std::uint32_t>(info[lowWord]) |
-                          (static_cast<std::uint32_t>(info[lowWord + 1]) << 16);
-  return static_cast<std::int32_t>(v);
-}
 
 int ReadCalibInfo(app::App& app) {
   const int port = app.Link.ComPort;
   app::ShowOnStatusLine(app, "XF-read PAGE1 ...");
-  app.ports.FlushIn(port);
-  app.ports.FlushOut(port);
-  app.Params.CommandWord = wire::cmd::kReadCalibInfo;
-  app.Params.ArgumentWord = kInfoBlockAddress;
-  wire::BuildCommandFrame(wire::cmd::kReadCalibInfo, kInfoBlockAddress, app.FrameData,
-                            app.TxBuffer);
-  app.ReplyCode = 0;
-  com232::WriteFrame(app, port);
+  com232::SendRequest(app, port,
+                      {.code = wire::cmd::kReadCalibInfo, .argument = kInfoBlockAddress});
   if (!app::WaitForReply(app, app::Awaited::GenericReply())) {
     app::ShowOnStatusLine(app, "Timeout-RS-232...");
     return 0;

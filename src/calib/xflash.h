@@ -8,13 +8,9 @@
 namespace kvor::calib {
 
 inline constexpr std::uint16_t kInfoBlockAddress = 0x1100;
-inline constexpr std::uint16_t kInvalidInfoWord0 = 65000;  // word 0 above this: block invalid
 
 // Reads the calibration information block into App::CalibInfo. 1 valid block, -1 a block marked
 // invalid (word 0 above 65000), 0 time-out.
 int ReadCalibInfo(app::App& app);
-
-// A 32-bit value of the information block, low word first.
-std::int32_t InfoValue(const std::array<std::uint16_t, 15>& info, int lowWord);
 
 }  // namespace kvor::calib

@@ -1,24 +1,13 @@
 #include "com232/link_check.h"
 
 #include "app/wait.h"
-#include "wire/parameter_words.h"
+#include "com232/request.h"
 
 namespace kvor::com232 {
 
-bool WriteFrame(app::App& app, int port) {
-  const int length = static_cast<int>(wire::kFrameBytes);
-  return app.ports.Write(port, app.TxBuffer.data(), length) == length;
-}
-
 int SendDummyFrame(app::App& app, int port) {
-  app.Params.CommandWord = wire::cmd::kDummy;
-  app.Params.ArgumentWord = 0;
   app.TxBuffer.fill(0);
-  app.FrameData.fill(0);
-  wire::BuildCommandFrame(wire::cmd::kDummy, 0, app.FrameData, app.TxBuffer);
-  app.ports.FlushOut(port);
-  app.ports.FlushIn(port);
-  const bool ok = WriteFrame(app, port);
+  const bool ok = SendRequest(app, port, {.code = wire::cmd::kDummy, .payload = Payload::Zero});
   app.pump.ProcessSystemEvents();
   app::SetStatusText(app, ok ? "Writing RS-232 dummy frame ok!" : "Error transmit dummy frame!");
   app::ShowStatus(app);
@@ -26,18 +15,9 @@ int SendDummyFrame(app::App& app, int port) {
 }
 
 int EchoCheck(app::App& app, int port) {
-  app.Params.CommandWord = wire::cmd::kEcho;
-  app.Params.ArgumentWord = 0;
-  wire::EncodeParameterWords(app.Params, app.Sensor, 0, app.FrameData, app.Lines);
-  wire::BuildCommandFrame(wire::cmd::kEcho, 0, app.FrameData, app.TxBuffer);
-  app.ports.FlushOut(port);
-  app.ports.FlushIn(port);
-  WriteFrame(app, port);
-
-  const double start = app.pump.Timer();
-  app.ReplyCode = wire::reply::kNone;
+  SendRequest(app, port, {.code = wire::cmd::kEcho, .payload = Payload::Para0});
   int result = 0;
-  if (!app::WaitForReplySince(app, app::Awaited::Any(), start)) {
+  if (!app::WaitForReply(app, app::Awaited::Any())) {
     app::SetStatusText(app, "Timeout-RS-232...");
     result = -1;
   } else if (app.ReplyCode == wire::reply::kGeneric) {
@@ -56,16 +36,12 @@ int EchoCheck(app::App& app, int port) {
 }
 
 int CheckLine(app::App& app) {
-  const int port = app.Link.ComPort;
-  app.ports.FlushIn(port);
-  app.ports.FlushOut(port);
-  app.Params.CommandWord = wire::cmd::kMeasure;
-  app.Params.ArgumentWord = 0;
-  wire::BuildCommandFrame(wire::cmd::kMeasure, 0, app.FrameData, app.TxBuffer);
   app.FrameReady = 0;
-  app.ReplyCode = wire::reply::kNone;
-  if (WriteFrame(app, port)) app::ShowOnStatusLine(app, "Line Ok!");
-  if (app::WaitForReply(app, app::Awaited::Code(wire::reply::kMeasure))) return wire::reply::kMeasure;
+  if (SendRequest(app, app.Link.ComPort, {.code = wire::cmd::kMeasure})) {
+    app::ShowOnStatusLine(app, "Line Ok!");
+  }
+  if (app::WaitForReply(app, app::Awaited::Code(wire::reply::kMeasure)))
+    return wire::reply::kMeasure;
   app::ShowOnStatusLine(app, "Timeout RS232-Line!");
   app.StopFlag = 1;
   return 0;

@@ -5,9 +5,6 @@
 
 namespace kvor::com232 {
 
-// Writes the request frame in TxBuffer to the port; true when all 36 bytes were written.
-bool WriteFrame(app::App& app, int port);
-
 // Writes an all-zero frame (code 0); no reply is awaited. 1 when all 36 bytes were written.
 int SendDummyFrame(app::App& app, int port);
 

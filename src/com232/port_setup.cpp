@@ -14,14 +14,14 @@ struct OpenError {
   std::string_view text;
 };
 constexpr std::array<OpenError, 8> kOpenErrors = {{
-    {-1, "Unknown system error"},
-    {-2, "Invalid port number"},
-    {-3, "Port is not open"},
-    {-4, "Unknown I/0 error"},
-    {-6, "No serial port found"},
-    {-7, "Cannot open port"},
-    {-13, "Invalid parameter"},
-    {-99, "Timeout"},
+    {kPortSystemError, "Unknown system error"},
+    {kPortInvalidNumber, "Invalid port number"},
+    {kPortNotOpen, "Port is not open"},
+    {kPortIoError, "Unknown I/0 error"},
+    {kPortNotFound, "No serial port found"},
+    {kPortCannotOpen, "Cannot open port"},
+    {kPortInvalidParameter, "Invalid parameter"},
+    {kPortTimeout, "Timeout"},
 }};
 }  // namespace
 

@@ -1,25 +1,19 @@
 #include "live/display_controls.h"
 
 #include "app/wait.h"
-#include "wire/frame.h"
-#include "com232/link_check.h"
+#include "com232/request.h"
 #include "gui/context_help.h"
+#include "wire/frame.h"
 
 namespace kvor::live {
+
+using wire::Field;
 
 namespace {
 
 using gui::Ctl;
-using wire::Field;
 
-// The graphs' help box sits inside the roll graph, whichever graph was clicked.
-void GraphHelp(app::App& app, Ctl graph) {
-  const gui::HelpEntry* help = gui::HelpOf(graph);
-  const gui::Rect roll = app.ui.Bounds(gui::CtlOf(gui::Graph::RollGraph));
-  gui::ToggleHelp(app.ui, help->box, roll.left + 80, roll.top + 40, help->text);
-}
-
-void SetEvalField(app::App& app, wire::Field field, int value) {
+void SetEvalField(app::App& app, Field field, int value) {
   app.Params.A.Set(field, value);
   app.Params.C.Set(field, value);
 }
@@ -28,17 +22,11 @@ void SetEvalField(app::App& app, wire::Field field, int value) {
 
 void CC_ButtonReset(app::App& app, gui::Event event) {
   if (event == gui::Event::RightClick) {
-    gui::ShowHelpBeside(app.ui, Ctl::MainReset, 10, 10);
+    gui::ToggleHelpOf(app.ui, Ctl::MainReset);
     return;
   }
   if (event != gui::Event::Commit) return;
-  const int port = app.Link.ComPort;
-  app.ports.FlushIn(port);
-  app.ports.FlushOut(port);
-  app.ReplyCode = 0;
-  app.Params.CommandWord = wire::cmd::kResetMaxMin;
-  wire::BuildCommandFrame(wire::cmd::kResetMaxMin, 0, app.FrameData, app.TxBuffer);
-  com232::WriteFrame(app, port);
+  com232::SendRequest(app, app.Link.ComPort, {.code = wire::cmd::kResetMaxMin});
   app.pump.ProcessSystemEvents();
   app::ShowOnStatusLine(app, "Reset Max/Min values...");
   const bool ok = app::WaitForReply(app, app::Awaited::GenericReply());
@@ -49,59 +37,57 @@ void CC_ButtonReset(app::App& app, gui::Event event) {
 }
 
 void CC_TOGGButtonZoom(app::App& app, gui::Event event) {
-  if (event == gui::Event::RightClick) gui::ShowHelpBeside(app.ui, Ctl::MainZoom, 10, 10);
+  if (event == gui::Event::RightClick) gui::ToggleHelpOf(app.ui, Ctl::MainZoom);
 }
 
 void CC_NEDITEdgeLeft(app::App& app, gui::Event event) {
   if (event == gui::Event::RightClick) {
-    gui::ShowHelpBeside(app.ui, Ctl::MainEvalBegin, 10, 20);
+    gui::ToggleHelpOf(app.ui, Ctl::MainEvalBegin);
     return;
   }
   if (event != gui::Event::Commit) return;
   int v = static_cast<std::uint16_t>(app.ui.GetInt(Ctl::MainEvalBegin));
   if (v < app.EvalPixelMin) {
     v = app.EvalPixelMin;
-    SetEvalField(app, wire::Field::EvalBegin, v);
+    SetEvalField(app, Field::EvalBegin, v);
   }
   if (v > app.EvalPixelMax) {
     v = app.EvalPixelMax - 1;
-    SetEvalField(app, wire::Field::EvalBegin, v);
+    SetEvalField(app, Field::EvalBegin, v);
   }
   app.ui.SetInt(Ctl::MainEvalBegin, v);
-  app.ui.SetCursor(gui::Graph::LineGraph, 2, v, 1.0);
+  app.ui.SetCursor(gui::Graph::LineGraph, gui::kEvalBeginCursor, v, 1.0);
 }
 
 void CC_NEDITEdgeRight(app::App& app, gui::Event event) {
   if (event == gui::Event::RightClick) {
-    const gui::HelpEntry* help = gui::HelpOf(Ctl::MainEvalEnd);
-    const gui::Rect r = app.ui.Bounds(Ctl::MainEvalEnd);
-    gui::ToggleHelp(app.ui, help->box, r.left - r.width - 100, r.top - 20, help->text);
+    gui::ToggleHelpOf(app.ui, Ctl::MainEvalEnd);
     return;
   }
   if (event != gui::Event::Commit) return;
   int v = static_cast<std::uint16_t>(app.ui.GetInt(Ctl::MainEvalEnd));
   if (v > app.EvalPixelMax) {
     v = app.EvalPixelMax;
-    SetEvalField(app, wire::Field::EvalEnd, v);
+    SetEvalField(app, Field::EvalEnd, v);
   }
   if (v < app.EvalPixelMin) {
     v = app.EvalPixelMin + 1;
-    SetEvalField(app, wire::Field::EvalEnd, v);
+    SetEvalField(app, Field::EvalEnd, v);
   }
   app.ui.SetInt(Ctl::MainEvalEnd, v);
-  app.ui.SetCursor(gui::Graph::LineGraph, 3, v, 1.0);
+  app.ui.SetCursor(gui::Graph::LineGraph, gui::kEvalEndCursor, v, 1.0);
 }
 
 void CC_GRAPHRaw(app::App& app, gui::Event event) {
-  if (event == gui::Event::RightClick) GraphHelp(app, Ctl::MainRollGraph);
+  if (event == gui::Event::RightClick) gui::ToggleHelpOf(app.ui, Ctl::MainRollGraph);
 }
 
 void CC_GRAPHVideo(app::App& app, gui::Event event) {
-  if (event == gui::Event::RightClick) GraphHelp(app, Ctl::MainVideoGraph);
+  if (event == gui::Event::RightClick) gui::ToggleHelpOf(app.ui, Ctl::MainVideoGraph);
 }
 
 void CC_GRAPHData(app::App& app, gui::Event event) {
-  if (event == gui::Event::RightClick) GraphHelp(app, Ctl::MainLineGraph);
+  if (event == gui::Event::RightClick) gui::ToggleHelpOf(app.ui, Ctl::MainLineGraph);
 }
 
 }  // namespace kvor::live

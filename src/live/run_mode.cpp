@@ -4,20 +4,15 @@
 
 namespace kvor::live {
 
-namespace {
-constexpr int kHelpGap = 10;
-constexpr int kHelpAbove = 10;
-}  // namespace
-
 void CC_BTNRun(app::App& app, gui::Event event) {
   if (event == gui::Event::RightClick) {
-    gui::ShowHelpBeside(app.ui, gui::Ctl::MainRun, kHelpGap, kHelpAbove);
+    gui::ToggleHelpOf(app.ui, gui::Ctl::MainRun);
   }
 }
 
 void CC_BTNStop(app::App& app, gui::Event event) {
   if (event == gui::Event::RightClick) {
-    gui::ShowHelpBeside(app.ui, gui::Ctl::MainStop, kHelpGap, kHelpAbove);
+    gui::ToggleHelpOf(app.ui, gui::Ctl::MainStop);
   } else if (event == gui::Event::Commit || event == gui::Event::LeftClick ||
              event == gui::Event::KeyPress) {
     app.StopFlag = 1;

@@ -5,7 +5,7 @@
 namespace kvor::live {
 
 void CC_BTNVideo(app::App& app, gui::Event event) {
-  if (event == gui::Event::RightClick) gui::ShowHelpBeside(app.ui, gui::Ctl::MainVideo, 10, 10);
+  if (event == gui::Event::RightClick) gui::ToggleHelpOf(app.ui, gui::Ctl::MainVideo);
 }
 
 }  // namespace kvor::live

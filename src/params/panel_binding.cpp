@@ -5,8 +5,13 @@
 #include <cmath>
 
 #include "app/controls.h"
+#include "gui/dimming.h"
 
 namespace kvor::params {
+
+using wire::Field;
+using wire::Layout;
+using wire::ParameterSet;
 
 namespace {
 
@@ -27,7 +32,7 @@ enum class Unit : std::uint8_t {
 
 struct Binding {
   Ctl ctl;
-  wire::Field field;
+  Field field;
   Unit unit;
   std::array<Use, 3> use;  // layouts A, B, C
 };
@@ -41,82 +46,77 @@ constexpr std::array<Use, 3> kEveryLayout{kBoth, kBoth, kBoth};
 // A and C) is written by ShowScaledFields / ShowCalibrationFields below.
 // clang-format off
 constexpr auto kBindings = std::to_array<Binding>({
-    {Ctl::MainEvalBegin,         wire::Field::EvalBegin,        Unit::Whole, kEveryLayout},
-    {Ctl::MainEvalEnd,           wire::Field::EvalEnd,          Unit::Whole, kEveryLayout},
-    {Ctl::Para1EvalMode,         wire::Field::EvalMode,         Unit::Whole, kEveryLayout},
-    {Ctl::Para1UpperTolPx,       wire::Field::UpperTolerance,   Unit::Whole, {kBoth, kNone, kBoth}},
-    {Ctl::Para1LowerTolPx,       wire::Field::LowerTolerance,   Unit::Whole, {kBoth, kNone, kBoth}},
-    {Ctl::Para1UpperTolMm,       wire::Field::UmToleranceHigh,  Unit::Milli, {kNone, kBoth, kNone}},
-    {Ctl::Para1LowerTolMm,       wire::Field::UmToleranceLow,   Unit::Milli, {kNone, kBoth, kNone}},
-    {Ctl::Para1HardwareMode,     wire::Field::HardwareMode,     Unit::Whole, {kBoth, kBoth, kNone}},
-    {Ctl::Para1Polarity,         wire::Field::Polarity,         Unit::Whole, kEveryLayout},
-    {Ctl::Para1Average,          wire::Field::Average,          Unit::Whole, kEveryLayout},
-    {Ctl::Para1ZoomMode,         wire::Field::AnalogZoomMode,   Unit::Whole, kEveryLayout},
-    {Ctl::Para1AnalogMode,       wire::Field::AnalogOutMode,    Unit::Whole, kEveryLayout},
-    {Ctl::Para2Power,            wire::Field::Power,            Unit::Whole, kEveryLayout},
-    {Ctl::Para2IntegrationTime,  wire::Field::IntegrationTime,  Unit::Milli, {kNone, kNone, kBoth}},
-    {Ctl::Para2VideoThreshold,   wire::Field::VideoThreshold,   Unit::Whole, kEveryLayout},
-    {Ctl::Para2PowerMode,        wire::Field::PowerMode,        Unit::Whole, kEveryLayout},
-    {Ctl::Para2TriggerThreshold, wire::Field::TriggerThreshold, Unit::Whole, {kBoth, kBoth, kNone}},
-    {Ctl::Para2TeachPx,          wire::Field::TeachValue,       Unit::Whole, {kBoth, kNone, kBoth}},
-    {Ctl::Para2TeachMm,          wire::Field::UmTeach,          Unit::Milli, {kNone, kBoth, kNone}},
-    {Ctl::Para2TriggerMode,      wire::Field::TriggerMode,      Unit::Whole, kEveryLayout},
-    {Ctl::RecRs232Mode,          wire::Field::Rs232Mode,        Unit::Whole, kEveryLayout},
-    {Ctl::ConnectBaudRate,       wire::Field::Rs232Baudrate,    Unit::Whole, kEveryLayout},
-    {Ctl::CalibOpMode,           wire::Field::CcdOpMode,        Unit::Whole, {kBoth, kBoth, kNone}},
-    {Ctl::MainUpperTolMm,        wire::Field::UmToleranceHigh,  Unit::Milli, {kNone, Use::Shown, kNone}},
-    {Ctl::MainLowerTolMm,        wire::Field::UmToleranceLow,   Unit::Milli, {kNone, Use::Shown, kNone}},
+    {Ctl::MainEvalBegin,         Field::EvalBegin,        Unit::Whole, kEveryLayout},
+    {Ctl::MainEvalEnd,           Field::EvalEnd,          Unit::Whole, kEveryLayout},
+    {Ctl::Para1EvalMode,         Field::EvalMode,         Unit::Whole, kEveryLayout},
+    {Ctl::Para1UpperTolPx,       Field::UpperTolerance,   Unit::Whole, {kBoth, kNone, kBoth}},
+    {Ctl::Para1LowerTolPx,       Field::LowerTolerance,   Unit::Whole, {kBoth, kNone, kBoth}},
+    {Ctl::Para1UpperTolMm,       Field::UmToleranceHigh,  Unit::Milli, {kNone, kBoth, kNone}},
+    {Ctl::Para1LowerTolMm,       Field::UmToleranceLow,   Unit::Milli, {kNone, kBoth, kNone}},
+    {Ctl::Para1HardwareMode,     Field::HardwareMode,     Unit::Whole, {kBoth, kBoth, kNone}},
+    {Ctl::Para1Polarity,         Field::Polarity,         Unit::Whole, kEveryLayout},
+    {Ctl::Para1Average,          Field::Average,          Unit::Whole, kEveryLayout},
+    {Ctl::Para1ZoomMode,         Field::AnalogZoomMode,   Unit::Whole, kEveryLayout},
+    {Ctl::Para1AnalogMode,       Field::AnalogOutMode,    Unit::Whole, kEveryLayout},
+    {Ctl::Para2Power,            Field::Power,            Unit::Whole, kEveryLayout},
+    {Ctl::Para2IntegrationTime,  Field::IntegrationTime,  Unit::Milli, {kNone, kNone, kBoth}},
+    {Ctl::Para2VideoThreshold,   Field::VideoThreshold,   Unit::Whole, kEveryLayout},
+    {Ctl::Para2PowerMode,        Field::PowerMode,        Unit::Whole, kEveryLayout},
+    {Ctl::Para2TriggerThreshold, Field::TriggerThreshold, Unit::Whole, {kBoth, kBoth, kNone}},
+    {Ctl::Para2TeachPx,          Field::TeachValue,       Unit::Whole, {kBoth, kNone, kBoth}},
+    {Ctl::Para2TeachMm,          Field::UmTeach,          Unit::Milli, {kNone, kBoth, kNone}},
+    {Ctl::Para2TriggerMode,      Field::TriggerMode,      Unit::Whole, kEveryLayout},
+    {Ctl::RecRs232Mode,          Field::Rs232Mode,        Unit::Whole, kEveryLayout},
+    {Ctl::ConnectBaudRate,       Field::Rs232Baudrate,    Unit::Whole, kEveryLayout},
+    {Ctl::CalibOpMode,           Field::CcdOpMode,        Unit::Whole, {kBoth, kBoth, kNone}},
+    {Ctl::MainUpperTolMm,        Field::UmToleranceHigh,  Unit::Milli, {kNone, Use::Shown, kNone}},
+    {Ctl::MainLowerTolMm,        Field::UmToleranceLow,   Unit::Milli, {kNone, Use::Shown, kNone}},
 });
 // clang-format on
 
 // The order in which a set is corrected before it is shown. Each correction looks at its own
 // field only; a field a layout lacks or does not correct is passed over.
-constexpr auto kCorrectionOrder = std::to_array<wire::Field>({
-    wire::Field::Power,
-    wire::Field::VideoThreshold,
-    wire::Field::AnalogOutMode,
-    wire::Field::Polarity,
-    wire::Field::EvalMode,
-    wire::Field::UpperTolerance,
-    wire::Field::UmToleranceHigh,
-    wire::Field::TriggerMode,
-    wire::Field::EvalBegin,
-    wire::Field::EvalEnd,
-    wire::Field::HardwareMode,
-    wire::Field::Average,
-    wire::Field::PowerMode,
-    wire::Field::Rs232Baudrate,
-    wire::Field::Rs232Mode,
-    wire::Field::AnalogZoomMode,
-    wire::Field::IntegrationTime,
-    wire::Field::UmSlope,
+constexpr auto kCorrectionOrder = std::to_array<Field>({
+    Field::Power,
+    Field::VideoThreshold,
+    Field::AnalogOutMode,
+    Field::Polarity,
+    Field::EvalMode,
+    Field::UpperTolerance,
+    Field::UmToleranceHigh,
+    Field::TriggerMode,
+    Field::EvalBegin,
+    Field::EvalEnd,
+    Field::HardwareMode,
+    Field::Average,
+    Field::PowerMode,
+    Field::Rs232Baudrate,
+    Field::Rs232Mode,
+    Field::AnalogZoomMode,
+    Field::IntegrationTime,
+    Field::UmSlope,
 });
 
 constexpr std::int32_t kUmToleranceLimit = 2000000;
 constexpr double kCursorY = 0.75;
-constexpr int kEvalBeginCursor = 2;
-constexpr int kEvalEndCursor = 3;
 
-std::size_t IndexOf(wire::Layout layout) {
+std::size_t IndexOf(Layout layout) {
   return static_cast<std::size_t>(layout);
 }
 
 // 32-bit fields are shown and scaled as the sensor's unsigned words.
 double Unsigned(std::int32_t value) {
-  return static_cast<double>(static_cast<std::uint32_t>(value));
+  return static_cast<double>(wire::Unsigned32(value));
 }
 
-std::int32_t Wrap32(std::int64_t value) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-}
-
-void Correct(app::App& app, wire::ParameterSet& set) {
-  for (const wire::Field field : kCorrectionOrder) {
-    set.Set(field, wire::CorrectedForDisplay(set.layout, field, set.Get(field), app.Sensor.PixelCount));
+void Correct(app::App& app, ParameterSet& set) {
+  for (const Field field : kCorrectionOrder) {
+    set.Set(field,
+            wire::CorrectedForDisplay(set.layout, field, set.Get(field), app.Sensor.PixelCount));
   }
 }
 
-void WriteBoundControls(gui::Ui& ui, const wire::ParameterSet& set) {
+void WriteBoundControls(gui::Ui& ui, const ParameterSet& set) {
   for (const Binding& b : kBindings) {
     if (b.use[IndexOf(set.layout)] == Use::None) continue;
     const std::int32_t value = set.Get(b.field);
@@ -128,7 +128,7 @@ void WriteBoundControls(gui::Ui& ui, const wire::ParameterSet& set) {
   }
 }
 
-void ReadBoundControls(const gui::Ui& ui, wire::ParameterSet& set) {
+void ReadBoundControls(const gui::Ui& ui, ParameterSet& set) {
   for (const Binding& b : kBindings) {
     if (b.use[IndexOf(set.layout)] != Use::Both) continue;
     if (b.unit == Unit::Whole) {
@@ -144,18 +144,18 @@ struct Scale {
   double offset;  // micrometres
 };
 
-Scale ScaleOf(const wire::ParameterSet& set) {
-  return {Unsigned(set.Get(wire::Field::UmSlope)) / 1024.0, Unsigned(set.Get(wire::Field::UmOffset))};
+Scale ScaleOf(const ParameterSet& set) {
+  return {Unsigned(set.Get(Field::UmSlope)) / 1024.0, Unsigned(set.Get(Field::UmOffset))};
 }
 
 // Layouts A and C: the millimetre fields follow the pixel fields through the set's scale.
-void ShowScaledFields(gui::Ui& ui, const wire::ParameterSet& set, Scale scale) {
-  const double upperMm = set.Get(wire::Field::UpperTolerance) * scale.slope / 1000.0;
-  const double lowerMm = set.Get(wire::Field::LowerTolerance) * scale.slope / 1000.0;
+void ShowScaledFields(gui::Ui& ui, const ParameterSet& set, Scale scale) {
+  const double upperMm = set.Get(Field::UpperTolerance) * scale.slope / 1000.0;
+  const double lowerMm = set.Get(Field::LowerTolerance) * scale.slope / 1000.0;
   ui.SetReal(Ctl::Para1UpperTolMm, upperMm);
   ui.SetReal(Ctl::Para1LowerTolMm, lowerMm);
   ui.SetReal(Ctl::Para2TeachMm,
-             set.Get(wire::Field::TeachValue) * scale.slope / 1000.0 + scale.offset / 1000.0);
+             set.Get(Field::TeachValue) * scale.slope / 1000.0 + scale.offset / 1000.0);
   ui.SetReal(Ctl::MainUpperTolMm, upperMm);
   ui.SetReal(Ctl::MainLowerTolMm, lowerMm);
 }
@@ -163,23 +163,22 @@ void ShowScaledFields(gui::Ui& ui, const wire::ParameterSet& set, Scale scale) {
 // Whether the slope and offset fields of CalibPanel carry the set's own um-Slope and um-Offset.
 // From sub-version 316 on a KX sensor they show its X-FLASH calibration instead; the set's values
 // are then neither shown nor read back, so a read does not take the calibration into the set.
-bool CalibFieldsCarrySet(const app::App& app, wire::Layout layout) {
-  if (layout == wire::Layout::A) return true;
-  if (layout == wire::Layout::C) return app.Sensor.HardwareSubVersion < wire::kSubVersionKxCalib;
+bool CalibFieldsCarrySet(const app::App& app, Layout layout) {
+  if (layout == Layout::A) return true;
+  if (layout == Layout::C) return app.Sensor.HardwareSubVersion < wire::kSubVersionKxCalib;
   return false;
 }
 
-void ShowCalibrationFields(app::App& app, wire::Layout layout, Scale scale) {
+void ShowCalibrationFields(app::App& app, Layout layout, Scale scale) {
   gui::Ui& ui = app.ui;
   if (CalibFieldsCarrySet(app, layout)) {
     ui.SetReal(Ctl::CalibSlope, scale.slope);
     ui.SetReal(Ctl::CalibStart, scale.offset);
     return;
   }
-  if (layout == wire::Layout::C) {
+  if (layout == Layout::C) {
     // Information words 8 and 9: the calibration slope x 1024, unsigned 32-bit, low word first.
-    const auto slopeWords =
-        static_cast<std::uint32_t>(wire::JoinWords(app.CalibInfo[8], app.CalibInfo[9]));
+    const auto slopeWords = wire::Unsigned32(wire::PairAt(app.CalibInfo, 8));
     ui.SetReal(Ctl::CalibSlope, slopeWords / 1024.0);
   } else {
     ui.SetReal(Ctl::CalibSlope, app.UmScale);
@@ -187,37 +186,38 @@ void ShowCalibrationFields(app::App& app, wire::Layout layout, Scale scale) {
   ui.SetReal(Ctl::CalibStart, app.CalibRangeStartUm);
 }
 
-void ReadCalibrationFields(const app::App& app, wire::ParameterSet& set) {
+void ReadCalibrationFields(const app::App& app, ParameterSet& set) {
   if (!CalibFieldsCarrySet(app, set.layout)) return;
-  set.Set(wire::Field::UmSlope,
+  set.Set(Field::UmSlope,
           static_cast<std::int32_t>(ScaledBack(app.ui.GetReal(Ctl::CalibSlope), 1024.0)));
-  set.Set(wire::Field::UmOffset,
+  set.Set(Field::UmOffset,
           static_cast<std::int32_t>(ScaledBack(app.ui.GetReal(Ctl::CalibStart), 1.0)));
 }
 
 // The evaluation window and the measuring range on the LineGraph.
-void ShowLineGraph(app::App& app, const wire::ParameterSet& set) {
+void ShowLineGraph(app::App& app, const ParameterSet& set) {
   gui::Ui& ui = app.ui;
   const double pixels = app.Sensor.PixelCount;
   ui.SetXRange(Graph::LineGraph, 1.0, pixels);
-  ui.SetCursor(Graph::LineGraph, kEvalBeginCursor, set.Get(wire::Field::EvalBegin), kCursorY);
-  ui.SetCursor(Graph::LineGraph, kEvalEndCursor, set.Get(wire::Field::EvalEnd), kCursorY);
+  ui.SetCursor(Graph::LineGraph, gui::kEvalBeginCursor, set.Get(Field::EvalBegin), kCursorY);
+  ui.SetCursor(Graph::LineGraph, gui::kEvalEndCursor, set.Get(Field::EvalEnd), kCursorY);
   ui.PlotRectangle(Graph::LineGraph, 0.0, 0.0, pixels, 1.0, gui::kLightGrey160, gui::kLightGrey160);
 }
 
-void ShowModeDimming(gui::Ui& ui, const wire::ParameterSet& set, bool tolerancesFollowHardwareMode) {
-  ui.SetDimmed(Ctl::Para2Power, set.Get(wire::Field::PowerMode) == 1);
-  SetToleranceFieldsDimmed(
-      ui, tolerancesFollowHardwareMode && HardwareModeDimsTolerances(set.Get(wire::Field::HardwareMode)));
-  SetAnalogGroupVisible(ui, set.Get(wire::Field::AnalogOutMode) != 0);
+void ShowModeDimming(gui::Ui& ui, const ParameterSet& set, bool tolerancesFollowHardwareMode) {
+  ui.SetDimmed(Ctl::Para2Power, gui::PowerModeDimsPower(set.Get(Field::PowerMode)));
+  gui::SetToleranceFieldsDimmed(ui,
+                                tolerancesFollowHardwareMode &&
+                                    gui::HardwareModeDimsTolerances(set.Get(Field::HardwareMode)));
+  gui::SetAnalogGroupVisible(ui, set.Get(Field::AnalogOutMode) != 0);
 }
 
 // Layouts A and C: the pixel bounds around the teach value.
-wire::PixelBounds PixelBoundsOf(const app::App& app, const wire::ParameterSet& set) {
-  return wire::BoundsOf(static_cast<std::uint16_t>(set.Get(wire::Field::TeachValue)),
-                  static_cast<std::uint16_t>(set.Get(wire::Field::UpperTolerance)),
-                  static_cast<std::uint16_t>(set.Get(wire::Field::LowerTolerance)),
-                  app.Sensor.PixelCount);
+wire::PixelBounds PixelBoundsOf(const app::App& app, const ParameterSet& set) {
+  return wire::BoundsOf(static_cast<std::uint16_t>(set.Get(Field::TeachValue)),
+                        static_cast<std::uint16_t>(set.Get(Field::UpperTolerance)),
+                        static_cast<std::uint16_t>(set.Get(Field::LowerTolerance)),
+                        app.Sensor.PixelCount);
 }
 
 // Layout B: the micrometre bounds, the lower one never negative.
@@ -226,10 +226,10 @@ struct UmBounds {
   std::int32_t upper;
 };
 
-UmBounds UmBoundsOf(const wire::ParameterSet& set) {
-  const std::int64_t teach = set.Get(wire::Field::UmTeach);
-  UmBounds bounds{Wrap32(teach - set.Get(wire::Field::UmToleranceLow)),
-                  Wrap32(teach + set.Get(wire::Field::UmToleranceHigh))};
+UmBounds UmBoundsOf(const ParameterSet& set) {
+  const std::int64_t teach = set.Get(Field::UmTeach);
+  UmBounds bounds{wire::Wrap32(teach - set.Get(Field::UmToleranceLow)),
+                  wire::Wrap32(teach + set.Get(Field::UmToleranceHigh))};
   bounds.lower = std::max(bounds.lower, 0);
   return bounds;
 }
@@ -239,30 +239,12 @@ void FillBoundLines(app::App& app, std::int32_t lower, std::int32_t upper) {
   app.Lines.UpperBoundLine.fill(upper);
 }
 
-void FillThresholdLines(app::App& app, const wire::ParameterSet& set) {
+void FillThresholdLines(app::App& app, const ParameterSet& set) {
   wire::RefreshVideoThresholdLine(app.Lines, set, app.Sensor.VideoMax);
-  app.Lines.TriggerThresholdLine.fill(static_cast<std::uint16_t>(set.Get(wire::Field::TriggerThreshold)));
+  app.Lines.TriggerThresholdLine.fill(static_cast<std::uint16_t>(set.Get(Field::TriggerThreshold)));
 }
 
 }  // namespace
-
-bool HardwareModeDimsTolerances(int hardwareMode) {
-  return hardwareMode == 1 || hardwareMode == 3;
-}
-
-void SetToleranceFieldsDimmed(gui::Ui& ui, bool dimmed) {
-  for (const Ctl ctl :
-       {Ctl::Para1UpperTolPx, Ctl::Para1LowerTolPx, Ctl::Para1UpperTolMm, Ctl::Para1LowerTolMm}) {
-    ui.SetDimmed(ctl, dimmed);
-  }
-}
-
-void SetAnalogGroupVisible(gui::Ui& ui, bool visible) {
-  for (const Ctl ctl : {Ctl::MainAnalogGroup, Ctl::MainAnalog1, Ctl::MainAnalog2, Ctl::MainAnalog3,
-                        Ctl::MainReset}) {
-    ui.SetVisible(ctl, visible);
-  }
-}
 
 std::int64_t DropFraction(double value) {
   constexpr double kLimit = 9.0e15;
@@ -278,7 +260,7 @@ std::uint32_t ScaledBack(double shown, double factor) {
 }
 
 void ReadParameterPanelsA(app::App& app) {
-  wire::ParameterSet& set = app.Params.A;
+  ParameterSet& set = app.Params.A;
   ReadBoundControls(app.ui, set);
   ReadCalibrationFields(app, set);
   const wire::PixelBounds bounds = PixelBoundsOf(app, set);
@@ -287,7 +269,7 @@ void ReadParameterPanelsA(app::App& app) {
 }
 
 void ReadParameterPanelsB(app::App& app) {
-  wire::ParameterSet& set = app.Params.B;
+  ParameterSet& set = app.Params.B;
   ReadBoundControls(app.ui, set);
   const UmBounds bounds = UmBoundsOf(set);
   app.Lines.LowerBoundUm = bounds.lower;
@@ -297,14 +279,14 @@ void ReadParameterPanelsB(app::App& app) {
 }
 
 void ReadParameterPanelsC(app::App& app) {
-  wire::ParameterSet& set = app.Params.C;
+  ParameterSet& set = app.Params.C;
   ReadBoundControls(app.ui, set);
   ReadCalibrationFields(app, set);
   wire::RefreshVideoThresholdLine(app.Lines, set, app.Sensor.VideoMax);
 }
 
 void ShowParameterSetA(app::App& app) {
-  wire::ParameterSet& set = app.Params.A;
+  ParameterSet& set = app.Params.A;
   Correct(app, set);
 
   const Scale scale = ScaleOf(set);
@@ -312,11 +294,11 @@ void ShowParameterSetA(app::App& app) {
   app.UmOffset = scale.offset;
   WriteBoundControls(app.ui, set);
   ShowScaledFields(app.ui, set, scale);
-  ShowCalibrationFields(app, wire::Layout::A, scale);
+  ShowCalibrationFields(app, Layout::A, scale);
 
   const wire::PixelBounds bounds = PixelBoundsOf(app, set);
   FillThresholdLines(app, set);
-  app.Lines.TeachLine.fill(set.Get(wire::Field::TeachValue));
+  app.Lines.TeachLine.fill(set.Get(Field::TeachValue));
   FillBoundLines(app, bounds.lower, bounds.upper);
 
   ShowLineGraph(app, set);
@@ -324,20 +306,20 @@ void ShowParameterSetA(app::App& app) {
 }
 
 void ShowParameterSetB(app::App& app) {
-  wire::ParameterSet& set = app.Params.B;
+  ParameterSet& set = app.Params.B;
   Correct(app, set);
 
   app.RollRangeSpanUm = app.CalibRangeSpanUm;
   app.RollRangeStartUm = app.CalibRangeStartUm;
   WriteBoundControls(app.ui, set);
-  ShowCalibrationFields(app, wire::Layout::B, Scale{});
+  ShowCalibrationFields(app, Layout::B, Scale{});
 
   UmBounds bounds = UmBoundsOf(set);
   bounds.upper = std::min(bounds.upper, kUmToleranceLimit);
   app.Lines.LowerBoundUm = bounds.lower;
   app.Lines.UpperBoundUm = bounds.upper;
   FillThresholdLines(app, set);
-  app.Lines.TeachLine.fill(set.Get(wire::Field::UmTeach));
+  app.Lines.TeachLine.fill(set.Get(Field::UmTeach));
   FillBoundLines(app, bounds.lower, bounds.upper);
 
   ShowLineGraph(app, set);
@@ -345,7 +327,7 @@ void ShowParameterSetB(app::App& app) {
 }
 
 void ShowParameterSetC(app::App& app) {
-  wire::ParameterSet& set = app.Params.C;
+  ParameterSet& set = app.Params.C;
   Correct(app, set);
 
   const Scale scale = ScaleOf(set);
@@ -353,26 +335,27 @@ void ShowParameterSetC(app::App& app) {
   app.UmOffset = scale.offset;
   WriteBoundControls(app.ui, set);
   ShowScaledFields(app.ui, set, scale);
-  ShowCalibrationFields(app, wire::Layout::C, scale);
+  ShowCalibrationFields(app, Layout::C, scale);
 
   wire::RefreshVideoThresholdLine(app.Lines, set, app.Sensor.VideoMax);
 
   ShowLineGraph(app, set);
   ShowModeDimming(app.ui, set, false);
-  const int powerMode = set.Get(wire::Field::PowerMode);
+  const int powerMode = set.Get(Field::PowerMode);
   app.ui.SetDimmed(Ctl::Para2IntegrationTime,
-                   powerMode == 2 || app.Sensor.HardwareSubVersion < wire::kSubVersionKxCalib);
+                   powerMode == gui::kPowerDynamicIntegrationTime ||
+                       app.Sensor.HardwareSubVersion < wire::kSubVersionKxCalib);
 }
 
 void ReadParameterPanels(app::App& app) {
   switch (wire::PresentationLayout(app.Sensor)) {
-    case wire::Layout::A:
+    case Layout::A:
       ReadParameterPanelsA(app);
       return;
-    case wire::Layout::B:
+    case Layout::B:
       ReadParameterPanelsB(app);
       return;
-    case wire::Layout::C:
+    case Layout::C:
       ReadParameterPanelsC(app);
       return;
   }
@@ -380,13 +363,13 @@ void ReadParameterPanels(app::App& app) {
 
 void ShowParameterSet(app::App& app) {
   switch (wire::PresentationLayout(app.Sensor)) {
-    case wire::Layout::A:
+    case Layout::A:
       ShowParameterSetA(app);
       return;
-    case wire::Layout::B:
+    case Layout::B:
       ShowParameterSetB(app);
       return;
-    case wire::Layout::C:
+    case Layout::C:
       ShowParameterSetC(app);
       return;
   }

@@ -21,14 +21,6 @@ void ShowParameterSetC(app::App& app);
 void ReadParameterPanels(app::App& app);
 void ShowParameterSet(app::App& app);
 
-// The dimming and visibility rules that showing a set and the mode drop-downs share.
-// Hardware modes 1 and 3 take the tolerance from the sensor's housing, so the four tolerance
-// fields of Para1Panel (pixels and millimetres) are dimmed.
-bool HardwareModeDimsTolerances(int hardwareMode);
-void SetToleranceFieldsDimmed(gui::Ui& ui, bool dimmed);
-// The analog-output group of the main panel: its frame, three displays and the reset button.
-void SetAnalogGroupVisible(gui::Ui& ui, bool visible);
-
 // A real number with its fraction dropped toward zero. A value within floating-point noise of a
 // whole number counts as that number, so 1.001 mm read back as 1.001 x 1000 is 1001 micrometres
 // and not 1000. NaN is 0; the result is limited to +-9e15.

@@ -4,10 +4,15 @@
 #include <cmath>
 
 #include "gui/context_help.h"
+#include "gui/dimming.h"
 #include "gui/video_plot.h"
 #include "params/panel_binding.h"
 
 namespace kvor::params {
+
+using wire::Field;
+using wire::Layout;
+using wire::ParameterSet;
 
 namespace {
 
@@ -15,53 +20,9 @@ using gui::Ctl;
 using gui::Event;
 using gui::Graph;
 
-// Where a control's help box goes: `offset` pixels right of the anchor's right edge, or of its
-// left edge for the teach controls, whose help would otherwise cover the neighbouring fields.
-struct HelpPlace {
-  Ctl anchor;
-  int offset;
-  bool fromLeftEdge = false;
-};
-
-constexpr int kHelpAbove = 10;
-
-constexpr HelpPlace kEvalModeHelp{Ctl::Para1EvalMode, 20};
-constexpr HelpPlace kHardwareModeHelp{Ctl::Para1HardwareMode, 20};
-constexpr HelpPlace kTriggerModeHelp{Ctl::Para2TriggerMode, 20};
-constexpr HelpPlace kPolarityHelp{Ctl::Para1Polarity, 20};
-constexpr HelpPlace kAverageHelp{Ctl::Para1Average, 20};
-constexpr HelpPlace kAnalogModeHelp{Ctl::Para1AnalogMode, 20};
-constexpr HelpPlace kZoomModeHelp{Ctl::Para1ZoomMode, 20};
-constexpr HelpPlace kUpperToleranceHelp{Ctl::Para1UpperTolPx, 20};
-constexpr HelpPlace kLowerToleranceHelp{Ctl::Para1LowerTolPx, 20};
-constexpr HelpPlace kPowerHelp{Ctl::Para2Power, 190};
-constexpr HelpPlace kIntegrationTimeHelp{Ctl::Para2IntegrationTime, 50};
-constexpr HelpPlace kVideoThresholdHelp{Ctl::Para2VideoThreshold, 50};
-constexpr HelpPlace kTriggerThresholdHelp{Ctl::Para2TriggerThreshold, 30};
-constexpr HelpPlace kPowerModeHelp{Ctl::Para2PowerMode, 25};
-constexpr HelpPlace kOpModeHelp{Ctl::CalibOpMode, 160};
-constexpr HelpPlace kTeachButtonHelp{Ctl::Para2Teach, 90, true};
-constexpr HelpPlace kTeachValueHelp{Ctl::Para2TeachPx, 250, true};
-
-// Power modes of the light source.
-constexpr int kDynamicPower = 1;
-constexpr int kDynamicIntegrationTime = 2;
-
-void ToggleHelp(app::App& app, const HelpPlace& place) {
-  if (place.fromLeftEdge) {
-    gui::ShowHelpFromLeft(app.ui, place.anchor, place.offset, kHelpAbove);
-  } else {
-    gui::ShowHelpBeside(app.ui, place.anchor, place.offset, kHelpAbove);
-  }
-}
-
 // The callbacks that only give help.
-void HelpOnly(app::App& app, Event event, const HelpPlace& place) {
-  if (event == Event::RightClick) ToggleHelp(app, place);
-}
-
-std::int32_t Wrap32(std::int64_t value) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+void HelpOnly(app::App& app, Event event, Ctl anchor) {
+  if (event == Event::RightClick) gui::ToggleHelpOf(app.ui, anchor);
 }
 
 // Halfway values go away from zero (std::round); NaN counts as 0 and the result is limited so
@@ -73,7 +34,7 @@ double RoundedWhole(double value) {
 }
 
 // Model codes up to 20000 keep their scale in layout A, the KX line in layout C.
-const wire::ParameterSet& ScaleSetOf(const app::App& app) {
+const ParameterSet& ScaleSetOf(const app::App& app) {
   return app.Sensor.ModelCode < wire::kFirstKxModelCode ? app.Params.A : app.Params.C;
 }
 
@@ -83,11 +44,11 @@ void ConvertTeachToPixels(app::App& app, double mm) {
   const int pixels = TeachPixelsOfMm(mm, app.UmOffset, TeachScaleOf(app), pixelCount);
   app.ui.SetInt(Ctl::Para2TeachPx, pixels);
 
-  const wire::ParameterSet& set = ScaleSetOf(app);
+  const ParameterSet& set = ScaleSetOf(app);
   const wire::PixelBounds bounds =
       wire::BoundsOf(static_cast<std::uint16_t>(pixels),
-               static_cast<std::uint16_t>(set.Get(wire::Field::UpperTolerance)),
-               static_cast<std::uint16_t>(set.Get(wire::Field::LowerTolerance)), pixelCount);
+                     static_cast<std::uint16_t>(set.Get(Field::UpperTolerance)),
+                     static_cast<std::uint16_t>(set.Get(Field::LowerTolerance)), pixelCount);
   app.Lines.TeachLine.fill(pixels);
   app.Lines.UpperBoundLine.fill(bounds.upper);
   app.Lines.LowerBoundLine.fill(bounds.lower);
@@ -95,18 +56,18 @@ void ConvertTeachToPixels(app::App& app, double mm) {
 
 // Layout B works in micrometres: the teach entry moves the bounds and lines directly.
 void ShowTeachBoundsUm(app::App& app, double mm) {
-  const wire::ParameterSet& set = app.Params.B;
+  const ParameterSet& set = app.Params.B;
   const double um = (mm < 0.0 ? 0.0 : mm) * 1000.0;
-  const auto toleranceLow = static_cast<std::uint32_t>(set.Get(wire::Field::UmToleranceLow));
-  const auto toleranceHigh = static_cast<std::uint32_t>(set.Get(wire::Field::UmToleranceHigh));
+  const auto toleranceLow = static_cast<std::uint32_t>(set.Get(Field::UmToleranceLow));
+  const auto toleranceHigh = static_cast<std::uint32_t>(set.Get(Field::UmToleranceHigh));
   wire::ThresholdLines& lines = app.Lines;
-  lines.LowerBoundUm = Wrap32(DropFraction(um - toleranceLow));
-  lines.UpperBoundUm = Wrap32(DropFraction(um + toleranceHigh));
+  lines.LowerBoundUm = wire::Wrap32(DropFraction(um - toleranceLow));
+  lines.UpperBoundUm = wire::Wrap32(DropFraction(um + toleranceHigh));
   wire::RefreshVideoThresholdLine(lines, set, app.Sensor.VideoMax);
   lines.UpperBoundLine.fill(lines.UpperBoundUm);
   lines.LowerBoundLine.fill(lines.LowerBoundUm);
-  lines.TriggerThresholdLine.fill(static_cast<std::uint16_t>(set.Get(wire::Field::TriggerThreshold)));
-  lines.TeachLine.fill(Wrap32(DropFraction(um)));
+  lines.TriggerThresholdLine.fill(static_cast<std::uint16_t>(set.Get(Field::TriggerThreshold)));
+  lines.TeachLine.fill(wire::Wrap32(DropFraction(um)));
 }
 
 void ConvertToleranceToPixels(app::App& app, Ctl millimetres, Ctl pixels) {
@@ -130,51 +91,51 @@ std::uint16_t TolerancePixelsOfMm(double mm, double umPerPixel) {
 }
 
 double TeachScaleOf(const app::App& app) {
-  auto slope = static_cast<std::uint32_t>(ScaleSetOf(app).Get(wire::Field::UmSlope));
+  auto slope = static_cast<std::uint32_t>(ScaleSetOf(app).Get(Field::UmSlope));
   if (slope == 0) slope = 1;  // as the set is shown: never divide by a zero scale
   return slope / 1024.0;
 }
 
 void CC_DROPevalmode(app::App& app, Event event) {
-  HelpOnly(app, event, kEvalModeHelp);
+  HelpOnly(app, event, Ctl::Para1EvalMode);
 }
 
 void CC_DROPhardware(app::App& app, Event event) {
   if (event == Event::RightClick) {
-    ToggleHelp(app, kHardwareModeHelp);
+    gui::ToggleHelpOf(app.ui, Ctl::Para1HardwareMode);
   } else if (event == Event::Commit) {
-    SetToleranceFieldsDimmed(app.ui,
-                             HardwareModeDimsTolerances(app.ui.GetInt(Ctl::Para1HardwareMode)));
+    gui::SetToleranceFieldsDimmed(
+        app.ui, gui::HardwareModeDimsTolerances(app.ui.GetInt(Ctl::Para1HardwareMode)));
   }
 }
 
 void CC_DROPtrigmode(app::App& app, Event event) {
-  HelpOnly(app, event, kTriggerModeHelp);
+  HelpOnly(app, event, Ctl::Para2TriggerMode);
 }
 
 void CC_DROPpolarity(app::App& app, Event event) {
-  HelpOnly(app, event, kPolarityHelp);
+  HelpOnly(app, event, Ctl::Para1Polarity);
 }
 
 void CC_DROPaverage(app::App& app, Event event) {
-  HelpOnly(app, event, kAverageHelp);
+  HelpOnly(app, event, Ctl::Para1Average);
 }
 
 void CC_DROPanaMode(app::App& app, Event event) {
   if (event == Event::RightClick) {
-    ToggleHelp(app, kAnalogModeHelp);
+    gui::ToggleHelpOf(app.ui, Ctl::Para1AnalogMode);
   } else if (event == Event::Commit) {
-    SetAnalogGroupVisible(app.ui, app.ui.GetInt(Ctl::Para1AnalogMode) != 0);
+    gui::SetAnalogGroupVisible(app.ui, app.ui.GetInt(Ctl::Para1AnalogMode) != 0);
   }
 }
 
 void CC_DROPzoomMode(app::App& app, Event event) {
-  HelpOnly(app, event, kZoomModeHelp);
+  HelpOnly(app, event, Ctl::Para1ZoomMode);
 }
 
 void CC_NEDITToleranceUP(app::App& app, Event event) {
   if (event == Event::RightClick) {
-    ToggleHelp(app, kUpperToleranceHelp);
+    gui::ToggleHelpOf(app.ui, Ctl::Para1UpperTolPx);
   } else if (event == Event::ValueChanged) {
     ConvertToleranceToPixels(app, Ctl::Para1UpperTolMm, Ctl::Para1UpperTolPx);
   }
@@ -182,23 +143,23 @@ void CC_NEDITToleranceUP(app::App& app, Event event) {
 
 void CC_NEDITToleranceLO(app::App& app, Event event) {
   if (event == Event::RightClick) {
-    ToggleHelp(app, kLowerToleranceHelp);
+    gui::ToggleHelpOf(app.ui, Ctl::Para1LowerTolPx);
   } else if (event == Event::ValueChanged) {
     ConvertToleranceToPixels(app, Ctl::Para1LowerTolMm, Ctl::Para1LowerTolPx);
   }
 }
 
 void CC_SLIDEpower(app::App& app, Event event) {
-  HelpOnly(app, event, kPowerHelp);
+  HelpOnly(app, event, Ctl::Para2Power);
 }
 
 void CC_SLIDEIntegrationTime(app::App& app, Event event) {
-  HelpOnly(app, event, kIntegrationTimeHelp);
+  HelpOnly(app, event, Ctl::Para2IntegrationTime);
 }
 
 void CC_SLIDEVideoThreshold(app::App& app, Event event) {
   if (event == Event::RightClick) {
-    ToggleHelp(app, kVideoThresholdHelp);
+    gui::ToggleHelpOf(app.ui, Ctl::Para2VideoThreshold);
     return;
   }
   if (event != Event::ValueChanged) return;
@@ -213,7 +174,7 @@ void CC_SLIDEVideoThreshold(app::App& app, Event event) {
 
 void CC_NUMTriggThreshold(app::App& app, Event event) {
   if (event == Event::RightClick) {
-    ToggleHelp(app, kTriggerThresholdHelp);
+    gui::ToggleHelpOf(app.ui, Ctl::Para2TriggerThreshold);
     return;
   }
   if (event != Event::ValueChanged) return;
@@ -227,32 +188,30 @@ void CC_NUMTriggThreshold(app::App& app, Event event) {
 
 void CC_DROPpowermode(app::App& app, Event event) {
   if (event == Event::RightClick) {
-    ToggleHelp(app, kPowerModeHelp);
+    gui::ToggleHelpOf(app.ui, Ctl::Para2PowerMode);
   } else if (event == Event::Commit) {
-    const int mode = app.ui.GetInt(Ctl::Para2PowerMode);
-    app.ui.SetDimmed(Ctl::Para2Power, mode == kDynamicPower);
-    app.ui.SetDimmed(Ctl::Para2IntegrationTime, mode == kDynamicIntegrationTime);
+    gui::ApplyPowerModeChoice(app.ui, app.ui.GetInt(Ctl::Para2PowerMode));
   }
 }
 
 void CC_DROPopmode(app::App& app, Event event) {
-  HelpOnly(app, event, kOpModeHelp);
+  HelpOnly(app, event, Ctl::CalibOpMode);
 }
 
 void CC_ButtonTeach(app::App& app, Event event) {
-  HelpOnly(app, event, kTeachButtonHelp);
+  HelpOnly(app, event, Ctl::Para2Teach);
 }
 
 void CC_NEDITTeach(app::App& app, Event event) {
   if (event == Event::RightClick) {
-    ToggleHelp(app, kTeachValueHelp);
+    gui::ToggleHelpOf(app.ui, Ctl::Para2TeachPx);
     return;
   }
   if (event != Event::Commit) return;
   const double mm = app.ui.GetReal(Ctl::Para2TeachMm);
   // The conversion rule (as the teach button's panel read): only a layout-B sensor holds its
   // teach value in micrometres; a KX sensor with sub-version 318 or more still works in pixels.
-  if (wire::ConversionLayout(app.Sensor) == wire::Layout::B) {
+  if (wire::ConversionLayout(app.Sensor) == Layout::B) {
     ShowTeachBoundsUm(app, mm);
   } else {
     ConvertTeachToPixels(app, mm);

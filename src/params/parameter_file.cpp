@@ -11,6 +11,10 @@
 
 namespace kvor::params {
 
+using wire::Field;
+using wire::Layout;
+using wire::ParameterSet;
+
 namespace {
 
 // The para0 and para1 sections of each layout, indexed by Layout.
@@ -23,20 +27,20 @@ constexpr std::array<std::array<std::string_view, 2>, 3> kSections{{
 // Where a parameter file's key differs from the layout table's: files written for layouts A and C
 // have always called the zoom field "Analog-Out-Zoom" (the settings file does not).
 struct FileKey {
-  wire::Layout layout;
-  wire::Field field;
+  Layout layout;
+  Field field;
   std::string_view key;
 };
 constexpr auto kFileKeys = std::to_array<FileKey>({
-    {wire::Layout::A, wire::Field::AnalogZoomMode, "Analog-Out-Zoom"},
-    {wire::Layout::C, wire::Field::AnalogZoomMode, "Analog-Out-Zoom"},
+    {Layout::A, Field::AnalogZoomMode, "Analog-Out-Zoom"},
+    {Layout::C, Field::AnalogZoomMode, "Analog-Out-Zoom"},
 });
 
-std::string_view SectionOf(wire::Layout layout, const wire::FieldSpec& fieldSpec) {
+std::string_view SectionOf(Layout layout, const wire::FieldSpec& fieldSpec) {
   return kSections[static_cast<std::size_t>(layout)][fieldSpec.record];
 }
 
-std::string_view KeyOf(wire::Layout layout, const wire::FieldSpec& fieldSpec) {
+std::string_view KeyOf(Layout layout, const wire::FieldSpec& fieldSpec) {
   for (const FileKey& k : kFileKeys) {
     if (k.layout == layout && k.field == fieldSpec.field) return k.key;
   }
@@ -45,9 +49,9 @@ std::string_view KeyOf(wire::Layout layout, const wire::FieldSpec& fieldSpec) {
 
 }  // namespace
 
-bool WriteParameterFile(const wire::ParameterState& state, wire::Layout layout,
+bool WriteParameterFile(const wire::ParameterState& state, Layout layout,
                         const std::filesystem::path& file) {
-  const wire::ParameterSet& set = state.SetOf(layout);
+  const ParameterSet& set = state.SetOf(layout);
   settings::IniDocument doc;
   // Get reads 16-bit fields unsigned and 32-bit fields signed, as the file stores them; the
   // table lists para0 first, so its section comes first.
@@ -57,7 +61,7 @@ bool WriteParameterFile(const wire::ParameterState& state, wire::Layout layout,
   return settings::WriteIniFile(file, doc);
 }
 
-ParameterFileResult ReadParameterFile(wire::ParameterState& state, wire::Layout layout,
+ParameterFileResult ReadParameterFile(wire::ParameterState& state, Layout layout,
                                       const std::filesystem::path& file) {
   const settings::IniReadResult read = settings::ReadIniFile(file);
   switch (read.status) {
@@ -70,7 +74,7 @@ ParameterFileResult ReadParameterFile(wire::ParameterState& state, wire::Layout 
   }
 
   ParameterFileResult result{.status = ParameterFileStatus::kRead};
-  wire::ParameterSet& set = state.SetOf(layout);
+  ParameterSet& set = state.SetOf(layout);
   for (const wire::FieldSpec& fieldSpec : wire::FieldsOf(layout)) {
     // GetInt gives nullopt for a missing key and for anything that is not a signed 32-bit
     // decimal, so such keys keep their field. Set keeps the low 16 bits of a 16-bit field.

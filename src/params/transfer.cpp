@@ -3,22 +3,22 @@
 #include <system_error>
 
 #include "app/wait.h"
-#include "wire/frame.h"
-#include "com232/link_check.h"
+#include "com232/request.h"
 #include "gui/context_help.h"
 #include "params/panel_binding.h"
 #include "params/parameter_file.h"
+#include "wire/frame.h"
 #include "wire/parameter_words.h"
 
 namespace kvor::params {
+
+using wire::Layout;
 
 namespace {
 
 using app::TransferTarget;
 using gui::Ctl;
 
-constexpr int kHelpGap = 20;
-constexpr int kHelpAbove = 20;
 constexpr double kRecordPause = 0.1;
 
 // A radio switched on makes its target current; switched off, the target falls back to RAM, so
@@ -26,6 +26,11 @@ constexpr double kRecordPause = 0.1;
 void OnRadio(app::App& app, Ctl radio, TransferTarget target, gui::Event event) {
   if (event != gui::Event::ValueChanged) return;
   SetTransferTarget(app, app.ui.GetInt(radio) != 0 ? target : TransferTarget::Ram);
+}
+
+// The request carries the program's current copy of the record it reads or writes.
+com232::Payload RecordPayload(int which) {
+  return which == 0 ? com232::Payload::Para0 : com232::Payload::Para1;
 }
 
 void ReportTimeout(app::App& app) {
@@ -51,7 +56,7 @@ void SaveToFile(app::App& app) {
     app::ShowOnStatusLine(app, "Parameter saving to file failed!");
     return;
   }
-  const wire::Layout layout = wire::PresentationLayout(app.Sensor);
+  const Layout layout = wire::PresentationLayout(app.Sensor);
   std::error_code ec;
   if (std::filesystem::exists(*path, ec)) {
     if (!app.ui.ConfirmPopup("ATTENTION!", "Parameter-File already exists - overwrite ?")) {
@@ -74,18 +79,11 @@ void SaveToFile(app::App& app) {
 int GetParameterFrame(app::App& app, TransferTarget source, int which) {
   int result = 0;
   if (source != TransferTarget::File) {
-    const int port = app.Link.ComPort;
-    const std::uint16_t command =
-        source == TransferTarget::Eeprom ? wire::cmd::kGetEeprom : wire::cmd::kGetRam;
-    app.Params.CommandWord = command;
-    app.Params.ArgumentWord = static_cast<std::uint16_t>(which);
-    wire::EncodeParameterWords(app.Params, app.Sensor, which, app.FrameData, app.Lines);
-    app.ports.FlushIn(port);
-    app.ports.FlushOut(port);
-    wire::BuildCommandFrame(command, static_cast<std::uint16_t>(which), app.FrameData,
-                              app.TxBuffer);
-    app.ReplyCode = 0;
-    if (com232::WriteFrame(app, port)) {
+    const com232::Request request{
+        .code = source == TransferTarget::Eeprom ? wire::cmd::kGetEeprom : wire::cmd::kGetRam,
+        .argument = static_cast<std::uint16_t>(which),
+        .payload = RecordPayload(which)};
+    if (com232::SendRequest(app, app.Link.ComPort, request)) {
       app::ShowOnStatusLine(app, "Waiting for parameter-frame ...");
     }
     if (app::WaitForReply(app, app::Awaited::GenericReply())) {
@@ -103,17 +101,13 @@ int GetParameterFrame(app::App& app, TransferTarget source, int which) {
 }
 
 void SendParameterFrame(app::App& app, TransferTarget target, int which) {
-  const int port = app.Link.ComPort;
-  const std::uint16_t command =
-      target == TransferTarget::Eeprom ? wire::cmd::kSendEeprom : wire::cmd::kSendRam;
-  app.Params.ArgumentWord = static_cast<std::uint16_t>(which);
-  app.Params.CommandWord = command;
-  wire::EncodeParameterWords(app.Params, app.Sensor, which, app.FrameData, app.Lines);
-  wire::BuildCommandFrame(command, static_cast<std::uint16_t>(which), app.FrameData,
-                            app.TxBuffer);
-  app.ports.FlushIn(port);
-  app.ReplyCode = 0;
-  if (com232::WriteFrame(app, port)) {
+  // A send empties only the input queue.
+  const com232::Request request{
+      .code = target == TransferTarget::Eeprom ? wire::cmd::kSendEeprom : wire::cmd::kSendRam,
+      .argument = static_cast<std::uint16_t>(which),
+      .payload = RecordPayload(which),
+      .flush = com232::Flush::InputOnly};
+  if (com232::SendRequest(app, app.Link.ComPort, request)) {
     app::ShowOnStatusLine(app, which == 0 ? "Transmit para0 ..." : "Transmit para1 ...");
   }
   if (app::WaitForReply(app, app::Awaited::GenericReply())) {
@@ -133,7 +127,7 @@ void SetTransferTarget(app::App& app, TransferTarget target) {
 
 void CC_BTNSend(app::App& app, gui::Event event) {
   if (event == gui::Event::RightClick) {
-    gui::ShowHelpBeside(app.ui, Ctl::MainSend, kHelpGap, kHelpAbove);
+    gui::ToggleHelpOf(app.ui, Ctl::MainSend);
     return;
   }
   if (event != gui::Event::Commit) return;
@@ -152,7 +146,7 @@ void CC_BTNSend(app::App& app, gui::Event event) {
 
 void CC_BTNGet(app::App& app, gui::Event event) {
   if (event == gui::Event::RightClick) {
-    gui::ShowHelpBeside(app.ui, Ctl::MainGet, kHelpGap, kHelpAbove);
+    gui::ToggleHelpOf(app.ui, Ctl::MainGet);
     return;
   }
   if (event != gui::Event::Commit) return;

@@ -8,12 +8,16 @@
 #include <string_view>
 
 #include "params/panel_binding.h"
-#include "wire/parameter_set.h"
 #include "settings/hidden_attribute.h"
 #include "settings/ini_document.h"
 #include "settings/ini_file.h"
+#include "wire/parameter_set.h"
 
 namespace kvor::program {
+
+using wire::Field;
+using wire::Layout;
+using wire::ParameterSet;
 
 using settings::IniDocument;
 using settings::IniReadResult;
@@ -45,7 +49,7 @@ constexpr int kBaudIndexMax = 4;
 
 constexpr int kKxLineType = static_cast<int>(wire::HardwareType::KxLine);
 
-// The para0 and para1 sections of each layout, indexed by wire::Layout. The keys inside are
+// The para0 and para1 sections of each layout, indexed by Layout. The keys inside are
 // the layout table's own keys, which already call the zoom field "Analog-Zoom-Mode" in every
 // layout, as this file does.
 constexpr std::array<std::array<std::string_view, 2>, 3> kParameterSections{{
@@ -54,7 +58,7 @@ constexpr std::array<std::array<std::string_view, 2>, 3> kParameterSections{{
     {"PARA0-KX", "PARA1-KX"},
 }};
 
-std::string_view SectionOf(wire::Layout layout, std::uint8_t record) {
+std::string_view SectionOf(Layout layout, std::uint8_t record) {
   return kParameterSections[static_cast<std::size_t>(layout)][record];
 }
 
@@ -82,8 +86,8 @@ void PutHistory(app::App& app, IniDocument& doc) {
 }
 
 void PutParameters(const app::App& app, IniDocument& doc) {
-  const wire::Layout layout = wire::PresentationLayout(app.Sensor);
-  const wire::ParameterSet& set = app.Params.SetOf(layout);
+  const Layout layout = wire::PresentationLayout(app.Sensor);
+  const ParameterSet& set = app.Params.SetOf(layout);
   // Get reads 16-bit fields unsigned and 32-bit fields signed, as the file stores them.
   for (const wire::FieldSpec& fieldSpec : wire::FieldsOf(layout)) {
     doc.PutInt(SectionOf(layout, fieldSpec.record), fieldSpec.key, set.Get(fieldSpec.field));
@@ -126,8 +130,8 @@ void ReadHistory(app::App& app, const IniDocument& doc) {
   if (!any) AppendHistoryEntry(app, kDefaultSensorIp);
 }
 
-void ReadParameters(app::App& app, wire::Layout layout, const IniDocument& doc) {
-  wire::ParameterSet& set = app.Params.SetOf(layout);
+void ReadParameters(app::App& app, Layout layout, const IniDocument& doc) {
+  ParameterSet& set = app.Params.SetOf(layout);
   for (const wire::FieldSpec& fieldSpec : wire::FieldsOf(layout)) {
     const auto value = doc.GetInt(SectionOf(layout, fieldSpec.record), fieldSpec.key);
     // Set keeps the low 16 bits of a 16-bit field: no range checks here, the panels correct
@@ -176,9 +180,9 @@ void ReadSettingsFile(app::App& app, const std::filesystem::path& file) {
   // A layout-B sensor's file (type 1 or 2) holds no PARA0/PARA1, so nothing is restored for it:
   // its set always comes from the sensor. Unknown types restore nothing.
   if (storedType == kKxLineType) {
-    ReadParameters(app, wire::Layout::C, doc);
+    ReadParameters(app, Layout::C, doc);
   } else if (storedType && *storedType < kKxLineType) {
-    ReadParameters(app, wire::Layout::A, doc);
+    ReadParameters(app, Layout::A, doc);
   }
 
   if (storedType == kKxLineType) {

@@ -2,24 +2,19 @@
 
 #include <cstdlib>
 
-#include "program/lifecycle.h"
-#include "program/identification.h"
 #include "com232/port_names.h"
 #include "com232/port_setup.h"
 #include "gui/context_help.h"
 #include "program/app_settings.h"
+#include "program/identification.h"
+#include "program/lifecycle.h"
 
 namespace kvor::program {
 
 using app::App;
 using gui::Ctl;
 using gui::Event;
-using gui::HelpEntry;
-using gui::HelpOf;
 using gui::Panel;
-using gui::Rect;
-using gui::ShowHelpBeside;
-using gui::ToggleHelp;
 using gui::Ui;
 
 namespace {
@@ -31,12 +26,6 @@ void CloseDialog(app::App& app) {
   app.ui.SetVisible(Ctl::ConnectHelp, false);
   app.ui.SetInt(Ctl::MainConnect, 0);
   app.ui.ShowPanel(Panel::Connect, false);
-}
-
-void ConnectionHelp(app::App& app, Ctl button, int dx) {
-  const HelpEntry* help = HelpOf(button);
-  const Rect r = app.ui.Bounds(button);
-  ToggleHelp(app.ui, help->box, r.left + dx, r.top - 65, help->text);
 }
 
 }  // namespace
@@ -71,7 +60,7 @@ void ShowPortDevice(app::App& app) {
 void CC_TOGGBTNConnect(app::App& app, Event event) {
   Ui& ui = app.ui;
   if (event == Event::RightClick) {
-    ShowHelpBeside(ui, Ctl::MainConnect, 10, 35);
+    gui::ToggleHelpOf(ui, Ctl::MainConnect);
     return;
   }
   if (event == Event::LeftClick) {
@@ -106,7 +95,7 @@ void CC_EDITIpAdress(app::App&, Event) {}
 void CC_CBTNTryToConnect(app::App& app, Event event) {
   Ui& ui = app.ui;
   if (event == Event::RightClick) {
-    ConnectionHelp(app, Ctl::ConnectTryToConnect, 15);
+    gui::ToggleHelpOf(app.ui, Ctl::ConnectTryToConnect);
     return;
   }
   if (event == Event::LeftClick) {
@@ -138,7 +127,7 @@ void CC_CBTNTryToConnect(app::App& app, Event event) {
 void CC_CBTNAcceptComSetting(app::App& app, Event event) {
   Ui& ui = app.ui;
   if (event == Event::RightClick) {
-    ConnectionHelp(app, Ctl::ConnectAccept, 10);
+    gui::ToggleHelpOf(app.ui, Ctl::ConnectAccept);
     return;
   }
   if (event == Event::LeftClick) {
@@ -162,7 +151,7 @@ void CC_CBTNAcceptComSetting(app::App& app, Event event) {
 void CC_CBTNDiscardComSetting(app::App& app, Event event) {
   Ui& ui = app.ui;
   if (event == Event::RightClick) {
-    ConnectionHelp(app, Ctl::ConnectDiscard, -200);
+    gui::ToggleHelpOf(app.ui, Ctl::ConnectDiscard);
     return;
   }
   if (event == Event::LeftClick) {

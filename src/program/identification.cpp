@@ -4,12 +4,14 @@
 #include <array>
 
 #include "app/wait.h"
-#include "calib/xflash.h"
+#include "calib/calib_panel.h"
 #include "com232/link_check.h"
 #include "com232/receive.h"
-#include "program/connect_dialog.h"
+#include "com232/request.h"
+#include "gui/dimming.h"
 #include "gui/model_table.h"
 #include "params/transfer.h"
+#include "program/connect_dialog.h"
 
 namespace kvor::program {
 
@@ -19,7 +21,7 @@ using com232::PollInputQueue;
 using com232::ReadWaitingBytes;
 using com232::RemoveReceiveHandler;
 using com232::SendDummyFrame;
-using com232::WriteFrame;
+using com232::SendRequest;
 
 namespace {
 
@@ -57,56 +59,7 @@ void OpenConnectionDialog(app::App& app) {
   if (!ui.IsPanelVisible(gui::Panel::Connect)) program::SaveDialogValues(app);
   program::ShowPortDevice(app);
   ui.ShowPanel(gui::Panel::Connect, true);
-  SetSensorControlsDimmed(app, 1);
-}
-
-double SlopeOf(std::uint32_t slopeTimes1024) {
-  return slopeTimes1024 / 1024.0;
-}
-
-void ShowCalibrationInfo(app::App& app) {
-  gui::Ui& ui = app.ui;
-  const auto& info = app.CalibInfo;
-  const auto sub = app.Sensor.HardwareSubVersion;
-  const bool kx = app.Sensor.Type == wire::HardwareType::KxLine;
-  auto showWords = [&] {
-    ui.SetInt(Ctl::CalibInfo0, info[0]);
-    ui.SetInt(Ctl::CalibInfo1, info[1]);
-    ui.SetInt(Ctl::CalibInfo2, info[2]);
-    ui.SetInt(Ctl::CalibInfo3, info[3]);
-    ui.SetReal(Ctl::CalibSpan, calib::InfoValue(info, 10));
-    ui.SetReal(Ctl::CalibStart, calib::InfoValue(info, 12));
-  };
-
-  if (sub >= wire::kSubVersionLayoutB) {
-    if (calib::ReadCalibInfo(app) != 1) return;
-    ui.SetVisible(Ctl::CalibSlope, false);
-    ui.SetVisible(Ctl::CalibInfo2, true);
-    ui.SetVisible(Ctl::CalibSpan, true);
-    showWords();
-    app.CalibRangeStartUm = calib::InfoValue(info, 12);
-    app.CalibRangeSpanUm = calib::InfoValue(info, 10);
-  } else if (sub >= wire::kSubVersionKxCalib && kx) {
-    if (calib::ReadCalibInfo(app) != 1) return;
-    ui.SetVisible(Ctl::CalibSlope, true);
-    ui.SetVisible(Ctl::CalibInfo2, false);
-    ui.SetVisible(Ctl::CalibSpan, true);
-    showWords();
-    ui.SetReal(Ctl::CalibSlope, SlopeOf(static_cast<std::uint32_t>(calib::InfoValue(info, 8))));
-  } else {
-    ui.SetVisible(Ctl::CalibSlope, true);
-    ui.SetVisible(Ctl::CalibInfo2, false);
-    ui.SetVisible(Ctl::CalibSpan, false);
-    const wire::ParameterSet& set = kx ? app.Params.C : app.Params.A;
-    ui.SetInt(Ctl::CalibInfo0, app.Sensor.ModelCode);
-    ui.SetInt(Ctl::CalibInfo1, 0);
-    ui.SetInt(Ctl::CalibInfo2, info[2]);
-    ui.SetInt(Ctl::CalibInfo3, info[3]);
-    ui.SetReal(Ctl::CalibSpan, calib::InfoValue(info, 10));
-    ui.SetReal(Ctl::CalibSlope,
-               SlopeOf(static_cast<std::uint32_t>(set.Get(wire::Field::UmSlope))));
-    ui.SetReal(Ctl::CalibStart, set.Get(wire::Field::UmOffset));
-  }
+  gui::SetSensorControlsDimmed(app, 1);
 }
 
 }  // namespace
@@ -118,22 +71,10 @@ std::string_view FirmwareTextOf(const std::uint8_t* bytes, int count) {
   return {text, static_cast<std::size_t>(end - text)};
 }
 
-void SetSensorControlsDimmed(app::App& app, int dimmed) {
-  const bool dim = std::min(dimmed, 1) != 0;
-  for (Ctl c : {Ctl::MainRun, Ctl::MainVideo, Ctl::MainSend, Ctl::MainGet, Ctl::Para2Teach}) {
-    app.ui.SetDimmed(c, dim);
-  }
-}
-
 int ReadFirmwareInfo(app::App& app) {
   const int port = app.Link.ComPort;
   RemoveReceiveHandler(app, port);
-  app.ports.FlushIn(port);
-  app.ports.FlushOut(port);
-  app.Params.CommandWord = wire::cmd::kFirmwareInfo;
-  app.Params.ArgumentWord = 0;
-  wire::BuildCommandFrame(wire::cmd::kFirmwareInfo, 0, app.FrameData, app.TxBuffer);
-  WriteFrame(app, port);
+  SendRequest(app, port, {.code = wire::cmd::kFirmwareInfo});
   app::ShowOnStatusLine(app, "Waiting for firmware info ...");
   app.ui.SetText(Ctl::ConnectStatus, "Waiting for firmware info ...");
 
@@ -152,25 +93,12 @@ int ReadFirmwareInfo(app::App& app) {
 
 int ReadHardwareInfo(app::App& app) {
   const int port = app.Link.ComPort;
-  app.Params.CommandWord = wire::cmd::kHardwareInfo;
-  app.Params.ArgumentWord = 0;
-  wire::BuildCommandFrame(wire::cmd::kHardwareInfo, 0, app.FrameData, app.TxBuffer);
-  app.ports.FlushOut(port);
-  app.ports.FlushIn(port);
-  app.ReplyCode = 0;
-  WriteFrame(app, port);
+  SendRequest(app, port, {.code = wire::cmd::kHardwareInfo});
   app::WaitForReply(app, app::Awaited::Any());
   if (app.ReplyCode != wire::reply::kGeneric) return 0;
 
-  wire::SensorIdentity& s = app.Sensor;
-  for (int i = 0; i < 11; ++i) s.InfoWords[i] = wire::WordAt(&app.RxBuffer[4 + 2 * i]);
-  s.InfoKind = s.InfoWords[0];
-  s.PixelCount = s.InfoWords[4];
-  s.CalibDataSize = s.InfoWords[5];
-  s.HardwareSubVersion = s.InfoWords[8];
-  s.ModelCode = s.InfoWords[9];
-  s.VideoResolution = s.InfoWords[10];
-  if (wire::WordAt(&app.RxBuffer[2]) != wire::cmd::kHardwareInfo) return 0;
+  wire::StoreHardwareInfo(app.RxBuffer, app.Sensor);
+  if (wire::ReplyCodeOf(app.RxBuffer) != wire::cmd::kHardwareInfo) return 0;
   gui::ApplyModel(app);
   return 1;
 }
@@ -193,7 +121,7 @@ void ConnectSensor(app::App& app, int port) {
 
   const Family* family = FamilyOf(app.FirmwareText);
   const bool accepted = family != nullptr && family->refusal.empty();
-  SetSensorControlsDimmed(app, accepted ? 0 : 1);
+  gui::SetSensorControlsDimmed(app, accepted ? 0 : 1);
   if (!accepted) {
     if (family != nullptr) app.ui.MessagePopup(kPopupTitle, family->refusal);
     app::ShowLinkStatus(app);
@@ -212,7 +140,7 @@ void ConnectSensor(app::App& app, int port) {
                         "Incompatible firmware-version detected!\nPlease use K-VOR-MZ-Vediv "
                         "software version 3.0x !");
     app::SetStatusText(app, "Please use K-VOR-MZ-Vediv Version 3.0x !");
-    SetSensorControlsDimmed(app, 1);
+    gui::SetSensorControlsDimmed(app, 1);
     app::ShowLinkStatus(app);
     return;
   }
@@ -223,7 +151,7 @@ void ConnectSensor(app::App& app, int port) {
   params::GetParameterFrame(app, app::TransferTarget::Ram, 1);
   app.pump.Delay(kStepPause);
 
-  ShowCalibrationInfo(app);
+  calib::ShowCalibrationInfo(app);
   app::SetStatusText(app, app.FirmwareText);
   app::ShowLinkStatus(app);
 }

@@ -21,10 +21,6 @@ int ReadFirmwareInfo(app::App& app);
 // Command 10. 1 when the hardware information was received and the model applied, else 0.
 int ReadHardwareInfo(app::App& app);
 
-// Dims (1, or any larger value) or undims (0) the buttons that talk to a sensor: Run, Video, Send,
-// Get and Teach.
-void SetSensorControlsDimmed(app::App& app, int dimmed);
-
 // The firmware text of a raw reply: at most 72 characters, ending at the first zero byte.
 std::string_view FirmwareTextOf(const std::uint8_t* bytes, int count);
 

@@ -4,15 +4,19 @@
 #include <cstdio>
 #include <ctime>
 
-#include "program/identification.h"
 #include "com232/port_setup.h"
 #include "gui/branding.h"
+#include "gui/dimming.h"
 #include "gui/navigation.h"
 #include "gui/ring_items.h"
 #include "params/panel_binding.h"
 #include "program/app_settings.h"
+#include "program/identification.h"
 
 namespace kvor::program {
+
+using wire::Field;
+using wire::ParameterSet;
 
 using app::App;
 using app::LinkState;
@@ -21,18 +25,17 @@ using app::TransferTarget;
 namespace {
 
 using gui::Ctl;
-using wire::Field;
 
 void PrepareLineGraph(App& app) {
-  const wire::ParameterSet& a = app.Params.A;
-  const double teach = a.Get(wire::Field::TeachValue);
+  const ParameterSet& a = app.Params.A;
+  const double teach = a.Get(Field::TeachValue);
   gui::Ui& ui = app.ui;
   ui.DeletePlots(gui::Graph::LineGraph);
-  ui.SetCursor(gui::Graph::LineGraph, 1, teach, 1.0);
-  ui.SetCursor(gui::Graph::LineGraph, 2, a.Get(wire::Field::EvalBegin), 1.0);
-  ui.SetCursor(gui::Graph::LineGraph, 3, a.Get(wire::Field::EvalEnd), 1.0);
-  ui.PlotRectangle(gui::Graph::LineGraph, teach - a.Get(wire::Field::LowerTolerance), 0.0,
-                   teach + a.Get(wire::Field::UpperTolerance), 0.25, gui::kGreen, gui::kGreen);
+  ui.SetCursor(gui::Graph::LineGraph, gui::kTeachCursor, teach, 1.0);
+  ui.SetCursor(gui::Graph::LineGraph, gui::kEvalBeginCursor, a.Get(Field::EvalBegin), 1.0);
+  ui.SetCursor(gui::Graph::LineGraph, gui::kEvalEndCursor, a.Get(Field::EvalEnd), 1.0);
+  ui.PlotRectangle(gui::Graph::LineGraph, teach - a.Get(Field::LowerTolerance), 0.0,
+                   teach + a.Get(Field::UpperTolerance), 0.25, gui::kGreen, gui::kGreen);
 }
 
 }  // namespace
@@ -89,25 +92,19 @@ void ApplyUiState(App& app) {
   gui::Ui& ui = app.ui;
   const auto type = app.Sensor.Type;
 
-  const bool potiTolerance =
-      params::HardwareModeDimsTolerances(ui.GetInt(Ctl::Para1HardwareMode));
+  const bool potiTolerance = gui::HardwareModeDimsTolerances(ui.GetInt(Ctl::Para1HardwareMode));
   if (!potiTolerance) {
-    params::SetToleranceFieldsDimmed(ui, false);
+    gui::SetToleranceFieldsDimmed(ui, false);
   } else if (type == wire::HardwareType::Edge || type == wire::HardwareType::Angled) {
-    params::SetToleranceFieldsDimmed(ui, true);
+    gui::SetToleranceFieldsDimmed(ui, true);
   }
 
   const int powerMode = ui.GetInt(Ctl::Para2PowerMode);
-  ui.SetDimmed(Ctl::Para2Power, powerMode == 1);
-  if (powerMode == 2) {
-    ui.SetDimmed(Ctl::Para2IntegrationTime, true);
-  } else {
-    const bool integrationTime = app.Sensor.HardwareSubVersion >= wire::kSubVersionKxCalib &&
-                                 type == wire::HardwareType::KxLine;
-    ui.SetDimmed(Ctl::Para2IntegrationTime, !integrationTime);
-  }
+  ui.SetDimmed(Ctl::Para2Power, gui::PowerModeDimsPower(powerMode));
+  ui.SetDimmed(Ctl::Para2IntegrationTime, powerMode == gui::kPowerDynamicIntegrationTime ||
+                                              !gui::IntegrationTimeOffered(app.Sensor));
 
-  params::SetAnalogGroupVisible(ui, ui.GetInt(Ctl::Para1AnalogMode) != 0);
+  gui::SetAnalogGroupVisible(ui, ui.GetInt(Ctl::Para1AnalogMode) != 0);
 
   ui.Move(Ctl::MainHelp1, 10, 110);
   ui.Move(Ctl::MainHelp2, 10, 110);

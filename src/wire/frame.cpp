@@ -2,13 +2,6 @@
 
 namespace kvor::wire {
 
-namespace {
-void PutWord(std::uint8_t* at, std::uint16_t w) {
-  at[0] = static_cast<std::uint8_t>(w >> 8);
-  at[1] = static_cast<std::uint8_t>(w & 0xFF);
-}
-}  // namespace
-
 void BuildCommandFrame(std::uint16_t code, std::uint16_t argument, const FrameWords& data,
                        ByteBuffer& tx) {
   PutWord(&tx[0], kHeaderWord);
@@ -33,6 +26,18 @@ int DecodeReplyFrame(const ByteBuffer& rx, FrameWords& data) {
     for (int i = 0; i < 16; ++i) data[i] = WordAt(&rx[4 + 2 * i]);
   }
   return kind;
+}
+
+void StoreHardwareInfo(const ByteBuffer& rx, SensorIdentity& sensor) {
+  for (std::size_t i = 0; i < sensor.InfoWords.size(); ++i) {
+    sensor.InfoWords[i] = WordAt(&rx[4 + 2 * i]);
+  }
+  sensor.InfoKind = sensor.InfoWords[0];
+  sensor.PixelCount = sensor.InfoWords[4];
+  sensor.CalibDataSize = sensor.InfoWords[5];
+  sensor.HardwareSubVersion = sensor.InfoWords[8];
+  sensor.ModelCode = sensor.InfoWords[9];
+  sensor.VideoResolution = sensor.InfoWords[10];
 }
 
 }  // namespace kvor::wire

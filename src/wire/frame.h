@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "wire/sensor_identity.h"
+#include "wire/words.h"
+
 namespace kvor::wire {
 
 inline constexpr std::size_t kFrameBytes = 36;
@@ -61,9 +64,13 @@ void BuildCommandFrame(std::uint16_t code, std::uint16_t argument, const FrameWo
 // word 15 keeps its value).
 int DecodeReplyFrame(const ByteBuffer& rx, FrameWords& data);
 
-// A big-endian word of a byte buffer.
-inline std::uint16_t WordAt(const std::uint8_t* bytes) {
-  return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
+// The code a reply carries in bytes 2-3, as the sensor sent it.
+inline std::uint16_t ReplyCodeOf(const ByteBuffer& rx) {
+  return WordAt(&rx[2]);
 }
+
+// The hardware-information reply (command 10) carries eleven information words from byte 4, where
+// a generic reply has its argument echo. Stores them into `sensor`, with the fields they give.
+void StoreHardwareInfo(const ByteBuffer& rx, SensorIdentity& sensor);
 
 }  // namespace kvor::wire

@@ -42,10 +42,6 @@ constexpr Slot16 kRecorderWords[] = {{0, &R::MeasuredValue},
                                      {6, &R::ActualIntegrationTime}};
 constexpr Slot32 kRecorderPairs[] = {{3, &R::MeasuredValueUm}};
 
-std::int32_t PairAt(const FrameWords& words, std::size_t low) {
-  return JoinWords(words[low], words[low + 1]);
-}
-
 template <std::size_t N16, std::size_t N32>
 void Fill(MeasurementRecord& record, const FrameWords& words, const Slot16 (&slots)[N16],
           const Slot32 (&pairs)[N32]) {

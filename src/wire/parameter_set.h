@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "wire/sensor_identity.h"
+#include "wire/words.h"
 
 namespace kvor::wire {
 
@@ -24,18 +25,6 @@ enum class Field : std::uint8_t {
 // clang-format on
 
 using Record = std::array<std::uint16_t, 15>;
-
-// A 32-bit value travels as two words, low word first, and is read back as signed 32-bit.
-constexpr std::int32_t JoinWords(std::uint16_t low, std::uint16_t high) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(low) |
-                                   (static_cast<std::uint32_t>(high) << 16));
-}
-constexpr std::uint16_t LowWord(std::int32_t value) {
-  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) & 0xFFFFu);
-}
-constexpr std::uint16_t HighWord(std::int32_t value) {
-  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) >> 16);
-}
 
 struct FieldSpec {
   Field field;

@@ -39,15 +39,15 @@ void SimPorts::Pull(Line& line) {
 }
 
 int SimPorts::Open(int port, int baud) {
-  int result = 0;
+  int result = com232::kPortOk;
   Line* line = Find(port);
   if (port < 1 || port > 255)
-    result = -2;
+    result = com232::kPortInvalidNumber;
   else if (line == nullptr || line->sensor == nullptr || line->sensor->Vanished())
-    result = -7;
+    result = com232::kPortCannotOpen;
   else if (line->open)
-    result = -7;  // already in use
-  if (result == 0) {
+    result = com232::kPortCannotOpen;  // already in use
+  if (result == com232::kPortOk) {
     if (line->open) Close(port);  // as the real serial layer does: never opened twice
     Pull(*line);                  // whatever arrived while closed is gone
     line->open = true;
@@ -93,8 +93,8 @@ void SimPorts::FlushOut(int) {}
 
 int SimPorts::Write(int port, const std::uint8_t* data, int count) {
   Line* line = Find(port);
-  if (line == nullptr || !line->open) return -3;
-  if (line->sensor->Vanished()) return -4;
+  if (line == nullptr || !line->open) return com232::kPortNotOpen;
+  if (line->sensor->Vanished()) return com232::kPortIoError;
   auto limit = writeLimit_.find(port);
   if (limit != writeLimit_.end() && limit->second >= 0) count = std::min(count, limit->second);
   line->sensor->Receive(data, static_cast<std::size_t>(count), pump_.Timer(), line->baud);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "wire/frame.h"
 #include "com232/port_names.h"
+#include "wire/frame.h"
 
 namespace kvor::com232 {
 
@@ -29,29 +29,29 @@ const QtSerialPorts::Entry* QtSerialPorts::Find(int port) const {
 int QtSerialPorts::OpenErrorCode(QSerialPort::SerialPortError error) {
   switch (error) {
     case QSerialPort::NoError:
-      return 0;
+      return kPortOk;
     case QSerialPort::DeviceNotFoundError:
     case QSerialPort::PermissionError:
     case QSerialPort::OpenError:
-      return -7;
+      return kPortCannotOpen;
     case QSerialPort::UnsupportedOperationError:
-      return -13;
+      return kPortInvalidParameter;
     case QSerialPort::TimeoutError:
-      return -99;
+      return kPortTimeout;
     case QSerialPort::NotOpenError:
-      return -3;
+      return kPortNotOpen;
     case QSerialPort::ReadError:
     case QSerialPort::WriteError:
     case QSerialPort::ResourceError:
-      return -4;
+      return kPortIoError;
     default:
-      return -1;
+      return kPortSystemError;
   }
 }
 
 int QtSerialPorts::Open(int port, int baud) {
   const std::string device = DeviceOf(port, programDir_);
-  if (device.empty()) return -2;
+  if (device.empty()) return kPortInvalidNumber;
   Close(port);  // a port is never opened twice
 
   auto serial = std::make_unique<QSerialPort>();
@@ -64,7 +64,7 @@ int QtSerialPorts::Open(int port, int baud) {
                           serial->setFlowControl(QSerialPort::NoFlowControl);
   if (!configured) {
     serial->close();
-    return -13;
+    return kPortInvalidParameter;
   }
 
   QSerialPort* raw = serial.get();
@@ -84,7 +84,7 @@ int QtSerialPorts::Open(int port, int baud) {
   entry.eventMask = 0;
   entry.handler = nullptr;
   entry.lost = false;
-  return 0;
+  return kPortOk;
 }
 
 void QtSerialPorts::Close(int port) {
@@ -128,10 +128,10 @@ void QtSerialPorts::FlushOut(int port) {
 
 int QtSerialPorts::Write(int port, const std::uint8_t* data, int count) {
   Entry* e = Find(port);
-  if (e == nullptr) return -3;
-  if (e->lost || !e->serial->isOpen()) return -4;
+  if (e == nullptr) return kPortNotOpen;
+  if (e->lost || !e->serial->isOpen()) return kPortIoError;
   const qint64 n = e->serial->write(reinterpret_cast<const char*>(data), count);
-  if (n < 0) return -4;
+  if (n < 0) return kPortIoError;
   e->serial->flush();  // hand the bytes to the driver now, not at the next event
   return static_cast<int>(n);
 }

@@ -1,0 +1,39 @@
+// The one way a request goes out: record its code and argument in ParameterState, fill the data
+// words, build the 36-byte frame in TxBuffer, empty the port's queues as the operation asks, clear
+// ReplyCode and write the frame. Waiting for the reply is the caller's (app/wait.h).
+#pragma once
+
+#include <cstdint>
+
+#include "app/app.h"
+
+namespace kvor::com232 {
+
+// Which of the port's queues are emptied before the write. Most operations empty both; a
+// parameter send empties only the input queue, and the calibration-block write neither.
+enum class Flush : std::uint8_t { Both, InputOnly, None };
+
+// Where the 15 data words come from.
+enum class Payload : std::uint8_t {
+  Current,  // FrameData as it stands (what the last exchange left there)
+  Para0,    // para0 of the active set, encoded into FrameData first
+  Para1,    // para1 of the active set, encoded into FrameData first
+  Zero,     // FrameData cleared first
+  Words,    // Request::words as given; FrameData is left alone
+};
+
+struct Request {
+  std::uint16_t code = 0;
+  std::uint16_t argument = 0;
+  Payload payload = Payload::Current;
+  Flush flush = Flush::Both;
+  const wire::FrameWords* words = nullptr;  // for Payload::Words
+};
+
+// Sends the request on `port`. True when all 36 bytes were written.
+bool SendRequest(app::App& app, int port, const Request& request);
+
+// Writes the frame already built in TxBuffer. True when all 36 bytes were written.
+bool WriteFrame(app::App& app, int port);
+
+}  // namespace kvor::com232
