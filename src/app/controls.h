@@ -167,6 +167,20 @@ constexpr Ctl CtlOf(Graph graph) {
   return kGraphCtl[static_cast<int>(graph)];
 }
 
+// The longest text a one-line field takes (0: no limit): the status texts are 72 characters, the
+// connection dialog's TCP port text 32.
+constexpr int TextLimitOf(Ctl ctl) {
+  switch (ctl) {
+    case Ctl::MainStatusLine:
+    case Ctl::ConnectStatus:
+      return 72;
+    case Ctl::ConnectTcpPort:
+      return 32;
+    default:
+      return 0;
+  }
+}
+
 // The LineGraph's cursors: the teach value and the two ends of the evaluation window.
 inline constexpr int kTeachCursor = 1;
 inline constexpr int kEvalBeginCursor = 2;

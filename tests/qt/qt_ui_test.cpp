@@ -66,7 +66,7 @@ class QtUiTest : public ::testing::Test {
 
 // ---- values ---------------------------------------------------------------------------------
 
-TEST_F(QtUiTest, RingValueIsTheValueOfItsItem) {
+TEST_F(QtUiTest, RingValueIsTheValueOfItsItemAndAValueWithoutItemShowsAsItsNumber) {
   ui.ClearItems(Ctl::Para1Average);
   ui.AddItem(Ctl::Para1Average, "1", 1);
   ui.AddItem(Ctl::Para1Average, "2", 2);
@@ -76,8 +76,13 @@ TEST_F(QtUiTest, RingValueIsTheValueOfItsItem) {
   EXPECT_EQ(ui.GetInt(Ctl::Para1Average), 4);
   EXPECT_EQ(ui.GetText(Ctl::Para1Average), "4");
   EXPECT_EQ(Widget<QComboBox>(Ctl::Para1Average)->currentIndex(), 2);
-  ui.SetInt(Ctl::Para1Average, 3);  // no such item: the selection stays
-  EXPECT_EQ(ui.GetInt(Ctl::Para1Average), 4);
+
+  ui.SetInt(Ctl::Para1Average, 3);  // no such item: kept, and shown on an item of its own
+  EXPECT_EQ(ui.GetInt(Ctl::Para1Average), 3);
+  EXPECT_EQ(Widget<QComboBox>(Ctl::Para1Average)->currentText(), "3");
+  EXPECT_EQ(ui.ItemCount(Ctl::Para1Average), 3) << "the extra item is not one of the program's";
+  ui.SetInt(Ctl::Para1Average, 2);
+  EXPECT_EQ(Widget<QComboBox>(Ctl::Para1Average)->count(), 3) << "the extra item went again";
 
   ui.SetItemLabel(Ctl::Para1Average, 1, "TWO");
   EXPECT_EQ(ui.ItemLabel(Ctl::Para1Average, 1), "TWO");
@@ -85,8 +90,7 @@ TEST_F(QtUiTest, RingValueIsTheValueOfItsItem) {
   EXPECT_EQ(ui.ItemCount(Ctl::Para1Average), 1);
   EXPECT_EQ(ui.ItemLabel(Ctl::Para1Average, 0), "1");
   EXPECT_EQ(ui.ItemLabel(Ctl::Para1Average, 5), "");
-  ui.ClearItems(Ctl::Para1Average);
-  EXPECT_EQ(ui.GetInt(Ctl::Para1Average), 0);
+  EXPECT_EQ(ui.GetInt(Ctl::Para1Average), 2) << "a ring keeps its value while items go";
 }
 
 TEST_F(QtUiTest, EditableComboKeepsItsHistoryAndItsText) {

@@ -1,15 +1,38 @@
 #include "support/fake_ui.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <system_error>
 
 namespace kvor::test {
 
 namespace {
-bool HasItems(const FakeUi::ControlState& s) {
-  return !s.items.empty();
+
+using gui::Kind;
+
+Kind KindOf(gui::Ctl ctl) {
+  return gui::InfoOf(ctl).kind;
 }
+
+// A real as the int a widget gives for it: the fraction dropped, limited to the int range.
+int AsInt(double value) {
+  if (std::isnan(value)) return 0;
+  return static_cast<int>(
+      std::clamp(std::trunc(value), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
 }  // namespace
+
+std::string_view Utf8Prefix(std::string_view text, std::size_t chars) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool continuation = (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    if (!continuation && seen++ == chars) return text.substr(0, i);
+  }
+  return text;
+}
 
 FakeUi::FakeUi() {
   panels_[static_cast<int>(gui::Panel::Main)] = true;
@@ -19,28 +42,48 @@ void FakeUi::SetInt(gui::Ctl ctl, int value) {
   ControlState& s = State(ctl);
   s.intValue = value;
   s.realValue = value;
-  if (gui::InfoOf(ctl).kind == gui::Kind::Text) s.text = std::to_string(value);
+  s.valueSet = true;
+  if (KindOf(ctl) == Kind::Text) s.text = std::to_string(value);
 }
 int FakeUi::GetInt(gui::Ctl ctl) const {
   return State(ctl).intValue;
 }
 void FakeUi::SetReal(gui::Ctl ctl, double value) {
-  State(ctl).realValue = value;
-  State(ctl).intValue = static_cast<int>(value);
+  ControlState& s = State(ctl);
+  s.realValue = value;
+  s.intValue = AsInt(value);
+  s.valueSet = true;
 }
 double FakeUi::GetReal(gui::Ctl ctl) const {
   return State(ctl).realValue;
 }
 void FakeUi::SetText(gui::Ctl ctl, std::string_view text) {
-  State(ctl).text = std::string(text);
+  ControlState& s = State(ctl);
+  const Kind kind = KindOf(ctl);
+  if (kind == Kind::Numeric || kind == Kind::Slider) {
+    // A number field takes the number the text spells (0 for none), as a spin box does.
+    SetReal(ctl, std::atof(std::string(text).c_str()));
+    return;
+  }
+  if (kind == Kind::Ring) {
+    for (const auto& item : s.items) {
+      if (item.label == text) SetInt(ctl, item.value);
+    }
+    return;
+  }
+  const auto limit = static_cast<std::size_t>(gui::TextLimitOf(ctl));
+  if (limit > 0) text = Utf8Prefix(text, limit);
+  s.text = std::string(text);
   if (ctl == gui::Ctl::MainStatusLine) statusHistory_.emplace_back(text);
 }
 std::string FakeUi::GetText(gui::Ctl ctl) const {
   const ControlState& s = State(ctl);
-  if (gui::InfoOf(ctl).kind == gui::Kind::Ring && HasItems(s)) {
+  if (KindOf(ctl) == Kind::Ring) {
     for (const auto& item : s.items) {
       if (item.value == s.intValue) return item.label;
     }
+    // A value without an item of its own shows as its number.
+    return s.valueSet ? std::to_string(s.intValue) : std::string();
   }
   return s.text;
 }
@@ -89,7 +132,10 @@ void FakeUi::ClearItems(gui::Ctl ctl) {
   State(ctl).items.clear();
 }
 void FakeUi::AddItem(gui::Ctl ctl, std::string_view label, int value) {
-  State(ctl).items.push_back({std::string(label), value});
+  ControlState& s = State(ctl);
+  s.items.push_back({std::string(label), value});
+  // A ring that holds no value yet takes its first item's.
+  if (KindOf(ctl) == Kind::Ring && !s.valueSet) SetInt(ctl, value);
 }
 void FakeUi::SetItemLabel(gui::Ctl ctl, int index, std::string_view label) {
   auto& items = State(ctl).items;
@@ -184,6 +230,78 @@ std::optional<std::filesystem::path> FakeUi::FileSelectPopup(
 }
 void FakeUi::Quit() {
   quit_ = true;
+}
+
+// ---- the operator ----------------------------------------------------------------------------
+
+void FakeUi::Activate(gui::Ctl ctl) {
+  ControlState& s = State(ctl);
+  switch (KindOf(ctl)) {
+    case Kind::Button:
+      Emit(ctl, gui::Event::Commit);
+      break;
+    case Kind::Toggle:
+      SetInt(ctl, s.intValue == 0 ? 1 : 0);
+      Emit(ctl, gui::Event::Commit);
+      break;
+    case Kind::Radio:
+      SetInt(ctl, s.intValue == 0 ? 1 : 0);
+      Emit(ctl, gui::Event::ValueChanged);
+      break;
+    case Kind::Check:
+      SetInt(ctl, s.intValue == 0 ? 1 : 0);
+      Emit(ctl, gui::Event::ValueChanged);
+      Emit(ctl, gui::Event::Commit);
+      break;
+    default:
+      break;
+  }
+}
+
+void FakeUi::Click(gui::Ctl ctl) {
+  if (IsDimmed(ctl)) return;
+  Emit(ctl, gui::Event::LeftClick);
+  Activate(ctl);
+}
+
+void FakeUi::PressKey(gui::Ctl ctl) {
+  const Kind kind = KindOf(ctl);
+  const bool button =
+      kind == Kind::Button || kind == Kind::Toggle || kind == Kind::Radio || kind == Kind::Check;
+  if (button && !IsDimmed(ctl)) Emit(ctl, gui::Event::KeyPress);
+}
+
+void FakeUi::PressSpace(gui::Ctl button) {
+  if (IsDimmed(button)) return;
+  PressKey(button);
+  Activate(button);
+}
+
+void FakeUi::RightClick(gui::Ctl ctl) {
+  Emit(ctl, gui::Event::RightClick);
+}
+
+void FakeUi::RightDoubleClick(gui::Ctl ctl) {
+  Emit(ctl, gui::Event::RightClick);
+  Emit(ctl, gui::Event::RightDoubleClick);
+}
+
+void FakeUi::Choose(gui::Ctl ring, int value) {
+  if (IsDimmed(ring)) return;
+  if (GetInt(ring) != value) {
+    SetInt(ring, value);
+    Emit(ring, gui::Event::ValueChanged);
+  }
+  Emit(ring, gui::Event::Commit);
+}
+
+void FakeUi::Enter(gui::Ctl numeric, double value) {
+  if (IsDimmed(numeric)) return;
+  if (GetReal(numeric) != value) {
+    SetReal(numeric, value);
+    Emit(numeric, gui::Event::ValueChanged);
+  }
+  Emit(numeric, gui::Event::Commit);
 }
 
 }  // namespace kvor::test

@@ -6,6 +6,7 @@
 #include <array>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "app/ui.h"
 
 namespace kvor::test {
+
+// The first `chars` characters of a UTF-8 text (a field's length limit counts characters).
+std::string_view Utf8Prefix(std::string_view text, std::size_t chars);
 
 class FakeUi : public gui::Ui {
  public:
@@ -31,6 +35,7 @@ class FakeUi : public gui::Ui {
     gui::Rgb backColor = gui::kWhite;
     bool bold = false;
     int decimals = -1;
+    bool valueSet = false;  // a ring's value was set (or taken from its first item)
     std::vector<Item> items;
     std::filesystem::path picture;  // empty: no picture
   };
@@ -69,6 +74,18 @@ class FakeUi : public gui::Ui {
   };
 
   FakeUi();
+
+  // The operator's actions, carried out as the real widgets carry them out: the control changes
+  // as the widget would, and the events QtUi raises for the action go to onEvent, in the same
+  // order. A dimmed control takes no left click, key or entry; right clicks reach it.
+  std::function<void(gui::Ctl, gui::Event)> onEvent;
+  void Click(gui::Ctl ctl);          // the left mouse button pressed and released on it
+  void PressKey(gui::Ctl ctl);       // a key (not Space) while the control has the focus
+  void PressSpace(gui::Ctl button);  // Space on a button: a key press, then a click
+  void RightClick(gui::Ctl ctl);
+  void RightDoubleClick(gui::Ctl ctl);
+  void Choose(gui::Ctl ring, int value);       // picks the item of that value from the keyboard
+  void Enter(gui::Ctl numeric, double value);  // types the value and presses Enter
 
   void SetInt(gui::Ctl ctl, int value) override;
   int GetInt(gui::Ctl ctl) const override;
@@ -134,6 +151,12 @@ class FakeUi : public gui::Ui {
   gui::Ctl ActiveControl() const { return active_; }
 
  private:
+  void Emit(gui::Ctl ctl, gui::Event event) {
+    if (onEvent) onEvent(ctl, event);
+  }
+  // What a click does to the control once the press has been taken.
+  void Activate(gui::Ctl ctl);
+
   std::array<ControlState, gui::kControlCount> controls_{};
   std::array<GraphState, gui::kGraphCount> graphs_{};
   std::array<bool, gui::kPanelCount> panels_{};

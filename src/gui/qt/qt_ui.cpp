@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "gui/qt/led.h"
@@ -65,6 +66,17 @@ void FitHelpBox(QPlainTextEdit* box) {
   box->resize(width + margins, static_cast<int>(lines.size()) * fm.lineSpacing() + margins);
 }
 
+// A real as the int the program reads from it: the fraction dropped, limited to the int range.
+int AsInt(double value) {
+  if (std::isnan(value)) return 0;
+  return static_cast<int>(
+      std::clamp(std::trunc(value), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
+bool IsRing(Ctl ctl) {
+  return InfoOf(ctl).kind == Kind::Ring;
+}
+
 constexpr const char* kRectLayer = "rectangles";
 constexpr const char* kCursorLayer = "cursors";
 
@@ -95,6 +107,9 @@ QtUi::QtUi(std::array<QWidget*, kPanelCount> panels, QObject* parent)
       sliderValues_[static_cast<int>(info.ctl)] = value;
       if (value != nullptr) companions.push_back(value);
       UpdateSliderValue(info.ctl);
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(w); edit != nullptr && TextLimitOf(info.ctl) > 0) {
+      edit->setMaxLength(TextLimitOf(info.ctl));
     }
     WireSignals(info.ctl, w);
   }
@@ -145,6 +160,18 @@ void QtUi::CommitPending(Ctl ctl) {
   if (pendingCommit_.remove(static_cast<int>(ctl))) Emit(ctl, Event::Commit);
 }
 
+void QtUi::OnSpinChanged(Ctl ctl) {
+  Release(ctl);
+  Emit(ctl, Event::ValueChanged);
+  // A step (arrow, wheel, Up and Down keys) commits at once; typed digits commit on Enter or when
+  // the field is left, so a half-typed number never reaches the program as a commit.
+  if (typing_.contains(static_cast<int>(ctl))) {
+    pendingCommit_.insert(static_cast<int>(ctl));
+  } else {
+    CommitLater(ctl);
+  }
+}
+
 void QtUi::WireSignals(Ctl ctl, QWidget* widget) {
   if (auto* b = qobject_cast<QPushButton*>(widget)) {
     // The press itself arrives as LeftClick through the event filter, before this commit.
@@ -157,28 +184,30 @@ void QtUi::WireSignals(Ctl ctl, QWidget* widget) {
       Emit(ctl, Event::Commit);
     });
   } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-    connect(combo, &QComboBox::currentIndexChanged, this,
-            [this, ctl] { Emit(ctl, Event::ValueChanged); });
+    connect(combo, &QComboBox::currentIndexChanged, this, [this, ctl, combo] {
+      if (IsRing(ctl) && combo->currentIndex() >= 0) {
+        ringValue_[static_cast<int>(ctl)] = combo->currentData().toInt();
+      }
+      Emit(ctl, Event::ValueChanged);
+    });
     connect(combo, &QComboBox::activated, this, [this, ctl] { Emit(ctl, Event::Commit); });
   } else if (auto* s = qobject_cast<QSpinBox*>(widget)) {
-    connect(s, &QSpinBox::valueChanged, this, [this, ctl] {
-      Emit(ctl, Event::ValueChanged);
-      CommitLater(ctl);
-    });
+    connect(s, &QSpinBox::valueChanged, this, [this, ctl] { OnSpinChanged(ctl); });
   } else if (auto* d = qobject_cast<QDoubleSpinBox*>(widget)) {
-    connect(d, &QDoubleSpinBox::valueChanged, this, [this, ctl] {
-      Emit(ctl, Event::ValueChanged);
-      CommitLater(ctl);
-    });
+    connect(d, &QDoubleSpinBox::valueChanged, this, [this, ctl] { OnSpinChanged(ctl); });
   } else if (auto* sl = qobject_cast<QSlider*>(widget)) {
     connect(sl, &QSlider::valueChanged, this, [this, ctl, sl] {
+      Release(ctl);
       UpdateSliderValue(ctl);
       Emit(ctl, Event::ValueChanged);
       if (!sl->isSliderDown()) CommitLater(ctl);  // a click on the groove, a key, the wheel
     });
     connect(sl, &QSlider::sliderReleased, this, [this, ctl] { Emit(ctl, Event::Commit); });
   } else if (auto* e = qobject_cast<QLineEdit*>(widget)) {
-    connect(e, &QLineEdit::textEdited, this, [this, ctl] { Emit(ctl, Event::ValueChanged); });
+    connect(e, &QLineEdit::textEdited, this, [this, ctl] {
+      Release(ctl);
+      Emit(ctl, Event::ValueChanged);
+    });
     connect(e, &QLineEdit::editingFinished, this, [this, ctl, e] {
       // Enter commits; leaving the field commits only what the operator changed.
       if (e->hasFocus() || e->isModified()) {
@@ -190,6 +219,7 @@ void QtUi::WireSignals(Ctl ctl, QWidget* widget) {
   if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) {
     connect(spin, &QAbstractSpinBox::editingFinished, this, [this, ctl, spin] {
       // Enter commits even an unchanged value; leaving the field commits a change only.
+      typing_.remove(static_cast<int>(ctl));
       const bool enter = spin->hasFocus();
       if (pendingCommit_.remove(static_cast<int>(ctl)) || enter) Emit(ctl, Event::Commit);
     });
@@ -222,6 +252,13 @@ bool QtUi::eventFilter(QObject* watched, QEvent* event) {
   if (type == QEvent::KeyPress) {
     if (qobject_cast<QAbstractButton*>(control) != nullptr && control->isEnabled()) {
       Emit(ctl, Event::KeyPress);
+    } else if (qobject_cast<QAbstractSpinBox*>(control) != nullptr) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      const bool step = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
+                        key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
+      const bool editing = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
+                           (!key->text().isEmpty() && key->text().at(0).isPrint());
+      if (editing && !step) typing_.insert(static_cast<int>(ctl));
     }
     return false;
   }
@@ -242,24 +279,79 @@ bool QtUi::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- values ---------------------------------------------------------------------------------
 
+void QtUi::ShowNumber(QWidget* w, Ctl ctl, double value) {
+  if (std::isnan(value)) value = 0.0;
+  if (auto* s = qobject_cast<QSpinBox*>(w)) {
+    const int shown = static_cast<int>(
+        std::clamp(std::round(value), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+    if (shown < s->minimum()) s->setMinimum(shown);
+    if (shown > s->maximum()) s->setMaximum(shown);
+    s->setValue(shown);
+  } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
+    if (value < d->minimum()) d->setMinimum(value);
+    if (value > d->maximum()) d->setMaximum(value);
+    d->setValue(value);
+  } else if (auto* sl = qobject_cast<QAbstractSlider*>(w)) {
+    const int shown = AsInt(std::round(value));
+    if (shown < sl->minimum()) sl->setMinimum(shown);
+    if (shown > sl->maximum()) sl->setMaximum(shown);
+    sl->setValue(shown);
+    UpdateSliderValue(ctl);
+  }
+}
+
+void QtUi::DropOrphanItem(Ctl ctl) {
+  bool& orphan = orphanItem_[static_cast<int>(ctl)];
+  auto* c = qobject_cast<QComboBox*>(WidgetOf(ctl));
+  if (!orphan || c == nullptr) return;
+  orphan = false;
+  c->removeItem(c->count() - 1);
+}
+
+void QtUi::SelectRingValue(Ctl ctl, int value) {
+  auto* c = qobject_cast<QComboBox*>(WidgetOf(ctl));
+  if (c == nullptr) return;
+  const QSignalBlocker block(c);
+  ringValue_[static_cast<int>(ctl)] = value;
+  const int items = ItemCount(ctl);
+  for (int i = 0; i < items; ++i) {
+    if (c->itemData(i).toInt() == value) {
+      DropOrphanItem(ctl);
+      c->setCurrentIndex(i);
+      return;
+    }
+  }
+  // A value the list has no item for (a sensor's evaluation mode 3, say) is shown on an item of
+  // its own, so the ring neither loses it nor pretends to hold another.
+  const QString label = QString::number(value);
+  if (orphanItem_[static_cast<int>(ctl)]) {
+    c->setItemText(c->count() - 1, label);
+    c->setItemData(c->count() - 1, value);
+  } else {
+    c->addItem(label, value);
+    orphanItem_[static_cast<int>(ctl)] = true;
+  }
+  c->setCurrentIndex(c->count() - 1);
+}
+
 void QtUi::SetInt(Ctl ctl, int value) {
   QWidget* w = WidgetOf(ctl);
   if (w == nullptr) return;
   const QSignalBlocker block(w);
   if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     b->setChecked(value != 0);
-  } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
-    s->setValue(value);
-  } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
-    d->setValue(value);
-  } else if (auto* sl = qobject_cast<QAbstractSlider*>(w)) {
-    sl->setValue(value);
-    UpdateSliderValue(ctl);
   } else if (auto* c = qobject_cast<QComboBox*>(w)) {
-    const int index = c->findData(value);
-    if (index >= 0) c->setCurrentIndex(index);
+    if (IsRing(ctl)) {
+      SelectRingValue(ctl, value);
+    } else if (const int index = c->findData(value); index >= 0) {
+      c->setCurrentIndex(index);
+    }
   } else if (auto* led = qobject_cast<Led*>(w)) {
     led->SetOn(value != 0);
+  } else if (qobject_cast<QAbstractSpinBox*>(w) != nullptr ||
+             qobject_cast<QAbstractSlider*>(w) != nullptr) {
+    held_[static_cast<int>(ctl)] = value;
+    ShowNumber(w, ctl, value);
   } else {
     SetText(ctl, std::to_string(value));
   }
@@ -268,33 +360,41 @@ void QtUi::SetInt(Ctl ctl, int value) {
 int QtUi::GetInt(Ctl ctl) const {
   QWidget* w = WidgetOf(ctl);
   if (w == nullptr) return 0;
+  if (const auto& held = held_[static_cast<int>(ctl)]) return AsInt(*held);
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->isChecked() ? 1 : 0;
   if (auto* s = qobject_cast<QSpinBox*>(w)) return s->value();
-  if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) return static_cast<int>(d->value());
+  if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) return AsInt(d->value());
   if (auto* sl = qobject_cast<QAbstractSlider*>(w)) return sl->value();
   if (auto* c = qobject_cast<QComboBox*>(w)) {
+    if (const auto& value = ringValue_[static_cast<int>(ctl)]) return *value;
     if (c->currentIndex() < 0) return 0;
     const QVariant data = c->currentData();
     return data.isValid() ? data.toInt() : c->currentIndex();
   }
   if (auto* led = qobject_cast<Led*>(w)) return led->IsOn() ? 1 : 0;
-  return QString::fromStdString(GetText(ctl)).trimmed().toInt();
+  return AsInt(QString::fromStdString(GetText(ctl)).trimmed().toDouble());
 }
 
 void QtUi::SetReal(Ctl ctl, double value) {
   QWidget* w = WidgetOf(ctl);
-  if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
-    const QSignalBlocker block(d);
-    d->setValue(value);
+  if (w == nullptr) return;
+  if (qobject_cast<QAbstractSpinBox*>(w) != nullptr ||
+      qobject_cast<QAbstractSlider*>(w) != nullptr) {
+    const QSignalBlocker block(w);
+    held_[static_cast<int>(ctl)] = value;
+    ShowNumber(w, ctl, value);
   } else if (qobject_cast<QLineEdit*>(w) != nullptr || qobject_cast<QLabel*>(w) != nullptr) {
     SetText(ctl, QString::number(value).toStdString());
+    held_[static_cast<int>(ctl)] = value;
   } else {
-    SetInt(ctl, static_cast<int>(value));
+    SetInt(ctl, AsInt(value));
   }
 }
 
 double QtUi::GetReal(Ctl ctl) const {
   QWidget* w = WidgetOf(ctl);
+  if (w == nullptr) return 0.0;
+  if (const auto& held = held_[static_cast<int>(ctl)]) return *held;
   if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) return d->value();
   if (qobject_cast<QLineEdit*>(w) != nullptr || qobject_cast<QLabel*>(w) != nullptr) {
     return QString::fromStdString(GetText(ctl)).trimmed().toDouble();
@@ -307,6 +407,7 @@ void QtUi::SetText(Ctl ctl, std::string_view text) {
   if (w == nullptr) return;
   const QSignalBlocker block(w);
   const QString t = Q(text);
+  Release(ctl);
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
     e->setText(t);
     e->setCursorPosition(0);  // a long path shows its beginning
@@ -319,15 +420,16 @@ void QtUi::SetText(Ctl ctl, std::string_view text) {
     if (c->isEditable()) {
       const QSignalBlocker blockEdit(c->lineEdit());
       c->setEditText(t);
-    } else if (const int index = c->findText(t); index >= 0) {
-      c->setCurrentIndex(index);
+    } else if (const int index = c->findText(t); index >= 0 && index < ItemCount(ctl)) {
+      SelectRingValue(ctl, c->itemData(index).toInt());
     }
   } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     b->setText(t);
-  } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
-    s->setValue(t.trimmed().toInt());
-  } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
-    d->setValue(t.trimmed().toDouble());
+  } else if (qobject_cast<QAbstractSpinBox*>(w) != nullptr ||
+             qobject_cast<QAbstractSlider*>(w) != nullptr) {
+    const double value = t.trimmed().toDouble();
+    held_[static_cast<int>(ctl)] = value;
+    ShowNumber(w, ctl, value);
   }
 }
 
@@ -357,7 +459,7 @@ std::string QtUi::GetText(Ctl ctl) const {
 void QtUi::UpdateSliderValue(Ctl ctl) {
   QLabel* label = sliderValues_[static_cast<int>(ctl)];
   auto* slider = qobject_cast<QAbstractSlider*>(WidgetOf(ctl));
-  if (label != nullptr && slider != nullptr) label->setText(QString::number(slider->value()));
+  if (label != nullptr && slider != nullptr) label->setText(QString::number(GetInt(ctl)));
 }
 
 // ---- state and place ------------------------------------------------------------------------
@@ -514,22 +616,35 @@ void QtUi::AddBannerText(const BannerText& text) {
 // ---- ring items -----------------------------------------------------------------------------
 
 void QtUi::ClearItems(Ctl ctl) {
-  if (auto* c = qobject_cast<QComboBox*>(WidgetOf(ctl))) {
-    const QSignalBlocker block(c);
-    c->clear();
+  auto* c = qobject_cast<QComboBox*>(WidgetOf(ctl));
+  if (c == nullptr) return;
+  const QSignalBlocker block(c);
+  c->clear();
+  orphanItem_[static_cast<int>(ctl)] = false;
+  // A ring keeps its value while its items are replaced.
+  if (IsRing(ctl)) {
+    if (const auto value = ringValue_[static_cast<int>(ctl)]) SelectRingValue(ctl, *value);
   }
 }
 
 void QtUi::AddItem(Ctl ctl, std::string_view label, int value) {
-  if (auto* c = qobject_cast<QComboBox*>(WidgetOf(ctl))) {
-    const QSignalBlocker block(c);
-    c->addItem(Q(label), value);
+  auto* c = qobject_cast<QComboBox*>(WidgetOf(ctl));
+  if (c == nullptr) return;
+  const QSignalBlocker block(c);
+  c->insertItem(ItemCount(ctl), Q(label), value);
+  if (!IsRing(ctl)) return;
+  auto& current = ringValue_[static_cast<int>(ctl)];
+  if (!current) {
+    current = value;  // the first item of a ring that holds no value yet
+    c->setCurrentIndex(0);
+  } else if (*current == value) {
+    SelectRingValue(ctl, value);
   }
 }
 
 void QtUi::SetItemLabel(Ctl ctl, int index, std::string_view label) {
   auto* c = qobject_cast<QComboBox*>(WidgetOf(ctl));
-  if (c == nullptr || index < 0 || index >= c->count()) return;
+  if (c == nullptr || index < 0 || index >= ItemCount(ctl)) return;
   const QSignalBlocker block(c);
   c->setItemText(index, Q(label));
 }
@@ -538,17 +653,22 @@ void QtUi::DeleteItemsFrom(Ctl ctl, int index) {
   auto* c = qobject_cast<QComboBox*>(WidgetOf(ctl));
   if (c == nullptr || index < 0) return;
   const QSignalBlocker block(c);
+  DropOrphanItem(ctl);
   while (c->count() > index) c->removeItem(c->count() - 1);
+  if (IsRing(ctl)) {
+    if (const auto value = ringValue_[static_cast<int>(ctl)]) SelectRingValue(ctl, *value);
+  }
 }
 
 int QtUi::ItemCount(Ctl ctl) const {
   auto* c = qobject_cast<QComboBox*>(WidgetOf(ctl));
-  return c != nullptr ? c->count() : 0;
+  if (c == nullptr) return 0;
+  return c->count() - (orphanItem_[static_cast<int>(ctl)] ? 1 : 0);
 }
 
 std::string QtUi::ItemLabel(Ctl ctl, int index) const {
   auto* c = qobject_cast<QComboBox*>(WidgetOf(ctl));
-  if (c == nullptr || index < 0 || index >= c->count()) return {};
+  if (c == nullptr || index < 0 || index >= ItemCount(ctl)) return {};
   return c->itemText(index).toStdString();
 }
 

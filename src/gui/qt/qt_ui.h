@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/ui.h"
@@ -110,6 +111,7 @@ class QtUi : public QObject, public Ui {
   QWidget* MainPanel() const { return panels_[static_cast<int>(Panel::Main)]; }
   QWidget* TopWindow() const;
   void WireSignals(Ctl ctl, QWidget* widget);
+  void OnSpinChanged(Ctl ctl);
   void Emit(Ctl ctl, Event event);
   // A value change by the operator commits once the current input event is done, unless
   // editing-finished has committed it already.
@@ -118,6 +120,15 @@ class QtUi : public QObject, public Ui {
   // The control a widget belongs to: itself or its nearest ancestor that is a control.
   bool ControlOf(QObject* object, Ctl* ctl) const;
   void UpdateSliderValue(Ctl ctl);
+  // The operator changed the control: from now on it reads what the widget holds.
+  void Release(Ctl ctl) { held_[static_cast<int>(ctl)].reset(); }
+  // Shows `value` in a numeric widget, widening its range when the value lies outside it, so the
+  // widget never clamps what the program shows.
+  void ShowNumber(QWidget* w, Ctl ctl, double value);
+  // Rings: selects the item of `value`, or shows the value on an item of its own at the end of
+  // the list when the ring has no item for it.
+  void SelectRingValue(Ctl ctl, int value);
+  void DropOrphanItem(Ctl ctl);
   void RaiseOverlays();
   void Replot(Graph graph);
   GraphItems& ItemsOf(Graph graph) { return graphs_[static_cast<int>(graph)]; }
@@ -125,6 +136,17 @@ class QtUi : public QObject, public Ui {
   std::array<QWidget*, kPanelCount> panels_{};
   std::array<QWidget*, kControlCount> widgets_{};
   std::array<QLabel*, kControlCount> sliderValues_{};
+  // What the program last wrote into a value control, kept exactly until the operator changes
+  // the control: a widget may round (decimals) what it shows, the program reads back what it
+  // wrote.
+  std::array<std::optional<double>, kControlCount> held_{};
+  // The value of each ring, and whether its last item is one added only to show a value the
+  // ring has no item for.
+  std::array<std::optional<int>, kControlCount> ringValue_{};
+  std::array<bool, kControlCount> orphanItem_{};
+  // The operator is typing into a spin box: its value changes commit only on Enter or when the
+  // field is left, not with every keystroke.
+  QSet<int> typing_;
   // The labels that go with a control (caption, unit, a slider's value): they show, hide, dim
   // and move with it.
   std::array<std::vector<QWidget*>, kControlCount> companions_{};

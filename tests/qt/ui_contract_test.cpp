@@ -1,0 +1,375 @@
+// What the program relies on of a user interface, written once and run against both FakeUi and
+// QtUi on the real forms: every value the program can hold reads back exactly, rings keep values
+// they have no item for, items, dimming and visibility behave alike, and the operator's actions
+// raise the same events in the same order. A behaviour test on FakeUi is only worth what this
+// suite proves of the real window.
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/controls.h"
+#include "gui/qt/main_window.h"
+#include "gui/qt/qt_ui.h"
+#include "gui/ring_items.h"
+#include "qt/qt_app.h"
+#include "qt/widget_input.h"
+#include "support/fake_ui.h"
+
+namespace kvor::gui {
+namespace {
+
+using Events = std::vector<std::pair<Ctl, Event>>;
+
+// One implementation of the seam and the operator's hands on it.
+class Side {
+ public:
+  virtual ~Side() = default;
+  virtual Ui& ui() = 0;
+  virtual void Click(Ctl ctl) = 0;
+  virtual void PressKey(Ctl ctl) = 0;
+  virtual void PressSpace(Ctl ctl) = 0;
+  virtual void RightClick(Ctl ctl) = 0;
+  virtual void RightDoubleClick(Ctl ctl) = 0;
+  virtual void Choose(Ctl ring, int value) = 0;
+  virtual void Enter(Ctl numeric, double value, const char* typed) = 0;
+
+  // The events since the last call, with repeats of one event in a row counted once (typing a
+  // number changes the value once per keystroke).
+  Events Taken() {
+    Settle();
+    Events collapsed;
+    for (const auto& e : events_) {
+      if (collapsed.empty() || collapsed.back() != e) collapsed.push_back(e);
+    }
+    events_.clear();
+    return collapsed;
+  }
+
+ protected:
+  virtual void Settle() {}
+  Events events_;
+};
+
+class FakeSide : public Side {
+ public:
+  FakeSide() {
+    fake_.onEvent = [this](Ctl c, Event e) { events_.emplace_back(c, e); };
+  }
+  Ui& ui() override { return fake_; }
+  void Click(Ctl ctl) override { fake_.Click(ctl); }
+  void PressKey(Ctl ctl) override { fake_.PressKey(ctl); }
+  void PressSpace(Ctl ctl) override { fake_.PressSpace(ctl); }
+  void RightClick(Ctl ctl) override { fake_.RightClick(ctl); }
+  void RightDoubleClick(Ctl ctl) override { fake_.RightDoubleClick(ctl); }
+  void Choose(Ctl ring, int value) override { fake_.Choose(ring, value); }
+  void Enter(Ctl numeric, double value, const char*) override { fake_.Enter(numeric, value); }
+
+ private:
+  test::FakeUi fake_;
+};
+
+class QtSide : public Side {
+ public:
+  QtSide() {
+    qt_.onEvent = [this](Ctl c, Event e) { events_.emplace_back(c, e); };
+    window_.show();
+    QApplication::setActiveWindow(&window_);
+    Settle();
+  }
+  Ui& ui() override { return qt_; }
+  void Click(Ctl ctl) override { test::LeftClick(qt_.WidgetOf(ctl)); }
+  void PressKey(Ctl ctl) override { QTest::keyClick(qt_.WidgetOf(ctl), Qt::Key_A); }
+  void PressSpace(Ctl ctl) override { QTest::keyClick(qt_.WidgetOf(ctl), Qt::Key_Space); }
+  void RightClick(Ctl ctl) override { test::RightClick(qt_.WidgetOf(ctl)); }
+  void RightDoubleClick(Ctl ctl) override { test::RightDoubleClick(qt_.WidgetOf(ctl)); }
+  void Choose(Ctl ring, int value) override {
+    auto* combo = qobject_cast<QComboBox*>(qt_.WidgetOf(ring));
+    ASSERT_NE(combo, nullptr);
+    const int index = combo->findData(value);
+    ASSERT_GE(index, 0);
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    const QRect item = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+  }
+  void Enter(Ctl numeric, double, const char* typed) override {
+    QWidget* w = qt_.WidgetOf(numeric);
+    w->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w, typed);
+    QTest::keyClick(w, Qt::Key_Return);
+  }
+
+ protected:
+  void Settle() override {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+
+ private:
+  QApplication& app_ = test::QtApp();  // first: the widgets need it
+  MainWindow window_;
+  QtUi qt_{window_.Panels()};
+};
+
+using Factory = std::function<std::unique_ptr<Side>()>;
+
+struct Implementation {
+  const char* name;
+  Factory make;
+};
+
+class UiContract : public ::testing::TestWithParam<Implementation> {
+ protected:
+  UiContract() : side_(GetParam().make()), ui(side_->ui()) { InitRingItems(ui); }
+
+  std::unique_ptr<Side> side_;
+  Ui& ui;
+  Side& op = *side_;
+};
+
+std::vector<Ctl> ControlsOfKind(std::initializer_list<Kind> kinds) {
+  std::vector<Ctl> out;
+  for (const ControlInfo& info : kControls) {
+    for (Kind k : kinds) {
+      if (info.kind == k) out.push_back(info.ctl);
+    }
+  }
+  return out;
+}
+
+int Truncated(double value) {
+  return static_cast<int>(
+      std::clamp(std::trunc(value), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
+// ---- values --------------------------------------------------------------------------------
+
+// Every number the program writes into a field or display comes back as written: whole 32-bit
+// values, negative micrometres, slopes finer than the three decimals a field shows, and values
+// beyond the range an operator may type.
+TEST_P(UiContract, NumbersReadBackExactly) {
+  const int wholes[] = {0, 1, -1, 7, 65535, 65536, INT_MAX, INT_MIN};
+  const double reals[] = {1046.0 / 1024, 110.123, -2.0,      987.654321,   4294962.296,
+                          -2147483.648,  0.0005,  1.001e-12, 123456789.123};
+  for (Ctl ctl : ControlsOfKind({Kind::Numeric, Kind::Slider})) {
+    SCOPED_TRACE(std::string(InfoOf(ctl).name));
+    for (int v : wholes) {
+      ui.SetInt(ctl, v);
+      EXPECT_EQ(ui.GetInt(ctl), v);
+      EXPECT_EQ(ui.GetReal(ctl), v);
+    }
+    for (double v : reals) {
+      ui.SetReal(ctl, v);
+      EXPECT_EQ(ui.GetReal(ctl), v);
+      EXPECT_EQ(ui.GetInt(ctl), Truncated(v));
+    }
+  }
+}
+
+TEST_P(UiContract, DecimalPlacesChangeWhatIsShownNotWhatIsHeld) {
+  ui.SetReal(Ctl::Para2TeachMm, 110.123);
+  ui.SetDecimals(Ctl::Para2TeachMm, 1);
+  EXPECT_EQ(ui.GetReal(Ctl::Para2TeachMm), 110.123);
+  ui.SetDecimals(Ctl::Para2TeachMm, 3);
+  EXPECT_EQ(ui.GetReal(Ctl::Para2TeachMm), 110.123);
+}
+
+TEST_P(UiContract, WhatTheOperatorEntersIsWhatTheProgramReads) {
+  ui.SetReal(Ctl::Para2TeachMm, 110.123);
+  op.Enter(Ctl::Para2TeachMm, 33.5, "33.5");
+  EXPECT_EQ(ui.GetReal(Ctl::Para2TeachMm), 33.5);
+  ui.SetInt(Ctl::MainEvalBegin, 70000);
+  op.Enter(Ctl::MainEvalBegin, 77, "77");
+  EXPECT_EQ(ui.GetInt(Ctl::MainEvalBegin), 77);
+}
+
+TEST_P(UiContract, TextsReadBackExactly) {
+  const std::string texts[] = {"", "Echo Check - Line Ok!", "Offset-Value [\xC2\xB5m]:\t32767",
+                               "K-VOR-MZ-37\n1024-pixel;  7.8\xC2\xB5m pixel-pitch",
+                               "  leading and trailing blanks  "};
+  for (Ctl ctl : ControlsOfKind({Kind::Text, Kind::TextBox, Kind::Combo})) {
+    SCOPED_TRACE(std::string(InfoOf(ctl).name));
+    // A field with a length limit keeps the beginning of a longer text.
+    const auto limit = static_cast<std::size_t>(TextLimitOf(ctl));
+    for (const std::string& t : texts) {
+      ui.SetText(ctl, t);
+      EXPECT_EQ(ui.GetText(ctl), limit > 0 ? test::Utf8Prefix(t, limit) : t);
+    }
+    ui.SetInt(ctl, -42);
+    if (InfoOf(ctl).kind == Kind::Text) {
+      EXPECT_EQ(ui.GetText(ctl), "-42");
+      EXPECT_EQ(ui.GetInt(ctl), -42);
+    }
+  }
+}
+
+TEST_P(UiContract, SwitchesAndLightsHoldOnOrOff) {
+  for (Ctl ctl : ControlsOfKind({Kind::Toggle, Kind::Radio, Kind::Check, Kind::Led})) {
+    SCOPED_TRACE(std::string(InfoOf(ctl).name));
+    ui.SetInt(ctl, 1);
+    EXPECT_EQ(ui.GetInt(ctl), 1);
+    ui.SetInt(ctl, 0);
+    EXPECT_EQ(ui.GetInt(ctl), 0);
+  }
+  // The program decides which radio button is on: setting one leaves the others as they are.
+  ui.SetInt(Ctl::MainRam, 1);
+  ui.SetInt(Ctl::MainEeprom, 1);
+  EXPECT_EQ(ui.GetInt(Ctl::MainRam), 1);
+}
+
+// ---- rings ---------------------------------------------------------------------------------
+
+// A ring holds every value a parameter can have, also one it has no item for (a sensor's
+// evaluation mode 3 on a model that lists only 0 to 2), and shows that value as its number.
+TEST_P(UiContract, RingsKeepEveryValue) {
+  for (Ctl ctl : ControlsOfKind({Kind::Ring})) {
+    SCOPED_TRACE(std::string(InfoOf(ctl).name));
+    const int items = ui.ItemCount(ctl);
+    std::vector<int> values = {-1, 3, 4, 5, 7, 999, 65535};
+    for (int v : values) {
+      ui.SetInt(ctl, v);
+      EXPECT_EQ(ui.GetInt(ctl), v);
+      EXPECT_EQ(ui.ItemCount(ctl), items);
+      bool hasItem = false;
+      for (int i = 0; i < items; ++i) {
+        if (ui.ItemLabel(ctl, i) == ui.GetText(ctl)) hasItem = true;
+      }
+      if (!hasItem) {
+        EXPECT_EQ(ui.GetText(ctl), std::to_string(v));
+      }
+    }
+  }
+}
+
+TEST_P(UiContract, ARingKeepsItsValueWhileItsItemsAreReplaced) {
+  ui.SetInt(Ctl::Para1EvalMode, 4);
+  ui.ClearItems(Ctl::Para1EvalMode);
+  EXPECT_EQ(ui.ItemCount(Ctl::Para1EvalMode), 0);
+  EXPECT_EQ(ui.GetInt(Ctl::Para1EvalMode), 4);
+  ui.AddItem(Ctl::Para1EvalMode, "LEFT-EDGE", 0);
+  ui.AddItem(Ctl::Para1EvalMode, "RIGHT-EDGE", 1);
+  ui.AddItem(Ctl::Para1EvalMode, "WIDTH", 2);
+  EXPECT_EQ(ui.ItemCount(Ctl::Para1EvalMode), 3);
+  EXPECT_EQ(ui.GetInt(Ctl::Para1EvalMode), 4);
+  EXPECT_EQ(ui.GetText(Ctl::Para1EvalMode), "4");
+
+  ui.SetInt(Ctl::Para1EvalMode, 2);
+  EXPECT_EQ(ui.GetText(Ctl::Para1EvalMode), "WIDTH");
+  ui.SetItemLabel(Ctl::Para1EvalMode, 2, "PEAK-TO-PEAK");
+  EXPECT_EQ(ui.GetText(Ctl::Para1EvalMode), "PEAK-TO-PEAK");
+  EXPECT_EQ(ui.ItemLabel(Ctl::Para1EvalMode, 2), "PEAK-TO-PEAK");
+  EXPECT_EQ(ui.ItemLabel(Ctl::Para1EvalMode, 3), "");
+  ui.DeleteItemsFrom(Ctl::Para1EvalMode, 1);
+  EXPECT_EQ(ui.ItemCount(Ctl::Para1EvalMode), 1);
+  EXPECT_EQ(ui.GetInt(Ctl::Para1EvalMode), 2);
+  ui.SetText(Ctl::Para1EvalMode, "LEFT-EDGE");  // a ring's text chooses its item
+  EXPECT_EQ(ui.GetInt(Ctl::Para1EvalMode), 0);
+}
+
+TEST_P(UiContract, ARingWithNoValueYetTakesItsFirstItem) {
+  EXPECT_EQ(ui.GetInt(Ctl::Para1Average), ui.ItemCount(Ctl::Para1Average) > 0 ? 1 : 0);
+  EXPECT_EQ(ui.GetText(Ctl::Para1Average), "1");
+}
+
+// ---- looks and state -----------------------------------------------------------------------
+
+TEST_P(UiContract, DimmingAndVisibilityAreEachControlsOwn) {
+  for (const ControlInfo& info : kControls) {
+    SCOPED_TRACE(std::string(info.name));
+    ui.SetDimmed(info.ctl, true);
+    EXPECT_TRUE(ui.IsDimmed(info.ctl));
+    ui.SetDimmed(info.ctl, false);
+    EXPECT_FALSE(ui.IsDimmed(info.ctl));
+    ui.SetVisible(info.ctl, false);
+    EXPECT_FALSE(ui.IsVisible(info.ctl));
+    ui.SetVisible(info.ctl, true);
+    EXPECT_TRUE(ui.IsVisible(info.ctl));
+  }
+}
+
+// ---- the operator's actions ----------------------------------------------------------------
+
+TEST_P(UiContract, ClicksRaiseTheEventsOfTheirControlKind) {
+  EXPECT_EQ(op.Taken(), Events{});
+  op.Click(Ctl::MainRun);
+  EXPECT_EQ(op.Taken(), (Events{{Ctl::MainRun, Event::LeftClick}, {Ctl::MainRun, Event::Commit}}));
+
+  ui.SetInt(Ctl::MainZoom, 0);
+  op.Click(Ctl::MainZoom);
+  EXPECT_EQ(op.Taken(),
+            (Events{{Ctl::MainZoom, Event::LeftClick}, {Ctl::MainZoom, Event::Commit}}));
+  EXPECT_EQ(ui.GetInt(Ctl::MainZoom), 1);
+
+  ui.SetInt(Ctl::MainFile, 0);
+  op.Click(Ctl::MainFile);
+  EXPECT_EQ(op.Taken(),
+            (Events{{Ctl::MainFile, Event::LeftClick}, {Ctl::MainFile, Event::ValueChanged}}));
+  EXPECT_EQ(ui.GetInt(Ctl::MainFile), 1);
+
+  ui.SetInt(Ctl::CalibWriteInfo, 0);
+  op.Click(Ctl::CalibWriteInfo);
+  EXPECT_EQ(op.Taken(), (Events{{Ctl::CalibWriteInfo, Event::LeftClick},
+                                {Ctl::CalibWriteInfo, Event::ValueChanged},
+                                {Ctl::CalibWriteInfo, Event::Commit}}));
+  EXPECT_EQ(ui.GetInt(Ctl::CalibWriteInfo), 1);
+}
+
+TEST_P(UiContract, ADimmedControlTakesNoClickButItsHelp) {
+  ui.SetDimmed(Ctl::MainRun, true);
+  op.Click(Ctl::MainRun);
+  op.PressKey(Ctl::MainRun);
+  EXPECT_EQ(op.Taken(), Events{});
+  op.RightClick(Ctl::MainRun);
+  EXPECT_EQ(op.Taken(), (Events{{Ctl::MainRun, Event::RightClick}}));
+}
+
+TEST_P(UiContract, KeysAndRightClicks) {
+  op.PressKey(Ctl::MainStop);
+  EXPECT_EQ(op.Taken(), (Events{{Ctl::MainStop, Event::KeyPress}}));
+
+  // Space on a tab button: a key press, then the button's click, without a mouse press.
+  ui.SetInt(Ctl::MainTabPara2, 0);
+  op.PressSpace(Ctl::MainTabPara2);
+  EXPECT_EQ(op.Taken(),
+            (Events{{Ctl::MainTabPara2, Event::KeyPress}, {Ctl::MainTabPara2, Event::Commit}}));
+  EXPECT_EQ(ui.GetInt(Ctl::MainTabPara2), 1);
+
+  op.RightDoubleClick(Ctl::CalibTitle);
+  EXPECT_EQ(op.Taken(), (Events{{Ctl::CalibTitle, Event::RightClick},
+                                {Ctl::CalibTitle, Event::RightDoubleClick}}));
+}
+
+TEST_P(UiContract, ChoosingAnItemAndEnteringANumberCommit) {
+  ui.SetInt(Ctl::Para1Polarity, 1);
+  op.Choose(Ctl::Para1Polarity, 0);
+  EXPECT_EQ(op.Taken(), (Events{{Ctl::Para1Polarity, Event::ValueChanged},
+                                {Ctl::Para1Polarity, Event::Commit}}));
+  EXPECT_EQ(ui.GetInt(Ctl::Para1Polarity), 0);
+
+  ui.SetInt(Ctl::MainEvalEnd, 1024);
+  op.Enter(Ctl::MainEvalEnd, 900, "900");
+  EXPECT_EQ(op.Taken(),
+            (Events{{Ctl::MainEvalEnd, Event::ValueChanged}, {Ctl::MainEvalEnd, Event::Commit}}));
+  EXPECT_EQ(ui.GetInt(Ctl::MainEvalEnd), 900);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothSides, UiContract,
+    ::testing::Values(Implementation{"FakeUi", [] { return std::unique_ptr<Side>(new FakeSide); }},
+                      Implementation{"QtUi", [] { return std::unique_ptr<Side>(new QtSide); }}),
+    [](const ::testing::TestParamInfo<Implementation>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace kvor::gui
