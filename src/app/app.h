@@ -9,12 +9,12 @@
 #include <string_view>
 
 #include "app/event_pump.h"
-#include "wire/frame.h"
-#include "wire/sensor_identity.h"
 #include "app/serial_port.h"
 #include "app/ui.h"
+#include "wire/frame.h"
 #include "wire/measurement.h"
 #include "wire/parameter_set.h"
+#include "wire/sensor_identity.h"
 #include "wire/threshold_lines.h"
 
 namespace kvor::app {

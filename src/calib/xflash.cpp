@@ -1,8 +1,8 @@
 #include "calib/xflash.h"
 
 #include "app/wait.h"
-#include "wire/frame.h"
 #include "com232/link_check.h"
+#include "wire/frame.h"
 
 namespace kvor::calib {
 
@@ -20,7 +20,7 @@ int ReadCalibInfo(app::App& app) {
   app.Params.CommandWord = wire::cmd::kReadCalibInfo;
   app.Params.ArgumentWord = kInfoBlockAddress;
   wire::BuildCommandFrame(wire::cmd::kReadCalibInfo, kInfoBlockAddress, app.FrameData,
-                            app.TxBuffer);
+                          app.TxBuffer);
   app.ReplyCode = 0;
   com232::WriteFrame(app, port);
   if (!app::WaitForReply(app, app::Awaited::GenericReply())) {

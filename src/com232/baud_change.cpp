@@ -1,9 +1,9 @@
 #include "com232/baud_change.h"
 
 #include "app/wait.h"
-#include "wire/frame.h"
 #include "com232/link_check.h"
 #include "com232/port_setup.h"
+#include "wire/frame.h"
 
 namespace kvor::com232 {
 
@@ -27,8 +27,8 @@ void CC_CBTNChangeBaudRate(app::App& app, gui::Event event) {
   app.ReplyCode = 0;
   app.Params.CommandWord = wire::cmd::kChangeBaud;
   app.FrameData.fill(0);
-  wire::BuildCommandFrame(wire::cmd::kChangeBaud, static_cast<std::uint16_t>(app.Link.BaudIndex), app.FrameData,
-                    app.TxBuffer);
+  wire::BuildCommandFrame(wire::cmd::kChangeBaud, static_cast<std::uint16_t>(app.Link.BaudIndex),
+                          app.FrameData, app.TxBuffer);
   WriteFrame(app, port);
   app::ShowOnStatusLine(app, "Try to change baudrate...");
   app.ui.SetText(Ctl::ConnectStatus, "Try to change baudrate...");

@@ -65,7 +65,8 @@ int CheckLine(app::App& app) {
   app.FrameReady = 0;
   app.ReplyCode = wire::reply::kNone;
   if (WriteFrame(app, port)) app::ShowOnStatusLine(app, "Line Ok!");
-  if (app::WaitForReply(app, app::Awaited::Code(wire::reply::kMeasure))) return wire::reply::kMeasure;
+  if (app::WaitForReply(app, app::Awaited::Code(wire::reply::kMeasure)))
+    return wire::reply::kMeasure;
   app::ShowOnStatusLine(app, "Timeout RS232-Line!");
   app.StopFlag = 1;
   return 0;

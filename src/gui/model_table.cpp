@@ -441,7 +441,8 @@ void ApplyModel(app::App& app) {
   const bool measures = type == wire::HardwareType::Edge || type == wire::HardwareType::Angled ||
                         (type == wire::HardwareType::KxLine && sensor.InfoKind == 4);
   if (measures) {
-    const bool peaks = type == wire::HardwareType::Angled || Contains(kAngledKxCodes, sensor.ModelCode);
+    const bool peaks =
+        type == wire::HardwareType::Angled || Contains(kAngledKxCodes, sensor.ModelCode);
     SetEvaluationItems(ui, peaks ? kPeakEvalModes : kEdgeEvalModes);
     app.EvalPixelMin = 1;
     app.EvalPixelMax = sensor.PixelCount;
@@ -459,7 +460,8 @@ void ApplyModel(app::App& app) {
   ui.SetVisible(Ctl::CalibSlope, !micrometres);
   for (Ctl c : kPixelFields) ui.SetVisible(c, !micrometres);
 
-  const bool integrationTime = sub >= wire::kSubVersionKxCalib && type == wire::HardwareType::KxLine;
+  const bool integrationTime =
+      sub >= wire::kSubVersionKxCalib && type == wire::HardwareType::KxLine;
   ui.ClearItems(Ctl::Para2PowerMode);
   const std::size_t powerModes =
       integrationTime ? std::size(kPowerModes) : kPowerModesWithoutIntegrationTime;

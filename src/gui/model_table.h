@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "app/app.h"
-#include "wire/sensor_identity.h"
 #include "app/controls.h"
+#include "wire/sensor_identity.h"
 
 namespace kvor::gui {
 

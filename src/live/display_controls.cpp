@@ -1,9 +1,9 @@
 #include "live/display_controls.h"
 
 #include "app/wait.h"
-#include "wire/frame.h"
 #include "com232/link_check.h"
 #include "gui/context_help.h"
+#include "wire/frame.h"
 
 namespace kvor::live {
 

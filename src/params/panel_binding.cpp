@@ -112,7 +112,8 @@ std::int32_t Wrap32(std::int64_t value) {
 
 void Correct(app::App& app, wire::ParameterSet& set) {
   for (const wire::Field field : kCorrectionOrder) {
-    set.Set(field, wire::CorrectedForDisplay(set.layout, field, set.Get(field), app.Sensor.PixelCount));
+    set.Set(field,
+            wire::CorrectedForDisplay(set.layout, field, set.Get(field), app.Sensor.PixelCount));
   }
 }
 
@@ -145,7 +146,8 @@ struct Scale {
 };
 
 Scale ScaleOf(const wire::ParameterSet& set) {
-  return {Unsigned(set.Get(wire::Field::UmSlope)) / 1024.0, Unsigned(set.Get(wire::Field::UmOffset))};
+  return {Unsigned(set.Get(wire::Field::UmSlope)) / 1024.0,
+          Unsigned(set.Get(wire::Field::UmOffset))};
 }
 
 // Layouts A and C: the millimetre fields follow the pixel fields through the set's scale.
@@ -205,19 +207,20 @@ void ShowLineGraph(app::App& app, const wire::ParameterSet& set) {
   ui.PlotRectangle(Graph::LineGraph, 0.0, 0.0, pixels, 1.0, gui::kLightGrey160, gui::kLightGrey160);
 }
 
-void ShowModeDimming(gui::Ui& ui, const wire::ParameterSet& set, bool tolerancesFollowHardwareMode) {
+void ShowModeDimming(gui::Ui& ui, const wire::ParameterSet& set,
+                     bool tolerancesFollowHardwareMode) {
   ui.SetDimmed(Ctl::Para2Power, set.Get(wire::Field::PowerMode) == 1);
-  SetToleranceFieldsDimmed(
-      ui, tolerancesFollowHardwareMode && HardwareModeDimsTolerances(set.Get(wire::Field::HardwareMode)));
+  SetToleranceFieldsDimmed(ui, tolerancesFollowHardwareMode &&
+                                   HardwareModeDimsTolerances(set.Get(wire::Field::HardwareMode)));
   SetAnalogGroupVisible(ui, set.Get(wire::Field::AnalogOutMode) != 0);
 }
 
 // Layouts A and C: the pixel bounds around the teach value.
 wire::PixelBounds PixelBoundsOf(const app::App& app, const wire::ParameterSet& set) {
   return wire::BoundsOf(static_cast<std::uint16_t>(set.Get(wire::Field::TeachValue)),
-                  static_cast<std::uint16_t>(set.Get(wire::Field::UpperTolerance)),
-                  static_cast<std::uint16_t>(set.Get(wire::Field::LowerTolerance)),
-                  app.Sensor.PixelCount);
+                        static_cast<std::uint16_t>(set.Get(wire::Field::UpperTolerance)),
+                        static_cast<std::uint16_t>(set.Get(wire::Field::LowerTolerance)),
+                        app.Sensor.PixelCount);
 }
 
 // Layout B: the micrometre bounds, the lower one never negative.
@@ -241,7 +244,8 @@ void FillBoundLines(app::App& app, std::int32_t lower, std::int32_t upper) {
 
 void FillThresholdLines(app::App& app, const wire::ParameterSet& set) {
   wire::RefreshVideoThresholdLine(app.Lines, set, app.Sensor.VideoMax);
-  app.Lines.TriggerThresholdLine.fill(static_cast<std::uint16_t>(set.Get(wire::Field::TriggerThreshold)));
+  app.Lines.TriggerThresholdLine.fill(
+      static_cast<std::uint16_t>(set.Get(wire::Field::TriggerThreshold)));
 }
 
 }  // namespace

@@ -86,8 +86,8 @@ void ConvertTeachToPixels(app::App& app, double mm) {
   const wire::ParameterSet& set = ScaleSetOf(app);
   const wire::PixelBounds bounds =
       wire::BoundsOf(static_cast<std::uint16_t>(pixels),
-               static_cast<std::uint16_t>(set.Get(wire::Field::UpperTolerance)),
-               static_cast<std::uint16_t>(set.Get(wire::Field::LowerTolerance)), pixelCount);
+                     static_cast<std::uint16_t>(set.Get(wire::Field::UpperTolerance)),
+                     static_cast<std::uint16_t>(set.Get(wire::Field::LowerTolerance)), pixelCount);
   app.Lines.TeachLine.fill(pixels);
   app.Lines.UpperBoundLine.fill(bounds.upper);
   app.Lines.LowerBoundLine.fill(bounds.lower);
@@ -105,7 +105,8 @@ void ShowTeachBoundsUm(app::App& app, double mm) {
   wire::RefreshVideoThresholdLine(lines, set, app.Sensor.VideoMax);
   lines.UpperBoundLine.fill(lines.UpperBoundUm);
   lines.LowerBoundLine.fill(lines.LowerBoundUm);
-  lines.TriggerThresholdLine.fill(static_cast<std::uint16_t>(set.Get(wire::Field::TriggerThreshold)));
+  lines.TriggerThresholdLine.fill(
+      static_cast<std::uint16_t>(set.Get(wire::Field::TriggerThreshold)));
   lines.TeachLine.fill(Wrap32(DropFraction(um)));
 }
 

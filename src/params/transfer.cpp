@@ -3,11 +3,11 @@
 #include <system_error>
 
 #include "app/wait.h"
-#include "wire/frame.h"
 #include "com232/link_check.h"
 #include "gui/context_help.h"
 #include "params/panel_binding.h"
 #include "params/parameter_file.h"
+#include "wire/frame.h"
 #include "wire/parameter_words.h"
 
 namespace kvor::params {
@@ -83,7 +83,7 @@ int GetParameterFrame(app::App& app, TransferTarget source, int which) {
     app.ports.FlushIn(port);
     app.ports.FlushOut(port);
     wire::BuildCommandFrame(command, static_cast<std::uint16_t>(which), app.FrameData,
-                              app.TxBuffer);
+                            app.TxBuffer);
     app.ReplyCode = 0;
     if (com232::WriteFrame(app, port)) {
       app::ShowOnStatusLine(app, "Waiting for parameter-frame ...");
@@ -109,8 +109,7 @@ void SendParameterFrame(app::App& app, TransferTarget target, int which) {
   app.Params.ArgumentWord = static_cast<std::uint16_t>(which);
   app.Params.CommandWord = command;
   wire::EncodeParameterWords(app.Params, app.Sensor, which, app.FrameData, app.Lines);
-  wire::BuildCommandFrame(command, static_cast<std::uint16_t>(which), app.FrameData,
-                            app.TxBuffer);
+  wire::BuildCommandFrame(command, static_cast<std::uint16_t>(which), app.FrameData, app.TxBuffer);
   app.ports.FlushIn(port);
   app.ReplyCode = 0;
   if (com232::WriteFrame(app, port)) {

@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "params/panel_binding.h"
-#include "wire/parameter_set.h"
 #include "settings/hidden_attribute.h"
 #include "settings/ini_document.h"
 #include "settings/ini_file.h"
+#include "wire/parameter_set.h"
 
 namespace kvor::program {
 

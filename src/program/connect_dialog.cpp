@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
-#include "program/lifecycle.h"
-#include "program/identification.h"
 #include "com232/port_names.h"
 #include "com232/port_setup.h"
 #include "gui/context_help.h"
 #include "program/app_settings.h"
+#include "program/identification.h"
+#include "program/lifecycle.h"
 
 namespace kvor::program {
 

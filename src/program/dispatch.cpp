@@ -2,15 +2,15 @@
 
 #include <array>
 
-#include "program/lifecycle.h"
 #include "com232/baud_change.h"
-#include "program/connect_dialog.h"
 #include "gui/navigation.h"
 #include "live/display_controls.h"
 #include "live/run_mode.h"
 #include "live/video_mode.h"
 #include "params/parameter_controls.h"
 #include "params/transfer.h"
+#include "program/connect_dialog.h"
+#include "program/lifecycle.h"
 
 namespace kvor::program {
 

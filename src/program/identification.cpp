@@ -7,9 +7,9 @@
 #include "calib/xflash.h"
 #include "com232/link_check.h"
 #include "com232/receive.h"
-#include "program/connect_dialog.h"
 #include "gui/model_table.h"
 #include "params/transfer.h"
+#include "program/connect_dialog.h"
 
 namespace kvor::program {
 
@@ -103,8 +103,7 @@ void ShowCalibrationInfo(app::App& app) {
     ui.SetInt(Ctl::CalibInfo2, info[2]);
     ui.SetInt(Ctl::CalibInfo3, info[3]);
     ui.SetReal(Ctl::CalibSpan, calib::InfoValue(info, 10));
-    ui.SetReal(Ctl::CalibSlope,
-               SlopeOf(static_cast<std::uint32_t>(set.Get(wire::Field::UmSlope))));
+    ui.SetReal(Ctl::CalibSlope, SlopeOf(static_cast<std::uint32_t>(set.Get(wire::Field::UmSlope))));
     ui.SetReal(Ctl::CalibStart, set.Get(wire::Field::UmOffset));
   }
 }

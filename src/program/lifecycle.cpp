@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <ctime>
 
-#include "program/identification.h"
 #include "com232/port_setup.h"
 #include "gui/branding.h"
 #include "gui/navigation.h"
 #include "gui/ring_items.h"
 #include "params/panel_binding.h"
 #include "program/app_settings.h"
+#include "program/identification.h"
 
 namespace kvor::program {
 
@@ -89,8 +89,7 @@ void ApplyUiState(App& app) {
   gui::Ui& ui = app.ui;
   const auto type = app.Sensor.Type;
 
-  const bool potiTolerance =
-      params::HardwareModeDimsTolerances(ui.GetInt(Ctl::Para1HardwareMode));
+  const bool potiTolerance = params::HardwareModeDimsTolerances(ui.GetInt(Ctl::Para1HardwareMode));
   if (!potiTolerance) {
     params::SetToleranceFieldsDimmed(ui, false);
   } else if (type == wire::HardwareType::Edge || type == wire::HardwareType::Angled) {

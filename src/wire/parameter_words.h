@@ -2,8 +2,8 @@
 #pragma once
 
 #include "wire/frame.h"
-#include "wire/sensor_identity.h"
 #include "wire/parameter_set.h"
+#include "wire/sensor_identity.h"
 #include "wire/threshold_lines.h"
 
 namespace kvor::wire {

@@ -195,8 +195,8 @@ TEST(ModelTable, EveryListedCodeNamesItsModelAndType) {
     const auto code = static_cast<std::uint16_t>(size);
     const std::string name = "-------- K-VOR-MZ-" + std::to_string(size) + "-FX";
     cases.push_back({4, code, wire::HardwareType::Edge, name + " --------"});
-    cases.push_back(
-        {4, static_cast<std::uint16_t>(code + 10000), wire::HardwareType::Angled, name + "-WA --------"});
+    cases.push_back({4, static_cast<std::uint16_t>(code + 10000), wire::HardwareType::Angled,
+                     name + "-WA --------"});
   }
 
   for (const Case& c : cases) {
@@ -244,8 +244,9 @@ TEST_F(ApplyModelTest, UnknownCodeLeavesEvaluationItemsWhenTheKeptTypeIsNotOfThi
     wire::HardwareType kept;
     std::uint16_t infoKind;
   };
-  const Case cases[] = {
-      {wire::HardwareType::None, 1}, {wire::HardwareType::None, 4}, {wire::HardwareType::KxLine, 1}};
+  const Case cases[] = {{wire::HardwareType::None, 1},
+                        {wire::HardwareType::None, 4},
+                        {wire::HardwareType::KxLine, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << "kept type " << static_cast<int>(c.kept) << ", info kind " << c.infoKind);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "program/dispatch.h"
 #include "gui/context_help.h"
+#include "program/dispatch.h"
 #include "support/link_fixture.h"
 
 namespace kvor::gui {

@@ -12,9 +12,6 @@
 namespace kvor::gui {
 namespace {
 
-
-
-
 class VideoPlot : public testing::Test {
  protected:
   VideoPlot() {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "program/dispatch.h"
 #include "com232/port_setup.h"
 #include "params/transfer.h"
+#include "program/dispatch.h"
 #include "support/link_fixture.h"
 
 namespace kvor::live {
@@ -41,7 +41,8 @@ TEST_F(DisplayControls, EvaluationWindowEditsStayWithinTheModelsPixels) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    const wire::Field field = c.edit == Ctl::MainEvalBegin ? wire::Field::EvalBegin : wire::Field::EvalEnd;
+    const wire::Field field =
+        c.edit == Ctl::MainEvalBegin ? wire::Field::EvalBegin : wire::Field::EvalEnd;
     app.Params.A.Set(field, 77);
     app.Params.C.Set(field, 77);
     Commit(c.edit, c.typed);

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "support/parameter_names.h"
 #include "support/fake_ui.h"
+#include "support/parameter_names.h"
 #include "support/sim_ports.h"
 #include "support/virtual_pump.h"
 
@@ -14,9 +14,9 @@ namespace kvor::params {
 namespace {
 
 using enum wire::Field;
-using wire::HardwareType;
 using gui::Ctl;
 using gui::Graph;
+using wire::HardwareType;
 
 // An App on the test seams; the sensor's identity decides the layout.
 class PanelBinding : public testing::Test {
@@ -434,8 +434,9 @@ struct ModeCase {
 
 TEST_F(PanelBinding, HardwareModes1And3DimTheFourToleranceFields) {
   const ModeCase cases[] = {
-      {wire::Layout::A, 3, true}, {wire::Layout::A, 2, false}, {wire::Layout::A, 1, true},  {wire::Layout::A, 0, false},
-      {wire::Layout::B, 1, true}, {wire::Layout::B, 3, true},  {wire::Layout::B, 2, false},
+      {wire::Layout::A, 3, true},  {wire::Layout::A, 2, false}, {wire::Layout::A, 1, true},
+      {wire::Layout::A, 0, false}, {wire::Layout::B, 1, true},  {wire::Layout::B, 3, true},
+      {wire::Layout::B, 2, false},
   };
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(LayoutName(c.layout) + " " + std::to_string(c.mode));
@@ -455,8 +456,9 @@ TEST_F(PanelBinding, LayoutCAlwaysUndimsTheToleranceFields) {
 
 TEST_F(PanelBinding, PowerMode1DimsThePowerSlider) {
   const ModeCase cases[] = {
-      {wire::Layout::A, 1, true},  {wire::Layout::A, 0, false}, {wire::Layout::A, 2, false}, {wire::Layout::B, 1, true},
-      {wire::Layout::B, 2, false}, {wire::Layout::C, 1, true},  {wire::Layout::C, 2, false},
+      {wire::Layout::A, 1, true},  {wire::Layout::A, 0, false}, {wire::Layout::A, 2, false},
+      {wire::Layout::B, 1, true},  {wire::Layout::B, 2, false}, {wire::Layout::C, 1, true},
+      {wire::Layout::C, 2, false},
   };
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(LayoutName(c.layout) + " " + std::to_string(c.mode));
@@ -553,8 +555,11 @@ TEST_F(PanelBinding, ShowingAndReadingBackKeepsEveryValue) {
     wire::Layout layout;
     std::uint16_t subVersion;
   };
-  const RoundTrip cases[] = {
-      {wire::Layout::A, 0}, {wire::Layout::A, 317}, {wire::Layout::B, 318}, {wire::Layout::C, 315}, {wire::Layout::C, 316}};
+  const RoundTrip cases[] = {{wire::Layout::A, 0},
+                             {wire::Layout::A, 317},
+                             {wire::Layout::B, 318},
+                             {wire::Layout::C, 315},
+                             {wire::Layout::C, 316}};
   for (const RoundTrip& c : cases) {
     for (int variant = 0; variant < 2; ++variant) {
       SCOPED_TRACE(LayoutName(c.layout) + " " + std::to_string(c.subVersion) + " variant " +
@@ -567,7 +572,8 @@ TEST_F(PanelBinding, ShowingAndReadingBackKeepsEveryValue) {
       Show(app, c.layout);
       const wire::ParameterSet shown = set;
       EXPECT_EQ(shown, ValidSet(c.layout, variant));  // nothing needed correcting
-      Scramble(set, c.layout == wire::Layout::A || (c.layout == wire::Layout::C && c.subVersion < 316));
+      Scramble(set,
+               c.layout == wire::Layout::A || (c.layout == wire::Layout::C && c.subVersion < 316));
       Read(app, c.layout);
       EXPECT_EQ(set, shown);
     }
@@ -583,8 +589,10 @@ struct Chosen {
 
 TEST_F(PanelBinding, ShowAndReadChooseTheLayoutByThePresentationRule) {
   const Chosen cases[] = {
-      {37, 0, wire::HardwareType::None, wire::Layout::A},        {1000, 317, wire::HardwareType::Edge, wire::Layout::A},
-      {1000, 318, wire::HardwareType::Angled, wire::Layout::B},  {20020, 400, wire::HardwareType::KxLine, wire::Layout::C},
+      {37, 0, wire::HardwareType::None, wire::Layout::A},
+      {1000, 317, wire::HardwareType::Edge, wire::Layout::A},
+      {1000, 318, wire::HardwareType::Angled, wire::Layout::B},
+      {20020, 400, wire::HardwareType::KxLine, wire::Layout::C},
       {20020, 315, wire::HardwareType::KxLine, wire::Layout::C},
   };
   for (const Chosen& c : cases) {

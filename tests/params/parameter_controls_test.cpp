@@ -15,10 +15,10 @@ namespace {
 
 using enum wire::Field;
 using Callback = void (*)(app::App&, gui::Event);
-using wire::HardwareType;
 using gui::Ctl;
 using gui::Event;
 using gui::Graph;
+using wire::HardwareType;
 
 class ParameterControls : public testing::Test {
  protected:

@@ -273,7 +273,10 @@ struct ReadCase {
 
 TEST_F(ParameterFileTest, ReadsPresentReadableKeysAndKeepsEveryOtherField) {
   const ReadCase cases[] = {
-      {"only one key present", wire::Layout::A, "[PARA0]\r\nTeach-Value = 700\r\n", {{TeachValue, 700}}},
+      {"only one key present",
+       wire::Layout::A,
+       "[PARA0]\r\nTeach-Value = 700\r\n",
+       {{TeachValue, 700}}},
       {"16-bit field keeps the low 16 bits",
        wire::Layout::A,
        "[PARA0]\r\nPower = 66136\r\n",

@@ -5,10 +5,10 @@
 
 #include <fstream>
 
-#include "program/dispatch.h"
 #include "com232/port_setup.h"
 #include "gui/ring_items.h"
 #include "params/parameter_file.h"
+#include "program/dispatch.h"
 #include "support/link_fixture.h"
 
 namespace kvor::params {

@@ -16,11 +16,11 @@
 #include <system_error>
 #include <vector>
 
-#include "wire/parameter_set.h"
 #include "settings/ini_file.h"
 #include "support/fake_ui.h"
 #include "support/sim_ports.h"
 #include "support/virtual_pump.h"
+#include "wire/parameter_set.h"
 
 namespace kvor::program {
 namespace {
@@ -456,12 +456,12 @@ TEST_P(LayoutRoundTrip, StoresTheSensorsSetUnderItsSectionsAndRestoresOnlyAOrC) 
 
 INSTANTIATE_TEST_SUITE_P(
     Sensors, LayoutRoundTrip,
-    testing::Values(LayoutCase{"EdgeModelLayoutA", wire::HardwareType::Edge, 310, 1, wire::Layout::A,
-                               "PARA0", "PARA1", wire::Layout::A},
-                    LayoutCase{"UnidentifiedLayoutA", wire::HardwareType::None, 0, 0, wire::Layout::A,
-                               "PARA0", "PARA1", wire::Layout::A},
-                    LayoutCase{"UnknownTypeIsStoredAsNone", static_cast<wire::HardwareType>(7),
-                               316, 0, wire::Layout::A, "PARA0", "PARA1", wire::Layout::A},
+    testing::Values(LayoutCase{"EdgeModelLayoutA", wire::HardwareType::Edge, 310, 1,
+                               wire::Layout::A, "PARA0", "PARA1", wire::Layout::A},
+                    LayoutCase{"UnidentifiedLayoutA", wire::HardwareType::None, 0, 0,
+                               wire::Layout::A, "PARA0", "PARA1", wire::Layout::A},
+                    LayoutCase{"UnknownTypeIsStoredAsNone", static_cast<wire::HardwareType>(7), 316,
+                               0, wire::Layout::A, "PARA0", "PARA1", wire::Layout::A},
                     LayoutCase{"AngledModelLayoutBIsNotRestored", wire::HardwareType::Angled, 318,
                                2, wire::Layout::B, "PARA0-M", "PARA1-M", std::nullopt},
                     LayoutCase{"KxLineLayoutC", wire::HardwareType::KxLine, 400, 3, wire::Layout::C,

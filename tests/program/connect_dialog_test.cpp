@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "program/dispatch.h"
 #include "com232/link_check.h"
 #include "gui/ring_items.h"
+#include "program/dispatch.h"
 #include "support/link_fixture.h"
 
 namespace kvor::program {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "com232/port_setup.h"
-#include "wire/parameter_set.h"
 #include "support/link_fixture.h"
+#include "wire/parameter_set.h"
 
 namespace kvor::program {
 namespace {
@@ -21,7 +21,7 @@ struct Case {
   std::string modelLine0;   // first line of the model text box ("" = not checked)
   bool buttonsDimmed;
   std::string popup;      // text of the popup ("" = none)
-  wire::Layout layout;  // the layout the panels show
+  wire::Layout layout;    // the layout the panels show
   std::string evalItem0;  // first evaluation item ("" = not checked)
 };
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/app.h"
-#include "program/dispatch.h"
 #include "gui/context_help.h"
 #include "gui/qt/main_window.h"
 #include "gui/qt/qt_ui.h"
+#include "program/dispatch.h"
 #include "qt/qt_app.h"
 #include "qt/widget_input.h"
 #include "support/sim_ports.h"

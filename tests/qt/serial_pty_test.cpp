@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "program/lifecycle.h"
 #include "app/qt/qt_event_pump.h"
 #include "com232/link_check.h"
 #include "com232/port_setup.h"
 #include "com232/qt/qt_serial_ports.h"
+#include "program/lifecycle.h"
 #include "qt/qt_app.h"
 #include "support/fake_ui.h"
 #include "support/sim_process.h"

@@ -9,7 +9,6 @@ namespace {
 
 using enum Field;
 
-
 // A reply whose words are all different, and whose 32-bit pairs read as values whose sign or
 // half order would show a mistake.
 class ReplyDecoding : public testing::Test {

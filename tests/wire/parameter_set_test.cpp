@@ -13,7 +13,6 @@ namespace {
 
 using enum Field;
 
-
 std::vector<std::string_view> KeysOf(Layout layout) {
   std::vector<std::string_view> keys;
   for (const FieldSpec& fieldSpec : FieldsOf(layout)) keys.push_back(fieldSpec.key);

@@ -6,15 +6,13 @@
 #include <limits>
 #include <ostream>
 
-#include "wire/frame.h"
 #include "support/parameter_names.h"
+#include "wire/frame.h"
 
 namespace kvor::wire {
 namespace {
 
 using enum Field;
-
-
 
 constexpr Layout kLayouts[] = {Layout::A, Layout::B, Layout::C};
 

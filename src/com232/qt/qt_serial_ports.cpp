@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "wire/frame.h"
 #include "com232/port_names.h"
+#include "wire/frame.h"
 
 namespace kvor::com232 {
 

@@ -5,13 +5,13 @@
 #include <filesystem>
 
 #include "app/app.h"
-#include "program/dispatch.h"
-#include "program/lifecycle.h"
 #include "app/qt/qt_event_pump.h"
-#include "program/qt/termination.h"
 #include "com232/qt/qt_serial_ports.h"
 #include "gui/qt/main_window.h"
 #include "gui/qt/qt_ui.h"
+#include "program/dispatch.h"
+#include "program/lifecycle.h"
+#include "program/qt/termination.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
