@@ -36,6 +36,9 @@ class SerialPorts {
   virtual int Open(int port, int baud) = 0;
   virtual void Close(int port) = 0;
   virtual bool IsOpen(int port) const = 0;
+  // The port was open and its device went away (a USB adapter pulled, the line closed): it stays
+  // lost, and not open, until it is closed or opened again.
+  virtual bool IsLost(int port) const = 0;
   virtual void SetTimeout(int port, double seconds) = 0;
   virtual void SetCtsMode(int port, bool on) = 0;
   virtual void FlushIn(int port) = 0;

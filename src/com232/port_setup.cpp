@@ -1,6 +1,7 @@
 #include "com232/port_setup.h"
 
 #include <array>
+#include <string>
 
 #include "com232/receive.h"
 
@@ -57,6 +58,16 @@ int OpenSerialPort(app::App& app, int port, int baudIndex) {
   app::SetStatusText(app, OpenErrorText(result));
   app::ShowLinkStatus(app);
   return result;
+}
+
+bool PortLost(const app::App& app) {
+  return app.ports.IsLost(app.Link.ComPort);
+}
+
+void ShowPortLost(app::App& app) {
+  app::SetStatusText(app, "Port lost: COM" + std::to_string(app.Link.ComPort) +
+                              " - check the cable, then press CONNECT");
+  app::ShowLinkStatus(app);
 }
 
 }  // namespace kvor::com232

@@ -22,4 +22,9 @@ int OpenAndConfigure(app::App& app, int port, int baudIndex);
 // open result: 0 or more on success, a negative code otherwise. Callers close the port first.
 int OpenSerialPort(app::App& app, int port, int baudIndex);
 
+// The port the program talks to went away while open (a USB adapter pulled).
+bool PortLost(const app::App& app);
+// Says so plainly on the status line and in the connection dialog: which port, and what to do.
+void ShowPortLost(app::App& app);
+
 }  // namespace kvor::com232

@@ -71,7 +71,12 @@ void SimPorts::Close(int port) {
 
 bool SimPorts::IsOpen(int port) const {
   const Line* line = Find(port);
-  return line != nullptr && line->open;
+  return line != nullptr && line->open && !line->sensor->Vanished();
+}
+
+bool SimPorts::IsLost(int port) const {
+  const Line* line = Find(port);
+  return line != nullptr && line->open && line->sensor->Vanished();
 }
 
 void SimPorts::SetTimeout(int port, double seconds) {

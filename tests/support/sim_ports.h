@@ -31,6 +31,7 @@ class SimPorts : public com232::SerialPorts, public PumpSource {
   int Open(int port, int baud) override;
   void Close(int port) override;
   bool IsOpen(int port) const override;
+  bool IsLost(int port) const override;
   void SetTimeout(int port, double seconds) override;
   void SetCtsMode(int port, bool on) override;
   void FlushIn(int port) override;

@@ -104,6 +104,11 @@ bool QtSerialPorts::IsOpen(int port) const {
   return e != nullptr && !e->lost && e->serial->isOpen();
 }
 
+bool QtSerialPorts::IsLost(int port) const {
+  const Entry* e = Find(port);
+  return e != nullptr && e->lost;
+}
+
 // Reads and writes never block here: reads take only what is waiting and writes are handed to
 // the driver at once, so the time-out has nothing to bound.
 void QtSerialPorts::SetTimeout(int, double) {}

@@ -23,6 +23,7 @@ class QtSerialPorts : public QObject, public SerialPorts {
   int Open(int port, int baud) override;
   void Close(int port) override;
   bool IsOpen(int port) const override;
+  bool IsLost(int port) const override;
   void SetTimeout(int port, double seconds) override;
   void SetCtsMode(int port, bool on) override;
   void FlushIn(int port) override;
