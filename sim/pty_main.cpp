@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +39,10 @@ void Usage() {
       "                   [--sub-version V] [--pixels N] [--video-res R]\n"
       "                   [--calib-size N] [--baud-index I] [--answer-time SECONDS]\n"
       "                   [--trigger-period SECONDS] [--silent]\n"
+      "                   [--para0 W0,...,W14] [--para1 W0,...,W14]\n"
       "                   [--fault drop|delay|truncate|extend|prefix|garble|wrongcode:N[:VALUE]]\n"
-      "Creates DIR/ports/COMn (default: . and COM1) linked to the pseudo-terminal.\n");
+      "Creates DIR/ports/COMn (default: . and COM1) linked to the pseudo-terminal.\n"
+      "--para0/--para1 give the sensor's parameter records (RAM and EEPROM) as 15 words.\n");
 }
 
 int BaudOfSpeed(speed_t speed) {
@@ -86,6 +90,24 @@ bool ParseFault(std::string_view text, kvor::sim::Fault& fault) {
   return fault.replyNumber >= 1;
 }
 
+// Fifteen words 0..65535, separated by commas.
+bool ParseRecord(const char* text, std::array<std::uint16_t, 15>& record) {
+  const char* at = text;
+  for (std::size_t i = 0; i < record.size(); ++i) {
+    char* end = nullptr;
+    const long value = std::strtol(at, &end, 0);
+    if (end == at || value < 0 || value > 0xFFFF) return false;
+    record[i] = static_cast<std::uint16_t>(value);
+    if (i + 1 < record.size()) {
+      if (*end != ',') return false;
+      at = end + 1;
+    } else if (*end != '\0') {
+      return false;
+    }
+  }
+  return true;
+}
+
 void MakeRaw(int fd) {
   termios t{};
   if (tcgetattr(fd, &t) != 0) return;
@@ -103,6 +125,7 @@ int main(int argc, char** argv) {
   double triggerPeriod = -1.0;
   kvor::sim::Identity id;
   std::vector<kvor::sim::Fault> faults;
+  std::array<std::optional<std::array<std::uint16_t, 15>>, 2> records;
 
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -141,7 +164,14 @@ int main(int argc, char** argv) {
       id.baudIndex = std::atoi(next());
     else if (arg == "--answer-time")
       id.answerTime = std::atof(next());
-    else if (arg == "--trigger-period")
+    else if (arg == "--para0" || arg == "--para1") {
+      std::array<std::uint16_t, 15> record{};
+      if (!ParseRecord(next(), record)) {
+        Usage();
+        return 2;
+      }
+      records[arg == "--para0" ? 0 : 1] = record;
+    } else if (arg == "--trigger-period")
       triggerPeriod = std::atof(next());
     else if (arg == "--fault") {
       kvor::sim::Fault f;
@@ -199,6 +229,11 @@ int main(int argc, char** argv) {
   for (const auto& f : faults) sensor.AddFault(f);
   sensor.SetSilent(silent);
   if (triggerPeriod > 0) sensor.SetTriggerPeriod(triggerPeriod);
+  for (std::size_t which = 0; which < records.size(); ++which) {
+    if (!records[which]) continue;
+    sensor.Ram()[which] = *records[which];
+    sensor.Eeprom()[which] = *records[which];
+  }
 
   std::printf("kvor-mz-sim: COM%d -> %s (%s)\n", com, device.c_str(), link.c_str());
   std::fflush(stdout);

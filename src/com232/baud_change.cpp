@@ -36,9 +36,10 @@ void CC_CBTNChangeBaudRate(app::App& app, gui::Event event) {
     app.Link.ComPort = oldComPort;
   } else {
     app::SetStatusText(app, "Baudrate-change OK!");
-    // The sensor itself now talks at the new rate; discarding the dialog cannot take that back,
-    // so the new rate is also the one to go back to.
-    app.Link.SavedBaudIndex = app.Link.BaudIndex;
+    // The sensor on this port now talks at the new rate, and discarding the dialog cannot take
+    // that back: when this is the port discard goes back to, the new rate is the one to go back
+    // to. A change on another port (tried in the dialog) leaves the saved port's rate alone.
+    if (port == app.Link.SavedComPort) app.Link.SavedBaudIndex = app.Link.BaudIndex;
     app.ports.FlushIn(port);
     app.ports.FlushOut(port);
     app.ports.Close(port);

@@ -17,22 +17,20 @@ constexpr std::array<Tab, 4> kTabs = {{
     {Ctl::MainTabCalib, Panel::Calib},
 }};
 
+// Exactly one tab button is pressed at any time. The others are released when a tab is chosen
+// (its commit), not when the mouse goes down on it: a press dragged off the button never commits,
+// and a press from the keyboard (Space) commits without a mouse press at all.
 void OnTab(app::App& app, int index, Event event) {
+  if (event != Event::Commit) return;
   Ui& ui = app.ui;
   const Tab& own = kTabs[index];
-  if (event == Event::LeftClick) {
-    for (const Tab& t : kTabs) {
-      if (t.button != own.button) ui.SetInt(t.button, 0);
-    }
-  } else if (event == Event::Commit) {
-    const Rect place = ui.PanelBounds(own.panel);
-    ui.MovePanel(own.panel, place.left, place.top);
-    ui.SetInt(own.button, 1);  // a second click keeps it pressed
-    for (const Tab& t : kTabs) {
-      if (t.panel != own.panel) ui.ShowPanel(t.panel, false);
-    }
-    ui.ShowPanel(own.panel, true);
+  const Rect place = ui.PanelBounds(own.panel);
+  ui.MovePanel(own.panel, place.left, place.top);
+  for (const Tab& t : kTabs) {
+    ui.SetInt(t.button, t.button == own.button ? 1 : 0);  // a second click keeps it pressed
+    if (t.panel != own.panel) ui.ShowPanel(t.panel, false);
   }
+  ui.ShowPanel(own.panel, true);
 }
 
 void HideOnClick(app::App& app, Ctl box, Event event) {

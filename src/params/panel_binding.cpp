@@ -104,7 +104,10 @@ std::size_t IndexOf(Layout layout) {
   return static_cast<std::size_t>(layout);
 }
 
-// 32-bit fields are shown and scaled as the sensor's unsigned words.
+// The slope is a scale and never negative: its words are taken unsigned. Micrometre values
+// (teach, tolerances, offset) are signed: a negative one shows with its minus sign, not as the
+// four-thousand-odd millimetres its words would read unsigned. Either way the value read back is
+// the same 32 bits.
 double Unsigned(std::int32_t value) {
   return static_cast<double>(wire::Unsigned32(value));
 }
@@ -123,7 +126,7 @@ void WriteBoundControls(gui::Ui& ui, const ParameterSet& set) {
     if (b.unit == Unit::Whole) {
       ui.SetInt(b.ctl, value);
     } else {
-      ui.SetReal(b.ctl, Unsigned(value) / 1000.0);
+      ui.SetReal(b.ctl, value / 1000.0);
     }
   }
 }
@@ -145,7 +148,8 @@ struct Scale {
 };
 
 Scale ScaleOf(const ParameterSet& set) {
-  return {Unsigned(set.Get(Field::UmSlope)) / 1024.0, Unsigned(set.Get(Field::UmOffset))};
+  return {Unsigned(set.Get(Field::UmSlope)) / 1024.0,
+          static_cast<double>(set.Get(Field::UmOffset))};
 }
 
 // Layouts A and C: the millimetre fields follow the pixel fields through the set's scale.

@@ -49,10 +49,12 @@ std::string_view KeyOf(Layout layout, const wire::FieldSpec& fieldSpec) {
 
 }  // namespace
 
-bool WriteParameterFile(const wire::ParameterState& state, Layout layout,
+bool WriteParameterFile(const wire::ParameterState& state, std::optional<Layout> fileLayout,
                         const std::filesystem::path& file) {
-  const ParameterSet& set = state.SetOf(layout);
   settings::IniDocument doc;
+  if (!fileLayout) return settings::WriteIniFile(file, doc);
+  const Layout layout = *fileLayout;
+  const ParameterSet& set = state.SetOf(layout);
   // Get reads 16-bit fields unsigned and 32-bit fields signed, as the file stores them; the
   // table lists para0 first, so its section comes first.
   for (const wire::FieldSpec& fieldSpec : wire::FieldsOf(layout)) {
@@ -61,7 +63,7 @@ bool WriteParameterFile(const wire::ParameterState& state, Layout layout,
   return settings::WriteIniFile(file, doc);
 }
 
-ParameterFileResult ReadParameterFile(wire::ParameterState& state, Layout layout,
+ParameterFileResult ReadParameterFile(wire::ParameterState& state, std::optional<Layout> fileLayout,
                                       const std::filesystem::path& file) {
   const settings::IniReadResult read = settings::ReadIniFile(file);
   switch (read.status) {
@@ -74,6 +76,8 @@ ParameterFileResult ReadParameterFile(wire::ParameterState& state, Layout layout
   }
 
   ParameterFileResult result{.status = ParameterFileStatus::kRead};
+  if (!fileLayout) return result;
+  const Layout layout = *fileLayout;
   ParameterSet& set = state.SetOf(layout);
   for (const wire::FieldSpec& fieldSpec : wire::FieldsOf(layout)) {
     // GetInt gives nullopt for a missing key and for anything that is not a signed 32-bit

@@ -6,15 +6,17 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "wire/parameter_set.h"
 
 namespace kvor::params {
 
 // Writes every field of the layout's set, para0 section first, keys in table order: 16-bit fields
-// unsigned, 32-bit fields signed. The file is replaced as a whole; false when it could not be
-// written, and then any old file stays as it was.
-bool WriteParameterFile(const wire::ParameterState& state, wire::Layout layout,
+// unsigned, 32-bit fields signed; no layout (no sensor identified) writes a file without sections.
+// The file is replaced as a whole; false when it could not be written, and then any old file
+// stays as it was.
+bool WriteParameterFile(const wire::ParameterState& state, std::optional<wire::Layout> layout,
                         const std::filesystem::path& file);
 
 enum class ParameterFileStatus : std::uint8_t {
@@ -33,8 +35,9 @@ struct ParameterFileResult {
 // Reads the layout's two sections into its set. Each present, readable key overwrites its field
 // (a 16-bit field keeps the low 16 bits, a 32-bit field the whole value); a missing or unreadable
 // key leaves its field alone. No range checks: the panels correct what they show. The sets of
-// the other layouts are never touched.
-ParameterFileResult ReadParameterFile(wire::ParameterState& state, wire::Layout layout,
+// the other layouts are never touched; with no layout nothing is.
+ParameterFileResult ReadParameterFile(wire::ParameterState& state,
+                                      std::optional<wire::Layout> layout,
                                       const std::filesystem::path& file);
 
 }  // namespace kvor::params

@@ -56,7 +56,7 @@ void SaveToFile(app::App& app) {
     app::ShowOnStatusLine(app, "Parameter saving to file failed!");
     return;
   }
-  const Layout layout = wire::PresentationLayout(app.Sensor);
+  const std::optional<Layout> layout = wire::FileLayout(app.Sensor);
   std::error_code ec;
   if (std::filesystem::exists(*path, ec)) {
     if (!app.ui.ConfirmPopup("ATTENTION!", "Parameter-File already exists - overwrite ?")) {
@@ -158,7 +158,7 @@ void CC_BTNGet(app::App& app, gui::Event event) {
       app::ShowOnStatusLine(app, "Parameter not read from file!");
       return;
     }
-    if (ReadParameterFile(app.Params, wire::PresentationLayout(app.Sensor), *path).status !=
+    if (ReadParameterFile(app.Params, wire::FileLayout(app.Sensor), *path).status !=
         ParameterFileStatus::kRead) {
       app::ShowOnStatusLine(app, "Parameter not read from file!");
       return;

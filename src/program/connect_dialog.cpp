@@ -180,7 +180,7 @@ void CC_CBTNDiscardComSetting(app::App& app, Event event) {
   if (reopen && link.CommType == 0) {
     app.ports.Close(triedPort);
     if (com232::OpenSerialPort(app, link.ComPort, link.BaudIndex) == 0) {
-      program::ConnectSensor(app, link.ComPort);
+      program::ConnectSensor(app, link.ComPort, OnNoEcho::Report);
       program::ApplyUiState(app);
     }
   }

@@ -103,11 +103,15 @@ int ReadHardwareInfo(app::App& app) {
   return 1;
 }
 
-void ConnectSensor(app::App& app, int port) {
+void ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho) {
   SendDummyFrame(app, port);
   app.pump.Delay(kStepPause);
   if (EchoCheck(app, port) != 1) {
-    OpenConnectionDialog(app);
+    if (onNoEcho == OnNoEcho::OfferDialog) {
+      OpenConnectionDialog(app);
+    } else {
+      gui::SetSensorControlsDimmed(app, 1);
+    }
     app::ShowLinkStatus(app);
     return;
   }

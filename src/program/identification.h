@@ -1,6 +1,7 @@
 // The connect sequence: is a K-VOR MZ sensor on the port, which one, and what may be done with it.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "app/app.h"
@@ -12,7 +13,11 @@ inline constexpr int kFirmwareTextBytes = 72;
 // Dummy frame, echo check, firmware and hardware information, compatibility checks, the
 // sensor's parameters from RAM and its calibration information; the outcome on the status line
 // and in the connection dialog. An echo check that fails opens the connection dialog.
-void ConnectSensor(app::App& app, int port);
+// When the echo check fails: open the connection dialog (start-up, try-to-connect), or only
+// report it (going back to the old port on discard, where reopening the dialog would leave the
+// operator no way out of it).
+enum class OnNoEcho : std::uint8_t { OfferDialog, Report };
+void ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho = OnNoEcho::OfferDialog);
 
 // Raw read of the firmware text (command 7). Returns the number of bytes that were waiting
 // (72 or more on success); App::FirmwareText and StatusText take the text.

@@ -51,6 +51,9 @@ std::string DateText() {
 
 void LoadDefaults(App& app) {
   wire::SetDefaults(app.Params);
+  // The panels start with the default set on show, so a first start without a sensor or a
+  // settings file shows the same values the graph is drawn from, not the forms' own zeros.
+  params::ShowParameterSetA(app);
   app.Link = LinkState{};
   app.ui.SetInt(Ctl::ConnectCommType, app.Link.CommType);
   app.ui.SetInt(Ctl::ConnectComPort, app.Link.ComPort);

@@ -329,4 +329,16 @@ Layout PresentationLayout(const SensorIdentity& sensor) {
   return sensor.HardwareSubVersion < kSubVersionLayoutB ? Layout::A : Layout::B;
 }
 
+std::optional<Layout> FileLayout(const SensorIdentity& sensor) {
+  switch (sensor.Type) {
+    case HardwareType::KxLine:
+      return Layout::C;
+    case HardwareType::Edge:
+    case HardwareType::Angled:
+      return sensor.HardwareSubVersion < kSubVersionLayoutB ? Layout::A : Layout::B;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace kvor::wire

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -91,5 +92,9 @@ Layout ConversionLayout(const SensorIdentity& sensor);
 // Which layout the panels, files and displays use: hardware type 3 C, else sub-version below
 // 318 A, else B.
 Layout PresentationLayout(const SensorIdentity& sensor);
+// Which layout a parameter file holds: by the hardware type first (3: C; 1 or 2: A below
+// sub-version 318, else B); none before a sensor is identified (type 0), whose file has no
+// sections at all.
+std::optional<Layout> FileLayout(const SensorIdentity& sensor);
 
 }  // namespace kvor::wire

@@ -11,19 +11,24 @@ namespace {
 
 class Navigation : public test::LinkFixture {
  protected:
-  void Click(Ctl ctl) {
-    program::Dispatch(app, ctl, Event::LeftClick);
-    program::Dispatch(app, ctl, Event::Commit);
+  Navigation() {
+    ui.onEvent = [this](Ctl c, Event e) { program::Dispatch(app, c, e); };
   }
-  void RightClick(Ctl ctl) { program::Dispatch(app, ctl, Event::RightClick); }
+  void Click(Ctl ctl) { ui.Click(ctl); }
+  void RightClick(Ctl ctl) { ui.RightClick(ctl); }
+  int PressedTabs() const {
+    int pressed = 0;
+    for (Ctl c : {Ctl::MainTabPara1, Ctl::MainTabPara2, Ctl::MainTabRecorder, Ctl::MainTabCalib}) {
+      pressed += ui.GetInt(c);
+    }
+    return pressed;
+  }
 };
 
 TEST_F(Navigation, ATabButtonShowsItsPanelAndReleasesTheOthers) {
   PlacePanels(ui);
   ui.SetInt(Ctl::MainTabPara1, 1);
   ui.ShowPanel(Panel::Para1, true);
-  // The toolkit flips a toggle on its own before the program hears of the click.
-  ui.SetInt(Ctl::MainTabCalib, 1);
   Click(Ctl::MainTabCalib);
   EXPECT_EQ(ui.GetInt(Ctl::MainTabCalib), 1);
   for (Ctl c : {Ctl::MainTabPara1, Ctl::MainTabPara2, Ctl::MainTabRecorder}) {
@@ -37,10 +42,25 @@ TEST_F(Navigation, ATabButtonShowsItsPanelAndReleasesTheOthers) {
 
 TEST_F(Navigation, PressingThePressedTabKeepsItPressedAndItsPanelShown) {
   Click(Ctl::MainTabPara2);
-  ui.SetInt(Ctl::MainTabPara2, 0);  // the toolkit released it on the second click
-  Click(Ctl::MainTabPara2);
+  Click(Ctl::MainTabPara2);  // the toolkit releases it; the program presses it again
   EXPECT_EQ(ui.GetInt(Ctl::MainTabPara2), 1);
+  EXPECT_EQ(PressedTabs(), 1);
   EXPECT_TRUE(ui.IsPanelVisible(Panel::Para2));
+}
+
+// The keyboard chooses a tab without a mouse press, and a mouse press dragged off a tab never
+// commits: either way exactly one tab stays pressed, the one whose panel shows.
+TEST_F(Navigation, KeyboardAndAbandonedPressesKeepExactlyOneTabPressed) {
+  Click(Ctl::MainTabPara1);
+  ui.PressSpace(Ctl::MainTabRecorder);
+  EXPECT_EQ(ui.GetInt(Ctl::MainTabRecorder), 1);
+  EXPECT_EQ(PressedTabs(), 1);
+  EXPECT_TRUE(ui.IsPanelVisible(Panel::Recorder));
+
+  program::Dispatch(app, Ctl::MainTabCalib, Event::LeftClick);  // pressed, then dragged off
+  EXPECT_EQ(PressedTabs(), 1);
+  EXPECT_EQ(ui.GetInt(Ctl::MainTabRecorder), 1);
+  EXPECT_TRUE(ui.IsPanelVisible(Panel::Recorder));
 }
 
 TEST_F(Navigation, RightClickTogglesTheHelpBesideTheControl) {

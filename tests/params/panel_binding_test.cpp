@@ -133,14 +133,21 @@ TEST_F(PanelBinding, MillimetreFieldsOfLayoutAFollowSlopeAndOffset) {
   EXPECT_DOUBLE_EQ(app.UmOffset, 3000.0);
 }
 
-TEST_F(PanelBinding, ScaleAndOffsetAreTakenAsUnsigned32Bit) {
+// The slope's words are a scale, taken unsigned; a negative micrometre offset keeps its sign (read
+// unsigned it would show as 4294967.295 mm and push every teach entry to pixel 1).
+TEST_F(PanelBinding, SlopeIsTakenUnsignedAndANegativeOffsetKeepsItsSign) {
   app.Params.A.Set(UmOffset, -1);
   app.Params.A.Set(UmSlope, -1024);
   app.Params.A.Set(TeachValue, 0);
   ShowParameterSetA(app);
-  EXPECT_DOUBLE_EQ(app.UmOffset, 4294967295.0);
+  EXPECT_DOUBLE_EQ(app.UmOffset, -1.0);
   EXPECT_DOUBLE_EQ(app.UmScale, 4294966272.0 / 1024);
-  EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::Para2TeachMm), 4294967.295);
+  EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::Para2TeachMm), -0.001);
+  EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::CalibStart), -1.0);
+
+  ReadParameterPanelsA(app);
+  EXPECT_EQ(app.Params.A.Get(UmOffset), -1);
+  EXPECT_EQ(app.Params.A.Get(UmSlope), -1024) << "the same 32 bits come back";
 }
 
 TEST_F(PanelBinding, LayoutCTakesItsOwnScaleForTheMillimetreFields) {

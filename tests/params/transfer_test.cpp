@@ -112,6 +112,7 @@ TEST_F(TransferFile, SavingToANewFileWritesItAndLeavesTransmitStanding) {
 }
 
 TEST_F(TransferFile, AnExistingFileIsOverwrittenOnlyWhenTheOperatorSaysSo) {
+  app.Sensor.Type = wire::HardwareType::Edge;
   Target(TransferTarget::File);
   std::ofstream(File()) << "old";
   ui.AnswerNextFileSelect(File());
@@ -149,6 +150,7 @@ TEST_F(TransferFile, AFileReadShowsTheSetWithoutTouchingTheSensor) {
   wire::SetDefaults(saved);
   saved.A.Set(wire::Field::TeachValue, 345);
   ASSERT_TRUE(WriteParameterFile(saved, wire::Layout::A, File()));
+  app.Sensor.Type = wire::HardwareType::Edge;
   Target(TransferTarget::File);
   ui.AnswerNextFileSelect(File());
   Press(Ctl::MainGet);
@@ -156,6 +158,28 @@ TEST_F(TransferFile, AFileReadShowsTheSetWithoutTouchingTheSensor) {
   EXPECT_EQ(ui.GetInt(Ctl::Para2TeachPx), 345);
   EXPECT_EQ(ui.StatusLine(), "Parameter read from file!");
   EXPECT_TRUE(sensor.FrameLog().empty());
+}
+
+// Before a sensor is identified the program knows no layout: a saved file has no sections, and
+// reading a file changes no set.
+TEST_F(TransferFile, WithoutAnIdentifiedSensorTheFileHasNoSectionsAndReadingChangesNothing) {
+  ASSERT_EQ(app.Sensor.Type, wire::HardwareType::None);
+  Target(TransferTarget::File);
+  ui.AnswerNextFileSelect(File());
+  Press(Ctl::MainSend);
+  std::ifstream in(File(), std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(text.find('['), std::string::npos) << text;
+
+  wire::ParameterState other;
+  wire::SetDefaults(other);
+  for (wire::ParameterSet* set : {&other.A, &other.C}) set->Set(wire::Field::TeachValue, 345);
+  ASSERT_TRUE(WriteParameterFile(other, wire::Layout::A, File()));
+  ui.AnswerNextFileSelect(File());
+  Press(Ctl::MainGet);
+  EXPECT_EQ(ui.StatusLine(), "Parameter read from file!");
+  EXPECT_NE(app.Params.A.Get(wire::Field::TeachValue), 345);
+  EXPECT_NE(app.Params.C.Get(wire::Field::TeachValue), 345);
 }
 
 TEST_F(TransferFile, ALayoutAFileReadOnALayoutBSensorChangesNothing) {

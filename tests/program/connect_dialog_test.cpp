@@ -164,6 +164,44 @@ TEST_F(ConnectDialog, ABaudChangeSentToAnotherPortTimesOutAndKeepsTheOpenPort) {
   EXPECT_EQ(com232::EchoCheck(app, app.Link.ComPort), 1);
 }
 
+// Trying a second sensor and changing its rate must not change the rate discard goes back to: the
+// first sensor still talks at its own.
+TEST_F(ConnectDialog, DiscardAfterABaudChangeOnATriedPortTalksToTheOldSensorAtItsRate) {
+  sim::SensorModel second;
+  ports.Attach(7, second);
+  Open();
+  ui.SetInt(Ctl::ConnectComPort, 7);
+  Press(Ctl::ConnectTryToConnect);
+  ASSERT_TRUE(ports.IsOpen(7));
+  ui.SetInt(Ctl::ConnectBaudRate, 4);
+  Press(Ctl::ConnectChangeBaudRate);
+  ASSERT_EQ(second.BaudIndex(), 4);
+
+  Press(Ctl::ConnectDiscard);
+  EXPECT_EQ(app.Link.ComPort, 1);
+  EXPECT_EQ(app.Link.BaudIndex, 1);
+  EXPECT_EQ(ports.BaudOf(1), 19200);
+  EXPECT_EQ(ui.StatusLine(), sensor.GetIdentity().firmwareText) << "the old sensor answers";
+  EXPECT_EQ(com232::EchoCheck(app, app.Link.ComPort), 1);
+}
+
+// Going back to an old port whose sensor has gone silent reports it; it does not reopen the
+// dialog the operator just left.
+TEST_F(ConnectDialog, DiscardBackToASilentPortReportsItAndLeavesTheDialogClosed) {
+  sim::SensorModel second;
+  ports.Attach(7, second);
+  Open();
+  ui.SetInt(Ctl::ConnectComPort, 7);
+  Press(Ctl::ConnectTryToConnect);
+  sensor.SetSilent(true);
+  Press(Ctl::ConnectDiscard);
+  EXPECT_FALSE(ui.IsPanelVisible(Panel::Connect));
+  EXPECT_EQ(ui.GetInt(Ctl::MainConnect), 0);
+  EXPECT_EQ(ui.StatusLine(), "Timeout-RS-232...");
+  EXPECT_TRUE(ports.IsOpen(1));
+  EXPECT_TRUE(ui.IsDimmed(Ctl::MainRun)) << "no sensor answers on the port";
+}
+
 TEST_F(ConnectDialog, ALateBaudAcknowledgementKeepsTheOldRate) {
   Open();
   sensor.AddFault({1, sim::FaultKind::Delay, 2.0});

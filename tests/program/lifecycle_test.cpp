@@ -51,6 +51,33 @@ TEST_F(Lifecycle, APortThatCannotOpenIsReportedAndNoFrameIsSent) {
   EXPECT_TRUE(sensor.FrameLog().empty());
 }
 
+// Without a sensor and without a settings file the panels show the default set the graphs are
+// drawn from, not the forms' own zeros.
+TEST_F(Lifecycle, AFirstStartWithoutASensorShowsTheDefaultSetOnThePanels) {
+  sensor.Vanish();
+  Startup(app);
+  const std::pair<Ctl, double> shown[] = {{Ctl::MainEvalBegin, 1},
+                                          {Ctl::MainEvalEnd, 1024},
+                                          {Ctl::Para1EvalMode, 1},
+                                          {Ctl::Para1UpperTolPx, 100},
+                                          {Ctl::Para1LowerTolPx, 100},
+                                          {Ctl::Para1Average, 2},
+                                          {Ctl::Para1Polarity, 1},
+                                          {Ctl::Para1HardwareMode, 1},
+                                          {Ctl::Para2Power, 500},
+                                          {Ctl::Para2PowerMode, 1},
+                                          {Ctl::Para2VideoThreshold, 25},
+                                          {Ctl::Para2TeachPx, 512},
+                                          {Ctl::Para2TriggerThreshold, 256},
+                                          {Ctl::Para1UpperTolMm, 0.1},
+                                          {Ctl::CalibSlope, 1.0},
+                                          {Ctl::CalibStart, 32767},
+                                          {Ctl::Para2TeachMm, 0.512 + 32.767}};
+  for (const auto& [ctl, value] : shown) {
+    EXPECT_DOUBLE_EQ(ui.GetReal(ctl), value) << gui::InfoOf(ctl).name;
+  }
+}
+
 TEST_F(Lifecycle, DefaultsAreTheStartUpValues) {
   app.StopFlag = 0;
   app.Link.ComPort = 9;

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,6 +130,10 @@ struct Implementation {
   const char* name;
   Factory make;
 };
+
+void PrintTo(const Implementation& implementation, std::ostream* os) {
+  *os << implementation.name;
+}
 
 class UiContract : public ::testing::TestWithParam<Implementation> {
  protected:
