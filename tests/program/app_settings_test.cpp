@@ -10,16 +10,15 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
-#include <random>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "wire/parameter_set.h"
 #include "settings/ini_file.h"
 #include "support/fake_ui.h"
 #include "support/sim_ports.h"
+#include "support/temp_dir.h"
 #include "support/virtual_pump.h"
 
 namespace kvor::program {
@@ -96,23 +95,9 @@ void ExpectSameSets(const wire::ParameterState& actual, const wire::ParameterSta
   }
 }
 
-// A fresh folder per test, removed afterwards.
+// The settings file in a fresh folder per test.
 class AppSettingsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    std::ranges::replace(name, '/', '_');
-    dir_ = fs::temp_directory_path() /
-           ("kvor_app_settings_" + name + "_" + std::to_string(std::random_device{}()));
-    ASSERT_TRUE(fs::create_directories(dir_));
-    file_ = dir_ / "MZ-Vediv.ini";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   std::string Slurp() const {
     std::ifstream in(file_, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -124,8 +109,8 @@ class AppSettingsTest : public testing::Test {
     return read.doc;
   }
 
-  fs::path dir_;
-  fs::path file_;
+  test::TempDir dir_{"app_settings"};
+  fs::path file_ = dir_ / "MZ-Vediv.ini";
   Program first;
 };
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "support/link_fixture.h"
-#include "support/sim_process.h"
 
 #include <fstream>
 
@@ -71,7 +70,6 @@ TEST_F(Lifecycle, DefaultsAreTheStartUpValues) {
 }
 
 TEST_F(Lifecycle, CloseWritesSettingsStopsWaitsClosesAndQuits) {
-  app.ProgramDir = test::FreshDir("kvor_lifecycle_close");
   Startup(app);
   ASSERT_FALSE(std::filesystem::exists(app.SettingsPath));
   app.StopFlag = 0;  // as while run mode is active

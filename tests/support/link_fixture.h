@@ -10,7 +10,7 @@
 #include "sim/sensor_model.h"
 #include "support/fake_ui.h"
 #include "support/sim_ports.h"
-#include "support/sim_process.h"
+#include "support/temp_dir.h"
 #include "support/virtual_pump.h"
 
 namespace kvor::test {
@@ -20,12 +20,8 @@ namespace kvor::test {
 struct Rig {
   explicit Rig(sim::Identity identity = {}) : sensor(std::move(identity)) {
     ports.Attach(1, sensor);
-    app.ProgramDir = FreshDir("kvor_app");
+    app.ProgramDir = programDir.path();
     program::LoadDefaults(app);
-  }
-  ~Rig() {
-    std::error_code ec;
-    std::filesystem::remove_all(app.ProgramDir, ec);
   }
   Rig(const Rig&) = delete;
   Rig& operator=(const Rig&) = delete;
@@ -37,6 +33,7 @@ struct Rig {
     return codes;
   }
 
+  TempDir programDir{"app"};  // App::ProgramDir; removed with the rig
   FakeUi ui;
   VirtualPump pump;
   SimPorts ports{pump};
