@@ -4,7 +4,7 @@
 
 #include "program/dispatch.h"
 #include "gui/context_help.h"
-#include "support/link_fixture.h"
+#include "support/rig.h"
 
 namespace kvor::gui {
 namespace {

@@ -5,7 +5,7 @@
 #include "program/dispatch.h"
 #include "com232/port_setup.h"
 #include "params/transfer.h"
-#include "support/link_fixture.h"
+#include "support/rig.h"
 
 namespace kvor::live {
 namespace {

@@ -9,7 +9,7 @@
 #include "com232/port_setup.h"
 #include "gui/ring_items.h"
 #include "params/parameter_file.h"
-#include "support/link_fixture.h"
+#include "support/rig.h"
 
 namespace kvor::params {
 namespace {

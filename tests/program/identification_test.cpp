@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "com232/port_setup.h"
+#include "program/lifecycle.h"
 #include "wire/parameter_set.h"
-#include "support/link_fixture.h"
+#include "support/rig.h"
 
 namespace kvor::program {
 namespace {

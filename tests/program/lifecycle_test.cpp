@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/link_fixture.h"
+#include "support/rig.h"
 
 #include <fstream>
 
