@@ -16,10 +16,7 @@
 
 #include "wire/parameter_set.h"
 #include "settings/ini_file.h"
-#include "support/fake_ui.h"
-#include "support/sim_ports.h"
-#include "support/temp_dir.h"
-#include "support/virtual_pump.h"
+#include "support/rig.h"
 
 namespace kvor::program {
 namespace {
@@ -41,8 +38,8 @@ constexpr int kPixelCount = 4096;  // the start-up PixelCount
 
 // One run of the program: its own user interface and state with the built-in defaults. The
 // connection dialog starts as its form does, at COM1 and 19200 baud.
-struct Program {
-  Program() {
+struct Program : test::Rig {
+  Program() : Rig(test::Start::Bare) {
     ui.SetInt(Ctl::ConnectComPort, 1);
     ui.SetInt(Ctl::ConnectBaudRate, 1);
   }
@@ -60,11 +57,6 @@ struct Program {
   // The power slider is written by both bindings, each from its own set, so it tells which set
   // the panels show; it stays 0 while nothing has been shown.
   int ShownPower() const { return ui.GetInt(Ctl::Para2Power); }
-
-  test::FakeUi ui;
-  test::VirtualPump pump;
-  test::SimPorts ports{pump};
-  app::App app{ui, ports, pump};
 };
 
 std::string Crlf(std::initializer_list<std::string_view> lines) {
