@@ -21,6 +21,7 @@
 #include "program/lifecycle.h"
 #include "support/fake_ui.h"
 #include "support/sim_process.h"
+#include "support/temp_dir.h"
 
 namespace {
 std::atomic<long long> g_allocations{0};
@@ -56,15 +57,12 @@ QCoreApplication& Qt() {
 
 struct Rig {
   explicit Rig(std::vector<std::string> simArgs, int baudIndex)
-      : dir(kvor::test::FreshDir("kvor_bench")),
-        sim(dir, 1, std::move(simArgs)),
-        ports(dir),
-        app(ui, ports, pump) {
+      : sim(dir.path(), 1, std::move(simArgs)), ports(dir.path()), app(ui, ports, pump) {
     kvor::program::LoadDefaults(app);
     app.Link.BaudIndex = baudIndex;
     ok = sim.Ready() && kvor::com232::OpenSerialPort(app, 1, baudIndex) == 0;
   }
-  std::filesystem::path dir;
+  kvor::test::TempDir dir{"bench"};
   kvor::test::SimProcess sim;
   kvor::test::FakeUi ui;
   kvor::com232::QtSerialPorts ports;

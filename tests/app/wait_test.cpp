@@ -4,7 +4,7 @@
 
 #include "com232/link_check.h"
 #include "com232/port_setup.h"
-#include "support/link_fixture.h"
+#include "support/rig.h"
 
 namespace kvor::app {
 namespace {

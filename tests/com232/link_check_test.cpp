@@ -4,7 +4,7 @@
 
 #include "com232/port_setup.h"
 #include "com232/receive.h"
-#include "support/link_fixture.h"
+#include "support/rig.h"
 
 namespace kvor::com232 {
 namespace {

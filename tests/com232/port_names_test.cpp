@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/temp_dir.h"
+
 namespace kvor::com232 {
 namespace {
 
@@ -24,15 +26,13 @@ TEST(PortNames, NumbersMapToSerialUsbAndAcmDevices) {
 }
 
 TEST(PortNames, LinkInProgramDirectoryWinsOverStandardDevice) {
-  const auto dir = std::filesystem::temp_directory_path() / "kvor_port_names_test";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir / "ports");
+  const test::TempDir dir("port_names");
+  std::filesystem::create_directory(dir / "ports");
   std::ofstream(dir / "ports" / "COM7") << "";
-  EXPECT_EQ(DeviceOf(7, dir), (dir / "ports" / "COM7").string());
-  EXPECT_EQ(DeviceOf(8, dir), "/dev/ttyS7");
-  EXPECT_EQ(DeviceOf(200, dir), "");
-  EXPECT_EQ(DeviceOf(256, dir), "");
-  std::filesystem::remove_all(dir);
+  EXPECT_EQ(DeviceOf(7, dir.path()), (dir / "ports" / "COM7").string());
+  EXPECT_EQ(DeviceOf(8, dir.path()), "/dev/ttyS7");
+  EXPECT_EQ(DeviceOf(200, dir.path()), "");
+  EXPECT_EQ(DeviceOf(256, dir.path()), "");
 }
 
 }  // namespace

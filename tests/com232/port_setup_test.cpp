@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "com232/link_check.h"
-#include "support/link_fixture.h"
+#include "support/rig.h"
 
 namespace kvor::com232 {
 namespace {

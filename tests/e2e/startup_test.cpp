@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "support/sim_process.h"
+#include "support/temp_dir.h"
 
 namespace kvor {
 namespace {
@@ -36,10 +37,10 @@ std::string ReadAll(const std::filesystem::path& file) {
 }
 
 TEST(EndToEnd, IdentifiesTheSensorAndLeavesACorrectSettingsFileOnClose) {
-  const auto dir = test::FreshDir("kvor_e2e_close");
-  test::SimProcess sim(dir, 1, {"--log", "--model", "10160", "--sub-version", "317"});
+  const test::TempDir dir("e2e_close");
+  test::SimProcess sim(dir.path(), 1, {"--log", "--model", "10160", "--sub-version", "317"});
   ASSERT_TRUE(sim.Ready()) << sim.Output();
-  test::ChildProcess program(InstallProgram(dir), {}, dir / "kvor-mz.log",
+  test::ChildProcess program(InstallProgram(dir.path()), {}, dir / "kvor-mz.log",
                              {"QT_QPA_PLATFORM=offscreen"});
   // Dummy, echo, firmware, hardware, para0 and para1 from RAM: the sensor is identified.
   const std::string para1 = "00 55 00 02 00 01";
@@ -55,14 +56,13 @@ TEST(EndToEnd, IdentifiesTheSensorAndLeavesACorrectSettingsFileOnClose) {
   EXPECT_NE(settings.find("[PARA0]\r\nPower = 500\r\n"), std::string::npos);
   EXPECT_NE(settings.find("Teach-Value = 512\r\n"), std::string::npos)
       << "the sensor's own teach value (half its 1024 pixels) was fetched";
-  std::filesystem::remove_all(dir);
 }
 
 TEST(EndToEnd, StartsOpensCom1At19200AndChecksTheLine) {
-  const auto dir = test::FreshDir("kvor_e2e_startup");
-  test::SimProcess sim(dir, 1, {"--log"});
+  const test::TempDir dir("e2e_startup");
+  test::SimProcess sim(dir.path(), 1, {"--log"});
   ASSERT_TRUE(sim.Ready()) << sim.Output();
-  test::ChildProcess program(InstallProgram(dir), {}, dir / "kvor-mz.log",
+  test::ChildProcess program(InstallProgram(dir.path()), {}, dir / "kvor-mz.log",
                              {"QT_QPA_PLATFORM=offscreen"});
   ASSERT_TRUE(program.Running());
   // The dummy frame, then the echo request, both at 19200 baud (the simulator hears only that).

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "support/link_fixture.h"
+#include "support/rig.h"
 
 namespace kvor::gui {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gui/ring_items.h"
-#include "support/link_fixture.h"
+#include "support/rig.h"
 
 namespace kvor::gui {
 namespace {

@@ -4,16 +4,13 @@
 
 #include "gui/context_help.h"
 #include "program/dispatch.h"
-#include "support/link_fixture.h"
+#include "support/rig.h"
 
 namespace kvor::gui {
 namespace {
 
 class Navigation : public test::LinkFixture {
  protected:
-  Navigation() {
-    ui.onEvent = [this](Ctl c, Event e) { program::Dispatch(app, c, e); };
-  }
   void Click(Ctl ctl) { ui.Click(ctl); }
   void RightClick(Ctl ctl) { ui.RightClick(ctl); }
   int PressedTabs() const {

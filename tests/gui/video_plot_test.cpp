@@ -5,16 +5,14 @@
 #include <array>
 #include <cstdint>
 
-#include "support/fake_ui.h"
-#include "support/sim_ports.h"
-#include "support/virtual_pump.h"
+#include "support/rig.h"
 
 namespace kvor::gui {
 namespace {
 
-class VideoPlot : public testing::Test {
+class VideoPlot : public test::LinkFixture {
  protected:
-  VideoPlot() {
+  VideoPlot() : LinkFixture(test::Start::Bare) {
     for (int i = 0; i < 256; ++i) {
       samples[i] = static_cast<std::uint16_t>(i == 255 ? 65535 : 7 * i);
       threshold[i] = 640;
@@ -22,10 +20,6 @@ class VideoPlot : public testing::Test {
     }
   }
 
-  test::FakeUi ui;
-  test::VirtualPump pump;
-  test::SimPorts ports{pump};
-  app::App app{ui, ports, pump};
   std::array<std::uint16_t, 256> samples{};
   std::array<std::uint16_t, 256> threshold{};
   std::array<double, 256> x{};

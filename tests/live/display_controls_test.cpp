@@ -5,7 +5,7 @@
 #include "com232/port_setup.h"
 #include "params/transfer.h"
 #include "program/dispatch.h"
-#include "support/link_fixture.h"
+#include "support/rig.h"
 
 namespace kvor::live {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "support/fake_ui.h"
 #include "support/parameter_names.h"
+#include "support/rig.h"
 #include "support/sim_ports.h"
 #include "support/virtual_pump.h"
 
@@ -19,22 +20,9 @@ using gui::Graph;
 using wire::HardwareType;
 
 // An App on the test seams; the sensor's identity decides the layout.
-class PanelBinding : public testing::Test {
+class PanelBinding : public test::LinkFixture {
  protected:
-  void UseLayoutB() {
-    app.Sensor.HardwareSubVersion = 318;
-    app.Sensor.Type = wire::HardwareType::Edge;
-  }
-  void UseLayoutC(std::uint16_t subVersion = 316) {
-    app.Sensor.ModelCode = 20020;
-    app.Sensor.HardwareSubVersion = subVersion;
-    app.Sensor.Type = wire::HardwareType::KxLine;
-  }
-
-  test::FakeUi ui;
-  test::VirtualPump pump;
-  test::SimPorts ports{pump};
-  app::App app{ui, ports, pump};
+  PanelBinding() : LinkFixture(test::Start::Bare) {}
 };
 
 void Show(app::App& app, wire::Layout layout) {
@@ -94,7 +82,8 @@ TEST_F(PanelBinding, ShowingASetCorrectsItsInvalidValuesInTheSetAndOnThePanels) 
   for (const Correction& c : cases) {
     SCOPED_TRACE(LayoutName(c.layout) + " " + FieldName(c.layout, c.field) + " " +
                  std::to_string(c.stored));
-    if (c.layout == wire::Layout::C) UseLayoutC(315);  // slope field carries the set below 316
+    // Below sub-version 316 the slope field carries the set's own scale.
+    if (c.layout == wire::Layout::C) AsIfIdentified(wire::Layout::C, 315);
     wire::ParameterSet& set = app.Params.SetOf(c.layout);
     set.Set(c.field, c.stored);
     Show(app, c.layout);
@@ -151,7 +140,7 @@ TEST_F(PanelBinding, SlopeIsTakenUnsignedAndANegativeOffsetKeepsItsSign) {
 }
 
 TEST_F(PanelBinding, LayoutCTakesItsOwnScaleForTheMillimetreFields) {
-  UseLayoutC(315);
+  AsIfIdentified(wire::Layout::C, 315);
   app.Params.A.Set(UmSlope, 1024);
   app.Params.C.Set(UmSlope, 4096);
   app.Params.C.Set(UmOffset, 1000);
@@ -165,7 +154,7 @@ TEST_F(PanelBinding, LayoutCTakesItsOwnScaleForTheMillimetreFields) {
 }
 
 TEST_F(PanelBinding, LayoutBShowsItsMicrometreFieldsInMillimetres) {
-  UseLayoutB();
+  AsIfIdentified(wire::Layout::B);
   wire::ParameterSet& set = app.Params.B;
   set.Set(UmTeach, 12345);
   set.Set(UmToleranceHigh, 1500);
@@ -179,7 +168,7 @@ TEST_F(PanelBinding, LayoutBShowsItsMicrometreFieldsInMillimetres) {
 }
 
 TEST_F(PanelBinding, LayoutBLeavesThePixelTeachAndToleranceFieldsAlone) {
-  UseLayoutB();
+  AsIfIdentified(wire::Layout::B);
   for (const Ctl ctl : {Ctl::Para2TeachPx, Ctl::Para1UpperTolPx, Ctl::Para1LowerTolPx}) {
     ui.SetInt(ctl, 777);
   }
@@ -195,7 +184,7 @@ struct UmBoundsCase {
 };
 
 TEST_F(PanelBinding, LayoutBBoundsAreLimitedTo2000000AboveAndZeroBelow) {
-  UseLayoutB();
+  AsIfIdentified(wire::Layout::B);
   const UmBoundsCase cases[] = {
       {2000000, 5000, 0, 2000000, 2000000},
       {100, 0, 500, 100, 0},
@@ -216,7 +205,7 @@ TEST_F(PanelBinding, LayoutBBoundsAreLimitedTo2000000AboveAndZeroBelow) {
 }
 
 TEST_F(PanelBinding, LayoutBCopiesTheCalibrationRangeAndShowsTheLastScale) {
-  UseLayoutB();
+  AsIfIdentified(wire::Layout::B);
   app.CalibRangeStartUm = 20000;
   app.CalibRangeSpanUm = 50000;
   app.UmScale = 2.5;
@@ -228,7 +217,7 @@ TEST_F(PanelBinding, LayoutBCopiesTheCalibrationRangeAndShowsTheLastScale) {
 }
 
 TEST_F(PanelBinding, LayoutCFromSubVersion316ShowsTheXFlashCalibration) {
-  UseLayoutC(316);
+  AsIfIdentified(wire::Layout::C, 316);
   app.CalibInfo[8] = 2560;  // slope x 1024 = 2.5, low word first
   app.CalibInfo[9] = 0;
   app.CalibRangeStartUm = 12000;
@@ -248,7 +237,7 @@ TEST_F(PanelBinding, LayoutCFromSubVersion316ShowsTheXFlashCalibration) {
 }
 
 TEST_F(PanelBinding, XFlashSlopeWordsAreUnsigned32BitLowWordFirst) {
-  UseLayoutC(400);
+  AsIfIdentified(wire::Layout::C, 400);
   app.CalibInfo[8] = 0x0000;
   app.CalibInfo[9] = 0x8000;
   ShowParameterSetC(app);
@@ -256,7 +245,7 @@ TEST_F(PanelBinding, XFlashSlopeWordsAreUnsigned32BitLowWordFirst) {
 }
 
 TEST_F(PanelBinding, LayoutCBelowSubVersion316ShowsAndReadsTheSetsScale) {
-  UseLayoutC(315);
+  AsIfIdentified(wire::Layout::C, 315);
   app.CalibInfo[8] = 2560;
   app.Params.C.Set(UmSlope, 3072);
   app.Params.C.Set(UmOffset, 500);
@@ -278,7 +267,7 @@ struct ReadBack {
 };
 
 TEST_F(PanelBinding, LayoutBReadsMillimetresTimes1000WithTheFractionDropped) {
-  UseLayoutB();
+  AsIfIdentified(wire::Layout::B);
   const ReadBack cases[] = {
       {Ctl::Para2TeachMm, 1.2345, UmTeach, 1234},
       {Ctl::Para2TeachMm, 1.001, UmTeach, 1001},
@@ -312,7 +301,7 @@ TEST_F(PanelBinding, LayoutAReadsTheSlopeTimes1024AndTheOffsetAsIs) {
 }
 
 TEST_F(PanelBinding, LayoutCReadsTheIntegrationTimeInMillisecondsButNotTheTriggerThreshold) {
-  UseLayoutC(315);
+  AsIfIdentified(wire::Layout::C, 315);
   app.Params.C.Set(TriggerThreshold, 256);
   ui.SetReal(Ctl::Para2IntegrationTime, 1.5);
   ui.SetInt(Ctl::Para2TriggerThreshold, 99);
@@ -322,7 +311,7 @@ TEST_F(PanelBinding, LayoutCReadsTheIntegrationTimeInMillisecondsButNotTheTrigge
 }
 
 TEST_F(PanelBinding, ReadingTheLayoutBPanelsChangesOnlyTheLayoutBSet) {
-  UseLayoutB();
+  AsIfIdentified(wire::Layout::B);
   const wire::ParameterSet a = app.Params.A;
   const wire::ParameterSet c = app.Params.C;
   for (const Ctl ctl : {Ctl::Para1EvalMode, Ctl::Para2Power, Ctl::Para2TeachPx,
@@ -352,7 +341,7 @@ TEST_F(PanelBinding, ReadingTheLayoutAPanelsRefreshesTheThresholdAndBoundLines) 
 }
 
 TEST_F(PanelBinding, ReadingTheLayoutBPanelsBoundsTheLowerLimitOnly) {
-  UseLayoutB();
+  AsIfIdentified(wire::Layout::B);
   ui.SetReal(Ctl::Para2TeachMm, 1999.0);
   ui.SetReal(Ctl::Para1UpperTolMm, 5.0);
   ui.SetReal(Ctl::Para1LowerTolMm, 2000.0);
@@ -366,7 +355,7 @@ TEST_F(PanelBinding, ReadingTheLayoutBPanelsBoundsTheLowerLimitOnly) {
 }
 
 TEST_F(PanelBinding, ReadingTheLayoutCPanelsRefreshesOnlyTheVideoThresholdLine) {
-  UseLayoutC(316);
+  AsIfIdentified(wire::Layout::C, 316);
   app.Sensor.VideoMax = 256;
   ui.SetInt(Ctl::Para2VideoThreshold, 50);
   ui.SetInt(Ctl::Para2TeachPx, 40);
@@ -393,7 +382,7 @@ TEST_F(PanelBinding, ShowingLayoutAFillsAllFiveLines) {
 }
 
 TEST_F(PanelBinding, ShowingLayoutCRefreshesOnlyTheVideoThresholdLine) {
-  UseLayoutC(316);
+  AsIfIdentified(wire::Layout::C, 316);
   app.Params.C.Set(VideoThreshold, 40);
   wire::ThresholdLines before = app.Lines;
   before.VideoThresholdLine.fill(102);  // 255 x 40 / 100
@@ -447,7 +436,7 @@ TEST_F(PanelBinding, HardwareModes1And3DimTheFourToleranceFields) {
   };
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(LayoutName(c.layout) + " " + std::to_string(c.mode));
-    if (c.layout == wire::Layout::B) UseLayoutB();
+    if (c.layout == wire::Layout::B) AsIfIdentified(wire::Layout::B);
     app.Params.SetOf(c.layout).Set(HardwareMode, c.mode);
     Show(app, c.layout);
     for (const Ctl ctl : kToleranceFields) EXPECT_EQ(ui.IsDimmed(ctl), c.effect);
@@ -455,7 +444,7 @@ TEST_F(PanelBinding, HardwareModes1And3DimTheFourToleranceFields) {
 }
 
 TEST_F(PanelBinding, LayoutCAlwaysUndimsTheToleranceFields) {
-  UseLayoutC(316);
+  AsIfIdentified(wire::Layout::C, 316);
   for (const Ctl ctl : kToleranceFields) ui.SetDimmed(ctl, true);
   ShowParameterSetC(app);
   for (const Ctl ctl : kToleranceFields) EXPECT_FALSE(ui.IsDimmed(ctl));
@@ -469,8 +458,7 @@ TEST_F(PanelBinding, PowerMode1DimsThePowerSlider) {
   };
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(LayoutName(c.layout) + " " + std::to_string(c.mode));
-    if (c.layout == wire::Layout::B) UseLayoutB();
-    if (c.layout == wire::Layout::C) UseLayoutC(316);
+    if (c.layout != wire::Layout::A) AsIfIdentified(c.layout);
     app.Params.SetOf(c.layout).Set(PowerMode, c.mode);
     Show(app, c.layout);
     EXPECT_EQ(ui.IsDimmed(Ctl::Para2Power), c.effect);
@@ -490,7 +478,7 @@ TEST_F(PanelBinding, LayoutCDimsTheIntegrationTimeInPowerMode2OrBelowSubVersion3
   };
   for (const IntegrationTimeCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.subVersion) + " " + std::to_string(c.powerMode));
-    UseLayoutC(c.subVersion);
+    AsIfIdentified(wire::Layout::C, c.subVersion);
     app.Params.C.Set(PowerMode, c.powerMode);
     ShowParameterSetC(app);
     EXPECT_EQ(ui.IsDimmed(Ctl::Para2IntegrationTime), c.dimmed);
@@ -504,8 +492,7 @@ TEST_F(PanelBinding, AnalogOutMode0HidesTheAnalogGroup) {
   };
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(LayoutName(c.layout) + " " + std::to_string(c.mode));
-    if (c.layout == wire::Layout::B) UseLayoutB();
-    if (c.layout == wire::Layout::C) UseLayoutC(316);
+    if (c.layout != wire::Layout::A) AsIfIdentified(c.layout);
     app.Params.SetOf(c.layout).Set(AnalogOutMode, c.mode);
     Show(app, c.layout);
     for (const Ctl ctl : kAnalogGroup) EXPECT_EQ(ui.IsVisible(ctl), c.effect);
@@ -573,7 +560,7 @@ TEST_F(PanelBinding, ShowingAndReadingBackKeepsEveryValue) {
                    std::to_string(variant));
       app.Sensor = {};
       app.Sensor.HardwareSubVersion = c.subVersion;
-      if (c.layout == wire::Layout::C) UseLayoutC(c.subVersion);
+      if (c.layout == wire::Layout::C) AsIfIdentified(wire::Layout::C, c.subVersion);
       wire::ParameterSet& set = app.Params.SetOf(c.layout);
       set = ValidSet(c.layout, variant);
       Show(app, c.layout);

@@ -6,9 +6,7 @@
 #include <string>
 
 #include "gui/context_help.h"
-#include "support/fake_ui.h"
-#include "support/sim_ports.h"
-#include "support/virtual_pump.h"
+#include "support/rig.h"
 
 namespace kvor::params {
 namespace {
@@ -20,28 +18,14 @@ using gui::Event;
 using gui::Graph;
 using wire::HardwareType;
 
-class ParameterControls : public testing::Test {
+class ParameterControls : public test::LinkFixture {
  protected:
-  ParameterControls() {
+  ParameterControls() : LinkFixture(test::Start::Bare) {
     ui.SetVisible(Ctl::MainHelp1, false);
     ui.SetVisible(Ctl::MainHelp2, false);
   }
 
-  void UseLayoutB() {
-    app.Sensor.HardwareSubVersion = 318;
-    app.Sensor.Type = wire::HardwareType::Edge;
-  }
-  void UseLayoutC() {
-    app.Sensor.ModelCode = 20020;
-    app.Sensor.HardwareSubVersion = 316;
-    app.Sensor.Type = wire::HardwareType::KxLine;
-  }
   void Place(Ctl ctl, gui::Rect bounds) { ui.State(ctl).bounds = bounds; }
-
-  test::FakeUi ui;
-  test::VirtualPump pump;
-  test::SimPorts ports{pump};
-  app::App app{ui, ports, pump};
 };
 
 struct HelpCase {
@@ -273,7 +257,7 @@ TEST_F(ParameterControls, TeachMillimetresBecomePixelsWithTheLayoutAScale) {
 }
 
 TEST_F(ParameterControls, TeachMillimetresOfAKxSensorUseTheLayoutCScale) {
-  UseLayoutC();
+  AsIfIdentified(wire::Layout::C);
   app.Params.A.Set(UmSlope, 1024);
   app.Params.C.Set(UmSlope, 4096);
   app.UmOffset = 0;
@@ -301,7 +285,7 @@ TEST_F(ParameterControls, TeachMillimetresMoveTheBoundLinesWithTheSetsTolerances
   app.Params.C.Set(LowerTolerance, 20);
   for (const BoundsCase& c : cases) {
     SCOPED_TRACE(c.mm);
-    if (c.kx) UseLayoutC();
+    if (c.kx) AsIfIdentified(wire::Layout::C);
     ui.SetReal(Ctl::Para2TeachMm, c.mm);
     CC_NEDITTeach(app, Event::Commit);
     EXPECT_EQ(app.Lines.TeachLine[9], c.teach);
@@ -324,7 +308,7 @@ TEST_F(ParameterControls, LayoutBTeachMillimetresMoveTheMicrometreBounds) {
       {1.001, 0, 0, 1001, 1001, 1001},
       {2.0, -1, 0, 2000, 2001, 2000},  // 2000 - 4294967295 wraps to 2001
   };
-  UseLayoutB();
+  AsIfIdentified(wire::Layout::B);
   app.Sensor.VideoMax = 256;
   app.Params.B.Set(VideoThreshold, 50);
   app.Params.B.Set(TriggerThreshold, 77);
@@ -372,7 +356,7 @@ TEST_F(ParameterControls, ToleranceMillimetresBecomePixelsOfTheSameTolerance) {
   for (const ToleranceCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.slope) + " " + std::to_string(c.mm));
     if (c.kx) {
-      UseLayoutC();
+      AsIfIdentified(wire::Layout::C);
       app.Params.C.Set(UmSlope, c.slope);
     } else {
       app.Params.A.Set(UmSlope, c.slope);

@@ -8,13 +8,12 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <random>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "support/parameter_names.h"
+#include "support/temp_dir.h"
 
 namespace kvor::params {
 namespace {
@@ -53,29 +52,17 @@ void ExpectSameSets(const wire::ParameterState& actual, const wire::ParameterSta
   }
 }
 
-// A fresh folder per test, removed afterwards.
+// The parameter file in a fresh folder per test.
 class ParameterFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("kvor_parameter_file_" + std::string(info->name()) + "_" +
-                                        std::to_string(std::random_device{}()));
-    ASSERT_TRUE(fs::create_directories(dir_));
-    file_ = dir_ / "K-VOR-PARA.ini";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   std::string Slurp() const {
     std::ifstream in(file_, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   void Put(const std::string& text) const { std::ofstream(file_, std::ios::binary) << text; }
 
-  fs::path dir_;
-  fs::path file_;
+  test::TempDir dir_{"parameter_file"};
+  fs::path file_ = dir_ / "K-VOR-PARA.ini";
 };
 
 struct GoldenCase {
@@ -355,7 +342,7 @@ TEST_F(ParameterFileTest, AFailedWriteReportsFailureAndLeavesNoFile) {
   const fs::path file = dir_ / "no-such-folder" / "K-VOR-PARA.ini";
   EXPECT_FALSE(WriteParameterFile(DistinctState(), wire::Layout::B, file));
   EXPECT_FALSE(fs::exists(file.parent_path()));
-  EXPECT_TRUE(fs::is_empty(dir_));
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "gui/ring_items.h"
 #include "params/parameter_file.h"
 #include "program/dispatch.h"
-#include "support/link_fixture.h"
+#include "support/rig.h"
 
 namespace kvor::params {
 namespace {
@@ -187,8 +187,7 @@ TEST_F(TransferFile, ALayoutAFileReadOnALayoutBSensorChangesNothing) {
   wire::SetDefaults(saved);
   saved.A.Set(wire::Field::Power, 123);
   ASSERT_TRUE(WriteParameterFile(saved, wire::Layout::A, File()));
-  app.Sensor.HardwareSubVersion = 318;
-  app.Sensor.Type = wire::HardwareType::Edge;
+  AsIfIdentified(wire::Layout::B);
   const wire::ParameterState before = app.Params;
   Target(TransferTarget::File);
   ui.AnswerNextFileSelect(File());

@@ -10,14 +10,13 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
-#include <random>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "settings/ini_file.h"
 #include "support/fake_ui.h"
+#include "support/rig.h"
 #include "support/sim_ports.h"
 #include "support/virtual_pump.h"
 #include "wire/parameter_set.h"
@@ -42,8 +41,8 @@ constexpr int kPixelCount = 4096;  // the start-up PixelCount
 
 // One run of the program: its own user interface and state with the built-in defaults. The
 // connection dialog starts as its form does, at COM1 and 19200 baud.
-struct Program {
-  Program() {
+struct Program : test::Rig {
+  Program() : Rig(test::Start::Bare) {
     ui.SetInt(Ctl::ConnectComPort, 1);
     ui.SetInt(Ctl::ConnectBaudRate, 1);
   }
@@ -61,11 +60,6 @@ struct Program {
   // The power slider is written by both bindings, each from its own set, so it tells which set
   // the panels show; it stays 0 while nothing has been shown.
   int ShownPower() const { return ui.GetInt(Ctl::Para2Power); }
-
-  test::FakeUi ui;
-  test::VirtualPump pump;
-  test::SimPorts ports{pump};
-  app::App app{ui, ports, pump};
 };
 
 std::string Crlf(std::initializer_list<std::string_view> lines) {
@@ -96,23 +90,9 @@ void ExpectSameSets(const wire::ParameterState& actual, const wire::ParameterSta
   }
 }
 
-// A fresh folder per test, removed afterwards.
+// The settings file in a fresh folder per test.
 class AppSettingsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    std::ranges::replace(name, '/', '_');
-    dir_ = fs::temp_directory_path() /
-           ("kvor_app_settings_" + name + "_" + std::to_string(std::random_device{}()));
-    ASSERT_TRUE(fs::create_directories(dir_));
-    file_ = dir_ / "MZ-Vediv.ini";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   std::string Slurp() const {
     std::ifstream in(file_, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -124,8 +104,8 @@ class AppSettingsTest : public testing::Test {
     return read.doc;
   }
 
-  fs::path dir_;
-  fs::path file_;
+  test::TempDir dir_{"app_settings"};
+  fs::path file_ = dir_ / "MZ-Vediv.ini";
   Program first;
 };
 

@@ -6,7 +6,8 @@
 #include "com232/link_check.h"
 #include "gui/ring_items.h"
 #include "program/dispatch.h"
-#include "support/link_fixture.h"
+#include "program/lifecycle.h"
+#include "support/rig.h"
 
 namespace kvor::program {
 namespace {

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "com232/port_setup.h"
-#include "support/link_fixture.h"
+#include "program/lifecycle.h"
+#include "support/rig.h"
 #include "wire/parameter_set.h"
 
 namespace kvor::program {
 namespace {
 
-using com232::OpenSerialPort;
 using gui::Ctl;
 
 struct Case {
@@ -43,7 +43,7 @@ std::vector<Case> Cases() {
   using L = wire::Layout;
   return {
       {"edge model 37 at 317",
-       Id(kMz, 1, 37, 317),
+       test::LayoutA(),
        {0, 5, 7, 10, 2, 2},
        "",
        "K-VOR-MZ-37",
@@ -61,7 +61,7 @@ std::vector<Case> Cases() {
        L::A,
        "LEFT-EDGE"},
       {"sub-version 309 is refused",
-       Id(kMz, 1, 37, 309),
+       test::LayoutA(309),
        {0, 5, 7, 10},
        "Please use K-VOR-MZ-Vediv Version 3.0x !",
        "K-VOR-MZ-37",
@@ -70,7 +70,7 @@ std::vector<Case> Cases() {
        L::A,
        ""},
       {"sub-version 318 reads the calibration",
-       Id(kMz, 1, 37, 318),
+       test::LayoutB(),
        {0, 5, 7, 10, 2, 2, 24},
        "",
        "K-VOR-MZ-37",
@@ -88,7 +88,7 @@ std::vector<Case> Cases() {
        L::A,
        "LEFT-PEAK"},
       {"KX model at 316",
-       Id(kMz, 4, 20060, 316, 512),
+       test::LayoutC(),
        {0, 5, 7, 10, 2, 2, 24},
        "",
        "-------- K-VOR-MZ-60-KX --------",
@@ -176,7 +176,7 @@ TEST(ConnectSensor, IdentifiesEverySensorKindThatDecidesBehaviour) {
 }
 
 TEST(ConnectSensor, TheSensorsParametersReachThePanels) {
-  test::Rig rig(Id(kMz, 1, 37, 317));
+  test::Rig rig(test::LayoutA());
   rig.sensor.Ram()[0][6] = 600;  // Teach-Value
   rig.sensor.Ram()[0][7] = 42;   // Upper-Tolerance
   program::Startup(rig.app);
@@ -214,7 +214,7 @@ TEST(ConnectSensor, PixelCountsScaleTheVideoPositions) {
 }
 
 TEST(ConnectSensor, CalibrationInformationFillsTheCalibrationPanelFrom318) {
-  test::Rig rig(Id(kMz, 1, 37, 318));
+  test::Rig rig(test::LayoutB());
   auto& info = rig.sensor.Flash()[1];
   info[0] = 7;
   info[10] = 0x7530;  // span 30000 µm
@@ -232,7 +232,7 @@ TEST(ConnectSensor, CalibrationInformationFillsTheCalibrationPanelFrom318) {
 }
 
 TEST(ConnectSensor, AnInvalidCalibrationBlockLeavesTheFieldsAsTheyWere) {
-  test::Rig rig(Id(kMz, 1, 37, 318));
+  test::Rig rig(test::LayoutB());
   rig.sensor.Flash()[1][0] = 65535;
   rig.ui.SetInt(Ctl::CalibInfo0, 123);
   rig.app.CalibRangeStartUm = 5;
@@ -256,20 +256,17 @@ TEST(ConnectSensor, AFailedEchoOpensTheConnectionDialog) {
 
 TEST(ConnectSensor, TooFewFirmwareBytesStopTheSequence) {
   test::Rig rig;
-  program::LoadDefaults(rig.app);
-  ASSERT_EQ(OpenSerialPort(rig.app, 1, 1), 0);
   // The second reply is the firmware text; cut it short.
   rig.sensor.AddFault({2, sim::FaultKind::Truncate, 0.0, 40});
-  ConnectSensor(rig.app, 1);
+  ASSERT_TRUE(rig.Connect());
   EXPECT_EQ(rig.ReceivedCodes(), (std::vector<int>{0, 5, 7}));
   EXPECT_EQ(rig.ui.StatusLine(), "Error reading firmware-info!");
 }
 
 TEST(ConnectSensor, AWrongHardwareReplyIsReported) {
   test::Rig rig;
-  ASSERT_EQ(OpenSerialPort(rig.app, 1, 1), 0);
   rig.sensor.AddFault({3, sim::FaultKind::WrongCode, 0.0, 0, 11});
-  ConnectSensor(rig.app, 1);
+  ASSERT_TRUE(rig.Connect());
   EXPECT_EQ(rig.ReceivedCodes(), (std::vector<int>{0, 5, 7, 10}));
   EXPECT_EQ(rig.ui.StatusLine(), "Error reading HARDWARE-info!");
   EXPECT_FALSE(rig.ui.IsDimmed(Ctl::MainRun)) << "the family was accepted before";

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/link_fixture.h"
-#include "support/sim_process.h"
+#include "support/rig.h"
 
 #include <fstream>
 
@@ -98,7 +97,6 @@ TEST_F(Lifecycle, DefaultsAreTheStartUpValues) {
 }
 
 TEST_F(Lifecycle, CloseWritesSettingsStopsWaitsClosesAndQuits) {
-  app.ProgramDir = test::FreshDir("kvor_lifecycle_close");
   Startup(app);
   ASSERT_FALSE(std::filesystem::exists(app.SettingsPath));
   app.StopFlag = 0;  // as while run mode is active

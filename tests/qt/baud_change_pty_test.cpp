@@ -13,21 +13,22 @@
 #include "qt/qt_app.h"
 #include "support/fake_ui.h"
 #include "support/sim_process.h"
+#include "support/temp_dir.h"
 
 namespace kvor {
 namespace {
 
 TEST(BaudChangePty, SensorAndPortMoveTo115200Together) {
   test::QtApp();
-  const auto dir = test::FreshDir("kvor_baud_pty");
-  test::SimProcess sim(dir, 2, {"--log"});
+  const test::TempDir dir("baud_pty");
+  test::SimProcess sim(dir.path(), 2, {"--log"});
   ASSERT_TRUE(sim.Ready()) << sim.Output();
 
   test::FakeUi ui;
-  com232::QtSerialPorts ports(dir);
+  com232::QtSerialPorts ports(dir.path());
   app::QtEventPump pump;
   app::App app(ui, ports, pump);
-  app.ProgramDir = dir;
+  app.ProgramDir = dir.path();
   gui::InitRingItems(ui);
   program::LoadDefaults(app);
   app.Link.ComPort = 2;
@@ -47,7 +48,6 @@ TEST(BaudChangePty, SensorAndPortMoveTo115200Together) {
   ports.Close(2);
   ASSERT_EQ(com232::OpenSerialPort(app, 2, 1), 0);
   EXPECT_EQ(com232::EchoCheck(app, 2), -1);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@
 #include "qcustomplot.h"
 #include "qt/qt_app.h"
 #include "qt/widget_input.h"
-#include "support/sim_process.h"
+#include "support/temp_dir.h"
 
 namespace kvor::gui {
 namespace {
@@ -210,7 +210,7 @@ TEST_F(QtUiTest, ColoursAndBold) {
 }
 
 TEST_F(QtUiTest, PicturesLoadOrStayEmpty) {
-  const std::filesystem::path dir = test::FreshDir("kvor_qt_picture");
+  const test::TempDir dir("qt_picture");
   QImage image(60, 20, QImage::Format_RGB32);
   image.fill(Qt::blue);
   ASSERT_TRUE(image.save(QString::fromStdString((dir / "logo.bmp").string()), "BMP"));
@@ -557,8 +557,8 @@ TEST_F(QtUiTest, ConfirmPopupAnswersYesOrNo) {
 }
 
 TEST_F(QtUiTest, FileSelectGivesThePathWithItsExtensionOrNothing) {
-  const std::filesystem::path dir = test::FreshDir("kvor_qt_files");
-  FileSelectRequest request{dir, "K-VOR-PARA.ini", "*.ini", "Parameter file", "Save"};
+  const test::TempDir dir("qt_files");
+  FileSelectRequest request{dir.path(), "K-VOR-PARA.ini", "*.ini", "Parameter file", "Save"};
   WhenShown<QFileDialog>([](QFileDialog* d) {
     EXPECT_EQ(d->windowTitle(), "Parameter file");
     EXPECT_EQ(d->labelText(QFileDialog::Accept), "Save");
@@ -571,7 +571,8 @@ TEST_F(QtUiTest, FileSelectGivesThePathWithItsExtensionOrNothing) {
   const auto chosen = ui.FileSelectPopup(request);
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(chosen->filename(), "line3.ini");
-  EXPECT_EQ(std::filesystem::canonical(chosen->parent_path()), std::filesystem::canonical(dir));
+  EXPECT_EQ(std::filesystem::canonical(chosen->parent_path()),
+            std::filesystem::canonical(dir.path()));
 
   WhenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
   EXPECT_FALSE(ui.FileSelectPopup(request).has_value());

@@ -10,23 +10,27 @@
 #include "qt/qt_app.h"
 #include "support/fake_ui.h"
 #include "support/sim_process.h"
+#include "support/temp_dir.h"
 
 namespace kvor {
 namespace {
 
 class SerialPty : public ::testing::Test {
  protected:
-  SerialPty() { test::QtApp(); }
+  SerialPty() {
+    test::QtApp();
+    app.ProgramDir = dir.path();
+  }
 
-  std::filesystem::path dir = test::FreshDir("kvor_serial_pty");
+  test::TempDir dir{"serial_pty"};
   test::FakeUi ui;
-  com232::QtSerialPorts ports{dir};
+  com232::QtSerialPorts ports{dir.path()};
   app::QtEventPump pump;
   app::App app{ui, ports, pump};
 };
 
 TEST_F(SerialPty, EchoCheckAndLineCheckPassThroughQSerialPort) {
-  test::SimProcess sim(dir, 3, {"--log"});
+  test::SimProcess sim(dir.path(), 3, {"--log"});
   ASSERT_TRUE(sim.Ready()) << sim.Output();
   program::LoadDefaults(app);
   ASSERT_EQ(com232::OpenSerialPort(app, 3, 1), 0) << ui.StatusLine();
@@ -46,7 +50,7 @@ TEST_F(SerialPty, EchoCheckAndLineCheckPassThroughQSerialPort) {
 }
 
 TEST_F(SerialPty, ASilentSensorTimesOutAfterOneAndAHalfSeconds) {
-  test::SimProcess sim(dir, 4, {"--silent"});
+  test::SimProcess sim(dir.path(), 4, {"--silent"});
   ASSERT_TRUE(sim.Ready()) << sim.Output();
   program::LoadDefaults(app);
   ASSERT_EQ(com232::OpenSerialPort(app, 4, 1), 0);
@@ -65,7 +69,7 @@ TEST_F(SerialPty, UnknownPortNumbersAndMissingDevicesAreRefused) {
 }
 
 TEST_F(SerialPty, AVanishingSimulatorGivesATimeoutNotAHang) {
-  auto sim = std::make_unique<test::SimProcess>(dir, 5);
+  auto sim = std::make_unique<test::SimProcess>(dir.path(), 5);
   ASSERT_TRUE(sim->Ready());
   program::LoadDefaults(app);
   ASSERT_EQ(com232::OpenSerialPort(app, 5, 1), 0);

@@ -28,6 +28,7 @@
 #include "qt/qt_app.h"
 #include "qt/widget_input.h"
 #include "support/sim_process.h"
+#include "support/temp_dir.h"
 
 namespace kvor {
 namespace {
@@ -135,7 +136,8 @@ class UntouchedRoundTrip : public ::testing::TestWithParam<Case> {
 
   void Click(Ctl ctl) { test::LeftClick(qt_.WidgetOf(ctl)); }
 
-  std::filesystem::path dir_ = test::FreshDir("kvor_round_trip");
+  test::TempDir temp_{"round_trip"};
+  std::filesystem::path dir_ = temp_.path();
   QApplication& application_ = test::QtApp();
   gui::MainWindow window_;
   gui::QtUi qt_{window_.Panels()};

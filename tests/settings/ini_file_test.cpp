@@ -5,33 +5,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
-#include <system_error>
 
 #include "settings/ini_writer.h"
+#include "support/temp_dir.h"
 
 namespace kvor::settings {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder per test, removed afterwards; the random part keeps parallel runs from
-// different build trees apart.
+// A fresh folder per test; one made write-protected is still removed afterwards.
 class IniFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("kvor_settings_" + std::string(info->name()) + "_" +
-                                        std::to_string(std::random_device{}()));
-    ASSERT_TRUE(fs::create_directories(dir_));
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
-  }
-
   static std::string Slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -46,7 +32,7 @@ class IniFileTest : public testing::Test {
     return doc;
   }
 
-  fs::path dir_;
+  test::TempDir dir_{"settings"};
 };
 
 TEST_F(IniFileTest, WritesTheFormattedBytesAndReadsThemBack) {
@@ -103,7 +89,7 @@ TEST_F(IniFileTest, WritingIntoAMissingFolderFailsAndCreatesNothing) {
 TEST_F(IniFileTest, AWriteProtectedFolderKeepsTheOldFile) {
   const fs::path file = dir_ / "MZ-Vediv.ini";
   Put(file, "old");
-  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
   const fs::path probe = dir_ / "probe";
   if (std::ofstream(probe)) {
     fs::remove(probe);
@@ -116,7 +102,7 @@ TEST_F(IniFileTest, AWriteProtectedFolderKeepsTheOldFile) {
 TEST_F(IniFileTest, ReadingTellsAMissingFileFromOneThatCannotBeRead) {
   EXPECT_EQ(ReadIniFile(dir_ / "MZ-Vediv.ini").status, IniReadStatus::kNotFound);
   EXPECT_EQ(ReadIniFile(dir_ / "no such folder" / "MZ-Vediv.ini").status, IniReadStatus::kNotFound);
-  const IniReadResult folder = ReadIniFile(dir_);
+  const IniReadResult folder = ReadIniFile(dir_.path());
   EXPECT_EQ(folder.status, IniReadStatus::kUnreadable);
   EXPECT_TRUE(folder.doc.sections.empty());
 }

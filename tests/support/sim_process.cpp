@@ -21,15 +21,6 @@ std::filesystem::path BinDir() {
   return KVOR_BUILD_DIR;
 }
 
-std::filesystem::path FreshDir(const std::string& name) {
-  static int serial = 0;
-  const auto dir = std::filesystem::temp_directory_path() /
-                   (name + "_" + std::to_string(getpid()) + "_" + std::to_string(++serial));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
 ChildProcess::ChildProcess(const std::filesystem::path& program,
                            const std::vector<std::string>& args,
                            const std::filesystem::path& logFile,

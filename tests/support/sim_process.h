@@ -13,9 +13,6 @@ namespace kvor::test {
 // The build directory: KVOR_BIN_DIR when set, else the one these tests were built in.
 std::filesystem::path BinDir();
 
-// A fresh, empty directory under the system's temporary directory.
-std::filesystem::path FreshDir(const std::string& name);
-
 class ChildProcess {
  public:
   // Starts `program` with `args`; its output (stdout and stderr) goes to `logFile`.

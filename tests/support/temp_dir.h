@@ -1,0 +1,27 @@
+// A fresh, empty folder under the system's temporary directory, removed with its contents when
+// the owner goes. The name carries the running test's name, the process id and a counter, and
+// the folder is created only if nothing of that name exists yet, so tests run in parallel (by
+// ctest, or from several build trees at once) never share or delete each other's folders.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace kvor::test {
+
+class TempDir {
+ public:
+  // `label` goes into the folder's name, to tell a left-over folder's origin.
+  explicit TempDir(std::string_view label = "tmp");
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace kvor::test
