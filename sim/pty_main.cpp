@@ -38,6 +38,7 @@ void Usage() {
       "                   [--calib-size N] [--baud-index I] [--answer-time SECONDS]\n"
       "                   [--trigger-period SECONDS] [--silent]\n"
       "                   [--fault drop|delay|truncate|extend|prefix|garble|wrongcode:N[:VALUE]]\n"
+      "                   [--fault silence|vanish:N] [--fault wrongword:N:WORD:VALUE]\n"
       "Creates DIR/ports/COMn (default: . and COM1) linked to the pseudo-terminal.\n");
 }
 
@@ -65,7 +66,8 @@ bool ParseFault(std::string_view text, kvor::sim::Fault& fault) {
   const std::string rest(text.substr(first + 1));
   char* end = nullptr;
   fault.replyNumber = static_cast<int>(std::strtol(rest.c_str(), &end, 10));
-  const double value = (end != nullptr && *end == ':') ? std::strtod(end + 1, nullptr) : 0.0;
+  char* valueEnd = nullptr;
+  const double value = (end != nullptr && *end == ':') ? std::strtod(end + 1, &valueEnd) : 0.0;
   using kvor::sim::FaultKind;
   if (kind == "drop")
     fault.kind = FaultKind::Drop;
@@ -81,6 +83,13 @@ bool ParseFault(std::string_view text, kvor::sim::Fault& fault) {
     fault.kind = FaultKind::Garble;
   else if (kind == "wrongcode")
     fault.kind = FaultKind::WrongCode, fault.code = static_cast<std::uint16_t>(value);
+  else if (kind == "silence")
+    fault.kind = FaultKind::GoSilent;
+  else if (kind == "vanish")
+    fault.kind = FaultKind::Vanish;
+  else if (kind == "wrongword" && valueEnd != nullptr && *valueEnd == ':')
+    fault.kind = FaultKind::WrongWord, fault.word = static_cast<int>(value),
+    fault.value = static_cast<std::uint16_t>(std::strtol(valueEnd + 1, nullptr, 10));
   else
     return false;
   return fault.replyNumber >= 1;
