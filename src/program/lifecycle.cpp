@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "calib/calib_panel.h"
 #include "com232/port_setup.h"
 #include "gui/branding.h"
 #include "gui/dimming.h"
@@ -59,7 +60,7 @@ void LoadDefaults(App& app) {
   app.ReplyCode = 0;
   app.FrameReady = 0;
   app.StopFlag = 1;
-  app.CalibServiceMode = false;
+  calib::SetServiceMode(app, false);
 
   app.Sensor = wire::SensorIdentity{};
   app.UmScale = 100.0;
