@@ -1,0 +1,124 @@
+// An X-FLASH write in the real window against kvor-mz-sim on a pseudo-terminal: the operator
+// opens the service mode with a right double-click on the title, loads a calibration file through
+// the dialog and writes; while the write runs the measurement graph shows the bar growing. A
+// picture of the window half-way is kept in build/screenshots/xflash-write.png.
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QStyleFactory>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/app.h"
+#include "app/qt/qt_event_pump.h"
+#include "com232/qt/qt_serial_ports.h"
+#include "gui/qt/main_window.h"
+#include "gui/qt/qt_ui.h"
+#include "program/dispatch.h"
+#include "program/lifecycle.h"
+#include "qcustomplot.h"
+#include "qt/qt_app.h"
+#include "qt/widget_input.h"
+#include "support/sim_process.h"
+
+namespace kvor {
+namespace {
+
+using gui::Ctl;
+
+// Pixels of the bar's green inside the widget's area of the picture.
+int GreenPixels(const QImage& image, const QRect& area) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (image.pixelColor(x, y) == QColor(0, 255, 0)) ++n;
+    }
+  }
+  return n;
+}
+
+TEST(XFlashWindow, TheWriteShowsItsProgressInTheMeasurementGraph) {
+  test::QtApp();
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+    QApplication::setStyle(fusion);
+  }
+  const auto dir = test::FreshDir("kvor_xflash_window");
+  std::ofstream(dir / "MZ-Vediv.ini") << "[CONNECTION]\r\nCOM Port = 1\r\nBAUDRATE = 4\r\n";
+  test::SimProcess sim(dir, 1, {"--sub-version", "318", "--baud-index", "4"});
+  ASSERT_TRUE(sim.Ready()) << sim.Output();
+
+  gui::MainWindow window;
+  gui::QtUi ui(window.Panels());
+  com232::QtSerialPorts ports(dir);
+  app::QtEventPump pump;
+  app::App app(ui, ports, pump);
+  app.ProgramDir = dir;
+  ui.onEvent = [&app](Ctl ctl, gui::Event event) { program::Dispatch(app, ctl, event); };
+  program::Startup(app);
+  window.show();
+  ASSERT_EQ(app.Sensor.HardwareSubVersion, 318) << ui.GetText(Ctl::MainStatusLine);
+
+  test::LeftClick(ui.WidgetOf(Ctl::MainTabCalib));
+  ASSERT_TRUE(ui.IsPanelVisible(gui::Panel::Calib));
+  test::RightDoubleClick(ui.WidgetOf(Ctl::CalibTitle));
+  ASSERT_TRUE(app.CalibServiceMode);
+  ASSERT_FALSE(ui.WidgetOf(Ctl::CalibWrite)->isHidden());
+
+  std::string table =
+      "[HEADER]\r\nINFO0\t1\r\nINFO1\t2411\r\nSPAN\t30000\r\nSTART\t20000\r\n"
+      "INFO2\t0\r\nSIZE\t2048\r\n[XFLASH]\r\n";
+  for (int i = 0; i < 2048; ++i) table += std::to_string(i * 31) + "\r\n";
+  std::ofstream(dir / "XF-LINEAR.DAT", std::ios::binary) << table;
+  auto* answer = new QTimer;
+  answer->setInterval(10);
+  QObject::connect(answer, &QTimer::timeout, [answer] {
+    if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      answer->stop();
+      answer->deleteLater();
+      QMetaObject::invokeMethod(d, "accept");  // the default name, XF-LINEAR.DAT
+    }
+  });
+  answer->start();
+  test::LeftClick(ui.WidgetOf(Ctl::CalibFileButton));
+  ASSERT_EQ(std::filesystem::path(ui.GetText(Ctl::CalibFileName)).filename(), "XF-LINEAR.DAT");
+  ASSERT_EQ(app.CalibrationWords[2047], 2047 * 31);
+  for (Ctl box : {Ctl::CalibWriteInfo, Ctl::CalibWriteTable}) {
+    static_cast<QCheckBox*>(ui.WidgetOf(box))->click();
+  }
+
+  // Half-way through the write (about 5 s at 115200 baud), a picture of the window.
+  QImage shot;
+  QCPRange range;
+  std::string status;
+  QTimer::singleShot(3000, [&] {
+    shot = window.grab().toImage();
+    range = static_cast<QCustomPlot*>(ui.WidgetOf(Ctl::MainLineGraph))->xAxis->range();
+    status = ui.GetText(Ctl::MainStatusLine);
+  });
+  test::LeftClick(ui.WidgetOf(Ctl::CalibWrite));
+  EXPECT_EQ(ui.GetText(Ctl::MainStatusLine), "XF-write successful!");
+
+  ASSERT_FALSE(shot.isNull()) << "the window was not drawn while the write ran";
+  const auto shots = test::BinDir() / "screenshots";
+  std::filesystem::create_directories(shots);
+  shot.save(QString::fromStdString((shots / "xflash-write.png").string()));
+  EXPECT_EQ(range.lower, 0x1000);
+  EXPECT_EQ(range.upper, 0x1A00);
+  EXPECT_EQ(status.rfind("XF-write OK: PAGE", 0), 0u) << status;
+  QWidget* graph = ui.WidgetOf(Ctl::MainLineGraph);
+  const QRect area(graph->mapTo(&window, QPoint(0, 0)), graph->size());
+  EXPECT_GT(GreenPixels(shot, area), 500) << "the bar shows in the measurement graph";
+
+  // Afterwards the graph is the pixel graph again.
+  const QCPRange after = static_cast<QCustomPlot*>(graph)->xAxis->range();
+  EXPECT_EQ(after.lower, 1);
+  EXPECT_EQ(after.upper, app.Sensor.PixelCount);
+  window.close();
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kvor
