@@ -117,6 +117,7 @@ int ReadCalibrationFile(app::App& app) {
     return 0;
   }
   std::copy_n(file.table.begin(), file.count, app.CalibrationWords.begin());
+  app.CalibrationLoaded = true;
   std::error_code ec;
   const std::filesystem::path full = std::filesystem::absolute(*path, ec);
   app.ui.SetText(Ctl::CalibFileName, (ec ? *path : full).string());

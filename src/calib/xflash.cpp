@@ -31,6 +31,7 @@ constexpr int kReplyPageWord = 1;
 constexpr int kLastOffset = kPageWords - kBlockWords;
 
 constexpr std::string_view kTimeout = "Timeout-RS-232...";
+constexpr std::string_view kNoFile = "No valid calib.-file selected!";
 constexpr std::string_view kIncomplete = "X-FLASH write incomplete - please write again!";
 
 std::string Hex(unsigned value) {
@@ -263,6 +264,13 @@ void WriteXFlash(app::App& app) {
   const bool info = app.ui.GetInt(Ctl::CalibWriteInfo) != 0;
   const bool table = app.ui.GetInt(Ctl::CalibWriteTable) != 0;
   NormalGraph(app);
+  // Without a calibration file the table is only the zeros of the start: erasing the sensor's
+  // own table for them would lose its calibration.
+  if (table && !app.CalibrationLoaded) {
+    app::SetStatusText(app, kNoFile);
+    app::ShowStatus(app);
+    return;
+  }
 
   const bool newer = app.Sensor.HardwareSubVersion >= wire::kSubVersionLayoutB;
   // Every step of the write acknowledged: only then does the end read as a success.

@@ -53,7 +53,7 @@ int WriteCalibBlockByPage(app::App& app, int page, int offset);
 
 // The write button: information block and table as the panel's two boxes choose, in the form of
 // the connected sensor's generation. Every step shows its outcome; the end says whether all of
-// it was acknowledged.
+// it was acknowledged. A table write before any calibration file was loaded sends nothing.
 void WriteXFlash(app::App& app);
 // The read button: the information block into the panel's fields and the layout-B range.
 void ReadXFlash(app::App& app);

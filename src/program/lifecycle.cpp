@@ -87,6 +87,7 @@ void LoadDefaults(App& app) {
   }
   wire::RefreshVideoThresholdLine(app.Lines, app.Params.A, app.Sensor.VideoMax);
   app.CalibrationWords.fill(0);
+  app.CalibrationLoaded = false;
 }
 
 void ApplyUiState(App& app) {

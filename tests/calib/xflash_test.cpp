@@ -261,6 +261,25 @@ TEST(XFlashWrite, KxSensorAt316WritesTheSlopeAndReadsItBack) {
   EXPECT_EQ(rig.ui.GetReal(Ctl::CalibSpan), 60000);
 }
 
+// The table at start is zeros, not a calibration: the sensor's own table is not erased for it.
+TEST(XFlashWrite, ATableWriteBeforeAnyCalibrationFileSendsNothing) {
+  for (const auto& identity : {Sensor318(), Sensor317()}) {
+    CalibRig rig(identity);
+    rig.Connect();
+    rig.ServiceMode();
+    const auto flash = rig.sensor.Flash();
+    rig.Tick(true, true);
+    rig.ui.Click(Ctl::CalibWrite);
+    EXPECT_TRUE(rig.sensor.FrameLog().empty());
+    EXPECT_EQ(rig.sensor.Flash(), flash);
+    EXPECT_EQ(rig.ui.StatusLine(), "No valid calib.-file selected!");
+
+    rig.Load("no calibration");  // a rejected file does not count either
+    rig.ui.Click(Ctl::CalibWrite);
+    EXPECT_TRUE(rig.sensor.FrameLog().empty());
+  }
+}
+
 TEST(XFlashRead, ShowsTheBlockUnlessItsWord0MarksItInvalid) {
   for (const std::uint16_t word0 : {65000, 65001, 65535}) {
     SCOPED_TRACE(word0);
