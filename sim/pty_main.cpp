@@ -25,6 +25,7 @@
 namespace {
 
 volatile sig_atomic_t g_stop = 0;
+constexpr double kWakeEarly = 0.0003;  // seconds
 void OnSignal(int) {
   g_stop = 1;
 }
@@ -225,12 +226,14 @@ int main(int argc, char** argv) {
   std::uint8_t buffer[4096];
   while (!g_stop) {
     const double due = sensor.NextDueTime();
-    int waitMs = 50;
-    if (std::isfinite(due)) {
-      waitMs = static_cast<int>(std::clamp((due - now()) * 1000.0, 0.0, 50.0));
-    }
+    // Sleep until just before the next byte is due (or a request comes), then look again at once:
+    // a byte leaves on time even when the wake-up comes a little late, and the wait costs no CPU.
+    double wait = 0.05;
+    if (std::isfinite(due)) wait = std::clamp(due - now() - kWakeEarly, 0.0, 0.05);
+    const auto micros = static_cast<long>(wait * 1e6);
+    const timespec timeout{0, micros * 1000};
     pollfd pfd{master, POLLIN, 0};
-    const int ready = poll(&pfd, 1, waitMs);
+    const int ready = ppoll(&pfd, 1, &timeout, nullptr);
     if (ready > 0 && (pfd.revents & POLLIN) != 0) {
       const ssize_t n = read(master, buffer, sizeof buffer);
       if (n > 0) sensor.Receive(buffer, static_cast<std::size_t>(n), now(), pcBaud());
