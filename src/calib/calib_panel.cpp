@@ -92,10 +92,6 @@ void ShowCalibrationInfo(app::App& app) {
   }
 }
 
-}  // namespace kvor::calib
-
-namespace kvor::calib {
-
 int ReadCalibrationFile(app::App& app) {
   gui::FileSelectRequest request;
   request.startDirectory = app.ProgramDir;
