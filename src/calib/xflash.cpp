@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "app/wait.h"
+#include "calib/calib_file.h"
 #include "calib/calib_info.h"
 #include "calib/calib_panel.h"
 #include "com232/port_setup.h"
@@ -251,9 +252,13 @@ int WriteCalibBlockByPage(app::App& app, int page, int offset) {
     app::SetStatusText(app, "X-FLASH-write OK: PAGE" + std::to_string(repliedPage) + " ...");
   }
   if (repliedPage == kLastTablePage && repliedOffset == kLastOffset) {
+    app.ui.SetXRange(Graph::LineGraph, 1, app.Sensor.PixelCount);
     ProgressBar(app, app.Sensor.PixelCount, gui::kLightGrey160);
     app::SetStatusText(app, "X-FLASH Data successfully written!");
   } else {
+    // The bar runs over the table's 2048 words, not over the sensor's pixels: on a sensor with
+    // fewer pixels it would stand full half-way through.
+    app.ui.SetXRange(Graph::LineGraph, 1, kTableWords);
     ProgressBar(app, index, gui::kGreen);
   }
   app::ShowStatus(app);

@@ -47,7 +47,8 @@ int EraseXFlashPage(app::App& app, std::uint16_t pageAddress);
 // green bar up to the address in the measurement graph, over 0x1000..0x1A00.
 int WriteCalibBlock(app::App& app, std::uint16_t address);
 // The older form: the 8 table words at `offset` (0..248) of page `page` (2..9), by page and
-// offset; progress is a bar up to the table index. -1 when the reply names another block than
+// offset; progress is a bar up to the table index, over the table's 2048 words, and the reply
+// naming the last block fills the pixel graph grey. -1 when the reply names another block than
 // the one sent.
 int WriteCalibBlockByPage(app::App& app, int page, int offset);
 

@@ -158,7 +158,15 @@ TEST(XFlashWrite, NewerFormAfterAMissedStepDoesNotSaySuccessful) {
 TEST(XFlashWrite, OlderFormWritesPageByPageAndEndsWithTheWholeRangeGrey) {
   CalibRig rig(Sensor317());
   ReadyToWrite(rig);
+  kvor::test::FakeUi::GraphState midway;
+  rig.pump.At(rig.pump.Timer() + 5.0, [&] { midway = rig.ui.GraphOf(Graph::LineGraph); });
   rig.ui.Click(Ctl::CalibWrite);
+  // Half-way the bar runs over the table's words, wider than the sensor's 1024 pixels.
+  EXPECT_EQ(midway.xMin, 1);
+  EXPECT_EQ(midway.xMax, 2048);
+  ASSERT_FALSE(midway.rectangles.empty());
+  EXPECT_GT(midway.rectangles.back().x1, 200);
+  EXPECT_LT(midway.rectangles.back().x1, 2040);
 
   std::vector<int> expected(8, kErase);
   expected.insert(expected.end(), 256, kBlockByPage);
@@ -176,6 +184,8 @@ TEST(XFlashWrite, OlderFormWritesPageByPageAndEndsWithTheWholeRangeGrey) {
   EXPECT_EQ(rig.ui.StatusLine(), "X-FLASH Data successfully written!");
   EXPECT_EQ(rig.ui.GetInt(Ctl::MainAnalog1), 2040);
   const auto& graph = rig.ui.GraphOf(Graph::LineGraph);
+  EXPECT_EQ(graph.xMin, 1);
+  EXPECT_EQ(graph.xMax, 1024);
   ASSERT_FALSE(graph.rectangles.empty());
   const auto& last = graph.rectangles.back();
   EXPECT_EQ(last.x0, 1);

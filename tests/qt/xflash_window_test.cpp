@@ -1,7 +1,7 @@
 // An X-FLASH write in the real window against kvor-mz-sim on a pseudo-terminal: the operator
 // opens the service mode with a right double-click on the title, loads a calibration file through
 // the dialog and writes; while the write runs the measurement graph shows the bar growing. A
-// picture of the window half-way is kept in build/screenshots/xflash-write.png.
+// picture of the window half-way is kept in build/screenshots/xflash-write-<sub-version>.png.
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -40,14 +40,24 @@ int GreenPixels(const QImage& image, const QRect& area) {
   return n;
 }
 
-TEST(XFlashWindow, TheWriteShowsItsProgressInTheMeasurementGraph) {
+struct Form {
+  const char* subVersion;
+  int grabAfterMs;            // about half-way through the write at 115200 baud
+  double rangeMin, rangeMax;  // the graph's x range while it runs (0: the pixel range)
+  const char* statusPrefix;   // of the status line half-way
+};
+
+class XFlashWindow : public ::testing::TestWithParam<Form> {};
+
+TEST_P(XFlashWindow, TheWriteShowsItsProgressInTheMeasurementGraph) {
+  const Form form = GetParam();
   test::QtApp();
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
     QApplication::setStyle(fusion);
   }
   const auto dir = test::FreshDir("kvor_xflash_window");
   std::ofstream(dir / "MZ-Vediv.ini") << "[CONNECTION]\r\nCOM Port = 1\r\nBAUDRATE = 4\r\n";
-  test::SimProcess sim(dir, 1, {"--sub-version", "318", "--baud-index", "4"});
+  test::SimProcess sim(dir, 1, {"--sub-version", form.subVersion, "--baud-index", "4"});
   ASSERT_TRUE(sim.Ready()) << sim.Output();
 
   gui::MainWindow window;
@@ -59,7 +69,9 @@ TEST(XFlashWindow, TheWriteShowsItsProgressInTheMeasurementGraph) {
   ui.onEvent = [&app](Ctl ctl, gui::Event event) { program::Dispatch(app, ctl, event); };
   program::Startup(app);
   window.show();
-  ASSERT_EQ(app.Sensor.HardwareSubVersion, 318) << ui.GetText(Ctl::MainStatusLine);
+  ASSERT_EQ(app.Sensor.HardwareSubVersion, std::stoi(form.subVersion))
+      << ui.GetText(Ctl::MainStatusLine);
+  const bool newer = app.Sensor.HardwareSubVersion >= 318;
 
   test::LeftClick(ui.WidgetOf(Ctl::MainTabCalib));
   ASSERT_TRUE(ui.IsPanelVisible(gui::Panel::Calib));
@@ -67,10 +79,11 @@ TEST(XFlashWindow, TheWriteShowsItsProgressInTheMeasurementGraph) {
   ASSERT_TRUE(app.CalibServiceMode);
   ASSERT_FALSE(ui.WidgetOf(Ctl::CalibWrite)->isHidden());
 
-  std::string table =
-      "[HEADER]\r\nINFO0\t1\r\nINFO1\t2411\r\nSPAN\t30000\r\nSTART\t20000\r\n"
-      "INFO2\t0\r\nSIZE\t2048\r\n[XFLASH]\r\n";
-  for (int i = 0; i < 2048; ++i) table += std::to_string(i * 31) + "\r\n";
+  // The sectioned form from sub-version 318 on, else the bare list (values stored + 32767).
+  std::string table = newer ? "[HEADER]\r\nINFO0\t1\r\nINFO1\t2411\r\nSPAN\t30000\r\n"
+                              "START\t20000\r\nINFO2\t0\r\nSIZE\t2048\r\n[XFLASH]\r\n"
+                            : "";
+  for (int i = 0; i < 2048; ++i) table += std::to_string(i * 31 - (newer ? 0 : 32767)) + "\r\n";
   std::ofstream(dir / "XF-LINEAR.DAT", std::ios::binary) << table;
   auto* answer = new QTimer;
   answer->setInterval(10);
@@ -83,31 +96,34 @@ TEST(XFlashWindow, TheWriteShowsItsProgressInTheMeasurementGraph) {
   });
   answer->start();
   test::LeftClick(ui.WidgetOf(Ctl::CalibFileButton));
-  ASSERT_EQ(std::filesystem::path(ui.GetText(Ctl::CalibFileName)).filename(), "XF-LINEAR.DAT");
+  ASSERT_EQ(std::filesystem::path(ui.GetText(Ctl::CalibFileName)).filename(), "XF-LINEAR.DAT")
+      << ui.GetText(Ctl::MainStatusLine);
   ASSERT_EQ(app.CalibrationWords[2047], 2047 * 31);
   for (Ctl box : {Ctl::CalibWriteInfo, Ctl::CalibWriteTable}) {
     static_cast<QCheckBox*>(ui.WidgetOf(box))->click();
   }
 
-  // Half-way through the write (about 5 s at 115200 baud), a picture of the window.
+  // Half-way through the write, a picture of the window.
   QImage shot;
   QCPRange range;
   std::string status;
-  QTimer::singleShot(3000, [&] {
+  QTimer::singleShot(form.grabAfterMs, [&] {
     shot = window.grab().toImage();
     range = static_cast<QCustomPlot*>(ui.WidgetOf(Ctl::MainLineGraph))->xAxis->range();
     status = ui.GetText(Ctl::MainStatusLine);
   });
   test::LeftClick(ui.WidgetOf(Ctl::CalibWrite));
-  EXPECT_EQ(ui.GetText(Ctl::MainStatusLine), "XF-write successful!");
+  EXPECT_EQ(ui.GetText(Ctl::MainStatusLine),
+            newer ? "XF-write successful!" : "X-FLASH Data successfully written!");
 
   ASSERT_FALSE(shot.isNull()) << "the window was not drawn while the write ran";
   const auto shots = test::BinDir() / "screenshots";
   std::filesystem::create_directories(shots);
-  shot.save(QString::fromStdString((shots / "xflash-write.png").string()));
-  EXPECT_EQ(range.lower, 0x1000);
-  EXPECT_EQ(range.upper, 0x1A00);
-  EXPECT_EQ(status.rfind("XF-write OK: PAGE", 0), 0u) << status;
+  const std::string name = std::string("xflash-write-") + form.subVersion + ".png";
+  shot.save(QString::fromStdString((shots / name).string()));
+  EXPECT_EQ(range.lower, form.rangeMin);
+  EXPECT_EQ(range.upper, form.rangeMax);
+  EXPECT_EQ(status.rfind(form.statusPrefix, 0), 0u) << status;
   QWidget* graph = ui.WidgetOf(Ctl::MainLineGraph);
   const QRect area(graph->mapTo(&window, QPoint(0, 0)), graph->size());
   EXPECT_GT(GreenPixels(shot, area), 500) << "the bar shows in the measurement graph";
@@ -119,6 +135,13 @@ TEST(XFlashWindow, TheWriteShowsItsProgressInTheMeasurementGraph) {
   window.close();
   std::filesystem::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothForms, XFlashWindow,
+                         ::testing::Values(Form{"318", 3000, 0x1000, 0x1A00, "XF-write OK: PAGE"},
+                                           Form{"317", 1500, 1, 2048, "X-FLASH-write OK: PAGE"}),
+                         [](const auto& info) {
+                           return std::string("Sub") + info.param.subVersion;
+                         });
 
 }  // namespace
 }  // namespace kvor
