@@ -3,7 +3,9 @@
 //  - exchanges per second of the 36-byte request/reply cycle, against the line's limit
 //    (36 bytes out and 36 back at 10 bits a byte);
 //  - CPU time used per second of waiting for a reply that does not come;
-//  - heap allocations per exchange.
+//  - heap allocations per exchange;
+//  - the X-FLASH table write of a sensor from sub-version 318 (information block, 8 erases, 256
+//    blocks), against its fixed pauses plus the line time of its frames.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -15,6 +17,7 @@
 
 #include "app/app.h"
 #include "app/qt/qt_event_pump.h"
+#include "calib/xflash.h"
 #include "com232/link_check.h"
 #include "com232/port_setup.h"
 #include "com232/qt/qt_serial_ports.h"
@@ -128,6 +131,50 @@ void BM_WaitingForSilentSensor(benchmark::State& state) {
   state.counters["wait_s"] = wall / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WaitingForSilentSensor)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The whole X-FLASH write of the newer form: 0x17, 8 x 0xB4 with 0.1 s after each, 256 x 0xB6
+// with 0.01 s after each. The least it can take is those pauses plus 265 exchanges of 36 bytes
+// out and 36 back at 10 bits a byte.
+void BM_XFlashTableWrite(benchmark::State& state) {
+  Qt();
+  const int baudIndex = static_cast<int>(state.range(0));
+  Rig rig({"--answer-time", "0", "--baud-index", std::to_string(baudIndex), "--sub-version", "318"},
+          baudIndex);
+  if (!rig.ok) {
+    state.SkipWithError("simulator not reachable");
+    return;
+  }
+  rig.app.Sensor.HardwareSubVersion = 318;
+  for (std::size_t i = 0; i < rig.app.CalibrationWords.size(); ++i) {
+    rig.app.CalibrationWords[i] = static_cast<std::uint16_t>(i * 31);
+  }
+  rig.app.CalibrationLoaded = true;  // as a calibration file leaves it
+  rig.ui.SetInt(kvor::gui::Ctl::CalibWriteInfo, 1);
+  rig.ui.SetInt(kvor::gui::Ctl::CalibWriteTable, 1);
+  kvor::com232::CheckLine(rig.app);  // warm up the port and the event loop
+  constexpr int kExchanges = 1 + 8 + 256;
+  const double pauses = 8 * 0.1 + 256 * 0.01;
+  const double lineTime = kExchanges * 72.0 * 10.0 / kvor::com232::BaudOf(baudIndex);
+  double wall = 0.0;
+  long long failures = 0;
+  for (auto _ : state) {
+    const double start = rig.pump.Timer();
+    kvor::calib::WriteXFlash(rig.app);
+    wall += rig.pump.Timer() - start;
+    if (rig.ui.StatusLine() != "XF-write successful!") ++failures;
+  }
+  const double perWrite = wall / static_cast<double>(state.iterations());
+  state.counters["write_s"] = perWrite;
+  state.counters["pauses_plus_line_s"] = pauses + lineTime;
+  state.counters["ratio_to_limit"] = perWrite / (pauses + lineTime);
+  state.counters["failures"] = static_cast<double>(failures);
+}
+BENCHMARK(BM_XFlashTableWrite)
+    ->Arg(1)
+    ->Arg(4)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -17,6 +17,12 @@ void ReplyEffect::Combine(const ReplyEffect& other) {
     wrongCode = true;
     code = other.code;
   }
+  if (other.word >= 0) {
+    word = other.word;
+    value = other.value;
+  }
+  goSilent = goSilent || other.goSilent;
+  vanish = vanish || other.vanish;
 }
 
 void FaultBook::Add(std::uint64_t reply, const ReplyEffect& effect) {
@@ -43,6 +49,10 @@ void FaultBook::Forget(std::uint64_t reply) {
 std::size_t ApplyEffect(const ReplyEffect& effect, bool isFrame, std::uint8_t* bytes,
                         std::size_t size, std::size_t capacity) {
   if (effect.wrongCode && isFrame && size >= 4) PutWord(bytes + 2, effect.code);
+  if (effect.word >= 0 && isFrame) {
+    const std::size_t at = 6 + 2 * static_cast<std::size_t>(effect.word);
+    if (at + 2 <= size) PutWord(bytes + at, effect.value);
+  }
   if (effect.keep >= 0) size = std::min(size, static_cast<std::size_t>(effect.keep));
   const std::size_t prefix = std::min(capacity - std::min(capacity, size),
                                       static_cast<std::size_t>(std::max(0, effect.prefix)));
@@ -59,7 +69,7 @@ std::size_t ApplyEffect(const ReplyEffect& effect, bool isFrame, std::uint8_t* b
 }
 
 std::size_t SentSize(const ReplyEffect& effect, std::size_t size) {
-  if (effect.drop) return 0;
+  if (effect.drop || effect.goSilent || effect.vanish) return 0;
   if (effect.keep >= 0) size = std::min(size, static_cast<std::size_t>(effect.keep));
   return size + static_cast<std::size_t>(effect.extra) + static_cast<std::size_t>(effect.prefix);
 }

@@ -17,6 +17,10 @@ struct ReplyEffect {
   bool garble = false;
   bool wrongCode = false;
   std::uint16_t code = 0;
+  int word = -1;  // data word replaced by `value`; negative = none
+  std::uint16_t value = 0;
+  bool goSilent = false;
+  bool vanish = false;
 
   void Combine(const ReplyEffect& other);
 };

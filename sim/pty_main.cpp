@@ -27,6 +27,7 @@
 namespace {
 
 volatile sig_atomic_t g_stop = 0;
+constexpr double kWakeEarly = 0.0003;  // seconds
 void OnSignal(int) {
   g_stop = 1;
 }
@@ -41,6 +42,7 @@ void Usage() {
       "                   [--trigger-period SECONDS] [--silent]\n"
       "                   [--para0 W0,...,W14] [--para1 W0,...,W14]\n"
       "                   [--fault drop|delay|truncate|extend|prefix|garble|wrongcode:N[:VALUE]]\n"
+      "                   [--fault silence|vanish:N] [--fault wrongword:N:WORD:VALUE]\n"
       "Creates DIR/ports/COMn (default: . and COM1) linked to the pseudo-terminal.\n"
       "--para0/--para1 give the sensor's parameter records (RAM and EEPROM) as 15 words.\n");
 }
@@ -69,7 +71,8 @@ bool ParseFault(std::string_view text, kvor::sim::Fault& fault) {
   const std::string rest(text.substr(first + 1));
   char* end = nullptr;
   fault.replyNumber = static_cast<int>(std::strtol(rest.c_str(), &end, 10));
-  const double value = (end != nullptr && *end == ':') ? std::strtod(end + 1, nullptr) : 0.0;
+  char* valueEnd = nullptr;
+  const double value = (end != nullptr && *end == ':') ? std::strtod(end + 1, &valueEnd) : 0.0;
   using kvor::sim::FaultKind;
   if (kind == "drop")
     fault.kind = FaultKind::Drop;
@@ -85,6 +88,13 @@ bool ParseFault(std::string_view text, kvor::sim::Fault& fault) {
     fault.kind = FaultKind::Garble;
   else if (kind == "wrongcode")
     fault.kind = FaultKind::WrongCode, fault.code = static_cast<std::uint16_t>(value);
+  else if (kind == "silence")
+    fault.kind = FaultKind::GoSilent;
+  else if (kind == "vanish")
+    fault.kind = FaultKind::Vanish;
+  else if (kind == "wrongword" && valueEnd != nullptr && *valueEnd == ':')
+    fault.kind = FaultKind::WrongWord, fault.word = static_cast<int>(value),
+    fault.value = static_cast<std::uint16_t>(std::strtol(valueEnd + 1, nullptr, 10));
   else
     return false;
   return fault.replyNumber >= 1;
@@ -251,12 +261,14 @@ int main(int argc, char** argv) {
   std::uint8_t buffer[4096];
   while (!g_stop) {
     const double due = sensor.NextDueTime();
-    int waitMs = 50;
-    if (std::isfinite(due)) {
-      waitMs = static_cast<int>(std::clamp((due - now()) * 1000.0, 0.0, 50.0));
-    }
+    // Sleep until just before the next byte is due (or a request comes), then look again at once:
+    // a byte leaves on time even when the wake-up comes a little late, and the wait costs no CPU.
+    double wait = 0.05;
+    if (std::isfinite(due)) wait = std::clamp(due - now() - kWakeEarly, 0.0, 0.05);
+    const auto micros = static_cast<long>(wait * 1e6);
+    const timespec timeout{0, micros * 1000};
     pollfd pfd{master, POLLIN, 0};
-    const int ready = poll(&pfd, 1, waitMs);
+    const int ready = ppoll(&pfd, 1, &timeout, nullptr);
     if (ready > 0 && (pfd.revents & POLLIN) != 0) {
       const ssize_t n = read(master, buffer, sizeof buffer);
       if (n > 0) sensor.Receive(buffer, static_cast<std::size_t>(n), now(), pcBaud());

@@ -49,6 +49,16 @@ ReplyEffect EffectOf(const Fault& fault) {
       effect.wrongCode = true;
       effect.code = fault.code;
       break;
+    case FaultKind::WrongWord:
+      effect.word = std::clamp(fault.word, 0, 14);
+      effect.value = fault.value;
+      break;
+    case FaultKind::GoSilent:
+      effect.goSilent = true;
+      break;
+    case FaultKind::Vanish:
+      effect.vanish = true;
+      break;
   }
   return effect;
 }
@@ -94,6 +104,7 @@ void SensorModel::Receive(const std::uint8_t* data, std::size_t count, double no
     if (baud != BaudOfIndex(BaudIndexAt(arrival))) continue;
     FrameBytes frame;
     if (receiver_.Push(data[i], arrival, frame)) HandleFrame(frame, arrival);
+    if (vanished_) return;  // a fault closed the line on this frame's reply
   }
   inLineFreeAt_ = start + static_cast<double>(count) * byteTime;
 }
@@ -198,6 +209,7 @@ double SensorModel::PredictTriggerArrival() const {
   for (std::int64_t k = nextTrigger_;
        k < nextTrigger_ + static_cast<std::int64_t>(FaultBook::kCapacity) + 1; ++k) {
     const ReplyEffect effect = faults_.EffectFor(++number);
+    if (effect.goSilent || effect.vanish) break;
     if (SentSize(effect, kReplyFrameBytes) == 0) continue;
     const double fired = static_cast<double>(k) * triggerPeriod_;
     const double start = std::max(fired + identity_.answerTime + effect.delay, outLineFreeAt_);
@@ -260,6 +272,14 @@ double SensorModel::Send(const Reply& reply, double readyAt) {
   const std::uint64_t number = ++repliesSent_;
   const ReplyEffect effect = faults_.EffectFor(number);
   faults_.Forget(number);
+  if (effect.vanish) {
+    Vanish();
+    return nominalEnd;
+  }
+  if (effect.goSilent) {
+    silent_ = true;
+    return nominalEnd;
+  }
   if (effect.drop) return nominalEnd;
 
   std::array<std::uint8_t, ReplyLine::kMaxBytes> bytes{};

@@ -42,6 +42,9 @@ enum class FaultKind : std::uint8_t {
   Prefix,     // `bytes` stray bytes (say, the tail of an earlier frame) come before the reply
   Garble,     // every byte of the reply is inverted
   WrongCode,  // the reply carries `code` in place of the command code
+  WrongWord,  // data word `word` of a frame reply (bytes 6 + 2 x word) carries `value`
+  GoSilent,   // from this reply on nothing the sensor sends reaches the PC, as SetSilent(true)
+  Vanish,     // the line closes just before this reply would leave, as Vanish()
 };
 
 struct Fault {
@@ -50,6 +53,8 @@ struct Fault {
   double seconds = 0.0;
   int bytes = 0;
   std::uint16_t code = 0;
+  int word = 0;
+  std::uint16_t value = 0;
 };
 
 struct LoggedFrame {

@@ -95,8 +95,12 @@ struct App {
 
   std::array<double, wire::kLinePoints> SampleIndexAxis{};
   std::array<double, wire::kLinePoints> VideoXPositions{};
+  // The linearisation table: replaced only by a calibration file read whole.
   std::array<std::uint16_t, 2048> CalibrationWords{};
+  bool CalibrationLoaded = false;  // a calibration file has filled the table
   bool CalibServiceMode = false;
+  // An X-FLASH transfer is running (its waits let the operator's clicks in).
+  bool XFlashBusy = false;
 
   std::string VersionText;
   std::string BuildText;

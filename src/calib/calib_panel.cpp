@@ -1,7 +1,14 @@
 #include "calib/calib_panel.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <system_error>
+
+#include "calib/calib_file.h"
 #include "calib/calib_info.h"
 #include "calib/xflash.h"
+#include "wire/frame.h"
 
 namespace kvor::calib {
 
@@ -14,6 +21,32 @@ void ShowFields(gui::Ui& ui, bool slope, bool thirdWord, bool span) {
   ui.SetVisible(Ctl::CalibSlope, slope);
   ui.SetVisible(Ctl::CalibInfo2, thirdWord);
   ui.SetVisible(Ctl::CalibSpan, span);
+}
+
+// The controls only the service mode offers, and those it lets the operator use.
+constexpr std::array kServiceShown = {Ctl::CalibWriteInfo, Ctl::CalibWriteTable, Ctl::CalibWrite,
+                                      Ctl::CalibRead};
+constexpr std::array kServiceEnabled = {Ctl::CalibFileButton, Ctl::CalibFileName, Ctl::CalibInfo0,
+                                        Ctl::CalibInfo1,      Ctl::CalibInfo2,    Ctl::CalibInfo3,
+                                        Ctl::CalibSpan,       Ctl::CalibStart,    Ctl::CalibSlope};
+
+constexpr std::string_view kNoFile = "No valid calib.-file selected!";
+
+// Holds App::XFlashBusy for one transfer, on every way out.
+class TransferGuard {
+ public:
+  explicit TransferGuard(app::App& app) : app_(app) { app_.XFlashBusy = true; }
+  ~TransferGuard() { app_.XFlashBusy = false; }
+  TransferGuard(const TransferGuard&) = delete;
+  TransferGuard& operator=(const TransferGuard&) = delete;
+
+ private:
+  app::App& app_;
+};
+
+// A running measurement loop lost its outstanding reply to the transfer: let it ask again.
+void HandBackToRunMode(app::App& app) {
+  if (app.StopFlag == 0) app.ReplyCode = wire::reply::kMeasure;
 }
 
 }  // namespace
@@ -57,6 +90,76 @@ void ShowCalibrationInfo(app::App& app) {
     ui.SetReal(Ctl::CalibSlope, wire::Unsigned32(set.Get(wire::Field::UmSlope)) / 1024.0);
     ui.SetReal(Ctl::CalibStart, set.Get(wire::Field::UmOffset));
   }
+}
+
+int ReadCalibrationFile(app::App& app) {
+  gui::FileSelectRequest request;
+  request.startDirectory = app.ProgramDir;
+  request.defaultName = "XF-LINEAR.DAT";
+  request.filter = "*.dat";
+  request.title = "K-VOR-Calibration-File";
+  request.buttonText = "Load";
+  const auto path = app.ui.FileSelectPopup(request);
+  if (!path) {
+    app.ui.SetText(Ctl::CalibFileName, kNoFile);
+    return 0;
+  }
+
+  const CalibFileForm form = FormFor(app.Sensor.HardwareSubVersion);
+  const CalibFile file = ReadCalibFile(*path, form);
+  if (!file.Accepted()) {
+    app.ui.SetText(Ctl::CalibFileName, kNoFile);
+    app::ShowOnStatusLine(app, RejectionText(file));
+    return 0;
+  }
+  std::copy_n(file.table.begin(), file.count, app.CalibrationWords.begin());
+  app.CalibrationLoaded = true;
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(*path, ec);
+  app.ui.SetText(Ctl::CalibFileName, (ec ? *path : full).string());
+  if (form == CalibFileForm::Sections) {
+    PutHeader(file.header, app.CalibInfo);
+    ShowInfoFields(app);
+  }
+  return 1;
+}
+
+void SetServiceMode(app::App& app, bool on) {
+  gui::Ui& ui = app.ui;
+  app.CalibServiceMode = on;
+  for (Ctl c : kServiceShown) ui.SetVisible(c, on);
+  ui.SetVisible(Ctl::CalibModelText, !on);
+  for (Ctl c : kServiceEnabled) ui.SetDimmed(c, !on);
+}
+
+void ShowServiceXFlashButton(app::App& app) {
+  app.ui.SetVisible(Ctl::CalibRead, true);
+  app.ui.SetDimmed(Ctl::CalibRead, false);
+  app.ui.SetDimmed(Ctl::CalibSlope, false);
+}
+
+void CC_PICBTNSelectCalibFile(app::App& app, gui::Event event) {
+  if (event != gui::Event::Commit || app.XFlashBusy) return;
+  ReadCalibrationFile(app);
+}
+
+void CC_TEXTcalibrate(app::App& app, gui::Event event) {
+  if (event != gui::Event::RightDoubleClick) return;
+  SetServiceMode(app, !app.CalibServiceMode);
+}
+
+void CC_BTNWriteCalibXF(app::App& app, gui::Event event) {
+  if (event != gui::Event::Commit || app.XFlashBusy) return;
+  const TransferGuard guard(app);
+  WriteXFlash(app);
+  HandBackToRunMode(app);
+}
+
+void CC_BTNReadCalibXF(app::App& app, gui::Event event) {
+  if (event != gui::Event::Commit || app.XFlashBusy) return;
+  const TransferGuard guard(app);
+  ReadXFlash(app);
+  HandBackToRunMode(app);
 }
 
 }  // namespace kvor::calib

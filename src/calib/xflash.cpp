@@ -1,28 +1,314 @@
 #include "calib/xflash.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
 #include "app/wait.h"
+#include "calib/calib_file.h"
 #include "calib/calib_info.h"
+#include "calib/calib_panel.h"
+#include "com232/port_setup.h"
 #include "com232/request.h"
 #include "wire/frame.h"
 
 namespace kvor::calib {
 
-int ReadCalibInfo(app::App& app) {
-  const int port = app.Link.ComPort;
-  app::ShowOnStatusLine(app, "XF-read PAGE1 ...");
-  com232::SendRequest(app, port,
-                      {.code = wire::cmd::kReadCalibInfo, .argument = kInfoBlockAddress});
-  if (!app::WaitForReply(app, app::Awaited::GenericReply())) {
-    app::ShowOnStatusLine(app, "Timeout-RS-232...");
-    return 0;
+namespace {
+
+using gui::Ctl;
+using gui::Graph;
+
+constexpr double kErasePause = 0.1;
+constexpr double kBlockPause = 0.01;
+// While the newer form writes, the measurement graph spans the X-FLASH addresses.
+constexpr double kProgressMin = 0x1000;
+constexpr double kProgressMax = 0x1A00;
+// The older form's reply names the block written: its offset (word 0) and page (word 1).
+constexpr int kReplyOffsetWord = 0;
+constexpr int kReplyPageWord = 1;
+constexpr int kLastOffset = kPageWords - kBlockWords;
+
+constexpr std::string_view kTimeout = "Timeout-RS-232...";
+constexpr std::string_view kNoFile = "No valid calib.-file selected!";
+constexpr std::string_view kIncomplete = "X-FLASH write incomplete - please write again!";
+
+std::string Hex(unsigned value) {
+  std::array<char, 8> text{};
+  std::snprintf(text.data(), text.size(), "%X", value & 0xFFFFu);
+  return text.data();
+}
+
+int PageOf(std::uint16_t address) {
+  return (address - 0x1000) / kPageWords;
+}
+
+// The line is gone: which port, and what to do.
+int ReportLineGone(app::App& app) {
+  if (com232::PortLost(app)) {
+    com232::ShowPortLost(app);
+    return com232::kPortIoError;
   }
+  app::SetStatusText(app, com232::OpenErrorText(com232::kPortNotOpen));
+  app::ShowLinkStatus(app);
+  return com232::kPortNotOpen;
+}
+
+// One request and its reply: 1 when a generic reply came, 0 on a time-out, a negative port code
+// (reported) when the line is gone. Writing to a port that is gone would only add a time-out per
+// step, so that is not waited for.
+int Exchange(app::App& app, const com232::Request& request) {
+  const int port = app.Link.ComPort;
+  if (!com232::SendRequest(app, port, request) && !app.ports.IsOpen(port)) {
+    return ReportLineGone(app);
+  }
+  if (app::WaitForReply(app, app::Awaited::GenericReply())) return 1;
+  if (!app.ports.IsOpen(port)) return ReportLineGone(app);
+  return 0;
+}
+
+// The 15 data words of a table block: `lead` (the count or the page), then 8 table words.
+wire::FrameWords BlockWords(const app::App& app, std::uint16_t lead, std::size_t firstWord) {
+  wire::FrameWords words{};
+  words[0] = lead;
+  for (int i = 0; i < kBlockWords; ++i) words[1 + i] = app.CalibrationWords[firstWord + i];
+  return words;
+}
+
+// The measurement graph's own range: its pixels.
+void NormalGraph(app::App& app) {
+  app.ui.SetXRange(Graph::LineGraph, 1, app.Sensor.PixelCount);
+  app.ui.DeletePlots(Graph::LineGraph);
+}
+
+void ProgressBar(app::App& app, double upTo, gui::Rgb colour) {
+  app.ui.PlotRectangle(Graph::LineGraph, 1, 0, upTo, 1, colour, colour);
+}
+
+std::int32_t ToInt32(double value) {
+  if (std::isnan(value)) return 0;
+  return static_cast<std::int32_t>(
+      std::clamp(std::trunc(value), static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                 static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+}
+
+// The information block as the panel's fields give it: words 0 to 3, the span and the start, and
+// for the KX line's older sensors the slope (x 1024, truncated to unsigned 32-bit).
+void TakeInfoFields(app::App& app, bool withSlope) {
+  const gui::Ui& ui = app.ui;
+  InfoBlock& info = app.CalibInfo;
+  constexpr std::array kWordFields = {Ctl::CalibInfo0, Ctl::CalibInfo1, Ctl::CalibInfo2,
+                                      Ctl::CalibInfo3};
+  for (std::size_t i = 0; i < kWordFields.size(); ++i) {
+    info[i] = static_cast<std::uint16_t>(std::clamp(ui.GetInt(kWordFields[i]), 0, 0xFFFF));
+  }
+  const auto put = [&info](std::size_t low, std::int32_t value) {
+    info[low] = wire::LowWord(value);
+    info[low + 1] = wire::HighWord(value);
+  };
+  put(kSpanWord, ToInt32(ui.GetReal(Ctl::CalibSpan)));
+  put(kStartWord, ToInt32(ui.GetReal(Ctl::CalibStart)));
+  if (withSlope) {
+    const double scaled = ui.GetReal(Ctl::CalibSlope) * 1024.0;
+    const double slope =
+        std::isnan(scaled) ? 0.0 : std::clamp(std::trunc(scaled), 0.0, 4294967295.0);
+    put(kSlopeWord, static_cast<std::int32_t>(static_cast<std::uint32_t>(slope)));
+  }
+}
+
+bool KxWithSlope(const wire::SensorIdentity& sensor) {
+  return sensor.HardwareSubVersion >= wire::kSubVersionKxCalib &&
+         sensor.HardwareSubVersion < wire::kSubVersionLayoutB &&
+         sensor.Type == wire::HardwareType::KxLine;
+}
+
+// Erases the eight table pages, a pause after each whatever its outcome. False when the line is
+// gone; `complete` is cleared by an erase that was not acknowledged.
+bool EraseTablePages(app::App& app, bool& complete) {
+  for (int page = kFirstTablePage; page <= kLastTablePage; ++page) {
+    const int result = EraseXFlashPage(app, PageAddress(page));
+    if (LineGone(result)) return false;
+    if (result != 1) complete = false;
+    app.pump.Delay(kErasePause);
+  }
+  return true;
+}
+
+// The newer form: 256 blocks one after the other; the first that fails ends the write.
+bool WriteTableByAddress(app::App& app) {
+  for (int address = kTableAddress; address < kTableEnd; address += kBlockWords) {
+    if (WriteCalibBlock(app, static_cast<std::uint16_t>(address)) != 1) return false;
+    app.pump.Delay(kBlockPause);
+  }
+  return true;
+}
+
+// The older form: page by page; a block that times out ends its page and the next page goes on.
+// False when the line is gone.
+bool WriteTableByPage(app::App& app, bool& complete) {
+  for (int page = kFirstTablePage; page <= kLastTablePage; ++page) {
+    for (int offset = 0; offset <= kLastOffset; offset += kBlockWords) {
+      const int result = WriteCalibBlockByPage(app, page, offset);
+      if (LineGone(result)) return false;
+      if (result != 1) complete = false;
+      if (result == 0) break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LineGone(int result) {
+  return result == com232::kPortIoError || result == com232::kPortNotOpen;
+}
+
+std::string EraseOkText(std::uint16_t pageAddress) {
+  return "XF-erase OK: PAGE" + std::to_string(PageOf(pageAddress)) + " ... 0x" + Hex(pageAddress);
+}
+
+std::string BlockOkText(std::uint16_t blockAddress) {
+  return "XF-write OK: PAGE" + std::to_string(PageOf(blockAddress)) + " ... 0x" +
+         Hex(blockAddress + kBlockWords - 1);
+}
+
+int WriteCalibInfo(app::App& app) {
+  app::ShowOnStatusLine(app, "XF-write PAGE1 ...");
+  wire::FrameWords words{};
+  std::copy(app.CalibInfo.begin(), app.CalibInfo.end(), words.begin());
+  const int result = Exchange(app, {.code = wire::cmd::kWriteCalibInfo,
+                                    .argument = kInfoBlockAddress,
+                                    .payload = com232::Payload::Words,
+                                    .flush = com232::Flush::None,
+                                    .words = &words});
+  if (result == 1) app::ShowOnStatusLine(app, "XF-write PAGE1 ... OK!");
+  if (result == 0) app::ShowOnStatusLine(app, kTimeout);
+  return result;
+}
+
+int ReadCalibInfo(app::App& app) {
+  app::ShowOnStatusLine(app, "XF-read PAGE1 ...");
+  const int result =
+      Exchange(app, {.code = wire::cmd::kReadCalibInfo, .argument = kInfoBlockAddress});
+  if (result == 0) app::ShowOnStatusLine(app, kTimeout);
+  if (result != 1) return result;
   app::ShowOnStatusLine(app, "XF-read PAGE1 ... OK!");
-  for (int i = 0; i < 15; ++i) app.CalibInfo[i] = app.FrameData[i];
+  std::copy_n(app.FrameData.begin(), app.CalibInfo.size(), app.CalibInfo.begin());
   if (app.CalibInfo[0] > kInvalidInfoWord0) {
     app::ShowOnStatusLine(app, "Error-read-calib-info");
     return -1;
   }
   return 1;
+}
+
+int EraseXFlashPage(app::App& app, std::uint16_t pageAddress) {
+  const int result = Exchange(
+      app,
+      {.code = wire::cmd::kErasePage, .argument = pageAddress, .payload = com232::Payload::Zero});
+  if (result == 1) app::ShowOnStatusLine(app, EraseOkText(pageAddress));
+  if (result == 0) app::ShowOnStatusLine(app, kTimeout);
+  return result;
+}
+
+int WriteCalibBlock(app::App& app, std::uint16_t address) {
+  const wire::FrameWords words = BlockWords(app, kBlockWords, address - kTableAddress);
+  const int result = Exchange(app, {.code = wire::cmd::kWriteCalibBlock,
+                                    .argument = address,
+                                    .payload = com232::Payload::Words,
+                                    .words = &words});
+  if (result == 0) app::ShowOnStatusLine(app, kTimeout);
+  if (result != 1) return result;
+  app::ShowOnStatusLine(app, BlockOkText(address));
+  app.ui.SetXRange(Graph::LineGraph, kProgressMin, kProgressMax);
+  ProgressBar(app, address, gui::kGreen);
+  if (address + kBlockWords - 1 == kTableEnd) {
+    app::ShowOnStatusLine(app, "XF-write successful!");
+    NormalGraph(app);
+  }
+  return 1;
+}
+
+int WriteCalibBlockByPage(app::App& app, int page, int offset) {
+  const int index = (page - kFirstTablePage) * kPageWords + offset;
+  const wire::FrameWords words =
+      BlockWords(app, static_cast<std::uint16_t>(page), static_cast<std::size_t>(index));
+  const int result = Exchange(app, {.code = wire::cmd::kWriteCalibOld,
+                                    .argument = static_cast<std::uint16_t>(offset),
+                                    .payload = com232::Payload::Words,
+                                    .words = &words});
+  if (result == 0) {
+    app::SetStatusText(app, kTimeout);
+    app::ShowStatus(app);
+  }
+  if (result != 1) return result;
+
+  app.ui.SetInt(Ctl::MainAnalog1, index);
+  const int repliedOffset = app.FrameData[kReplyOffsetWord];
+  const int repliedPage = app.FrameData[kReplyPageWord];
+  // A reply naming a page outside the table leaves the text as it was.
+  if (repliedPage >= kFirstTablePage && repliedPage <= kLastTablePage) {
+    app::SetStatusText(app, "X-FLASH-write OK: PAGE" + std::to_string(repliedPage) + " ...");
+  }
+  if (repliedPage == kLastTablePage && repliedOffset == kLastOffset) {
+    app.ui.SetXRange(Graph::LineGraph, 1, app.Sensor.PixelCount);
+    ProgressBar(app, app.Sensor.PixelCount, gui::kLightGrey160);
+    app::SetStatusText(app, "X-FLASH Data successfully written!");
+  } else {
+    // The bar runs over the table's 2048 words, not over the sensor's pixels: on a sensor with
+    // fewer pixels it would stand full half-way through.
+    app.ui.SetXRange(Graph::LineGraph, 1, kTableWords);
+    ProgressBar(app, index, gui::kGreen);
+  }
+  app::ShowStatus(app);
+  return repliedPage == page && repliedOffset == offset ? 1 : -1;
+}
+
+void WriteXFlash(app::App& app) {
+  const bool info = app.ui.GetInt(Ctl::CalibWriteInfo) != 0;
+  const bool table = app.ui.GetInt(Ctl::CalibWriteTable) != 0;
+  NormalGraph(app);
+  // Without a calibration file the table is only the zeros of the start: erasing the sensor's
+  // own table for them would lose its calibration.
+  if (table && !app.CalibrationLoaded) {
+    app::SetStatusText(app, kNoFile);
+    app::ShowStatus(app);
+    return;
+  }
+
+  const bool newer = app.Sensor.HardwareSubVersion >= wire::kSubVersionLayoutB;
+  // Every step of the write acknowledged: only then does the end read as a success.
+  bool complete = true;
+  if (info && (newer || KxWithSlope(app.Sensor))) {
+    TakeInfoFields(app, !newer);
+    const int result = WriteCalibInfo(app);
+    if (LineGone(result)) return;
+    complete = result == 1;
+  }
+  if (!table) return;
+  if (!EraseTablePages(app, complete)) return;
+  if (newer) {
+    if (!WriteTableByAddress(app)) return;
+  } else if (!WriteTableByPage(app, complete)) {
+    return;
+  }
+  if (!complete) {
+    app::SetStatusText(app, kIncomplete);
+    app::ShowStatus(app);
+  }
+}
+
+void ReadXFlash(app::App& app) {
+  NormalGraph(app);
+  const bool newer = app.Sensor.HardwareSubVersion >= wire::kSubVersionLayoutB;
+  const bool kx = KxWithSlope(app.Sensor);
+  if (!newer && !kx) return;
+  if (ReadCalibInfo(app) != 1) return;
+  ShowInfoFields(app);
+  if (kx) app.ui.SetReal(Ctl::CalibSlope, Slope(app.CalibInfo));
+  app.CalibRangeStartUm = StartUm(app.CalibInfo);
+  app.CalibRangeSpanUm = SpanUm(app.CalibInfo);
 }
 
 }  // namespace kvor::calib

@@ -1,16 +1,62 @@
-// Transfers to and from the sensor's calibration flash (X-FLASH).
+// Transfers to and from the sensor's calibration flash (X-FLASH): ten pages of 256 words from
+// 0x1000; page 1 holds the calibration information block, pages 2 to 9 the linearisation table
+// (table word i at 0x1200 + i), written in blocks of 8 words.
+//
+// Every step is one request and its reply, waited for as always. Steps report 1 when the sensor
+// answered and 0 on a time-out ("Timeout-RS-232..."); when the request cannot go out because the
+// port is gone or not open, or the port went away while waiting, they report the port's negative
+// code and say so on the status line, and a sequence stops there at once.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/app.h"
 
 namespace kvor::calib {
 
 inline constexpr std::uint16_t kInfoBlockAddress = 0x1100;
+inline constexpr std::uint16_t kTableAddress = 0x1200;  // page 2, word 0
+inline constexpr std::uint16_t kTableEnd = 0x19FF;      // page 9, word 255
+inline constexpr int kFirstTablePage = 2;
+inline constexpr int kLastTablePage = 9;
+inline constexpr int kPageWords = 256;
+inline constexpr int kBlockWords = 8;
 
-// Reads the calibration information block into App::CalibInfo. 1 valid block, -1 a block marked
-// invalid (word 0 above 65000), 0 time-out.
+// The X-FLASH address of the first word of page `page`.
+constexpr std::uint16_t PageAddress(int page) {
+  return static_cast<std::uint16_t>(0x1000 + 0x100 * page);
+}
+
+// True for the results that mean the line is gone (the port lost or not open).
+bool LineGone(int result);
+
+// The status texts of an acknowledged erase and of an acknowledged block of the newer form:
+// "XF-erase OK: PAGE2 ... 0x1200", "XF-write OK: PAGE2 ... 0x1207" (the block's last address).
+std::string EraseOkText(std::uint16_t pageAddress);
+std::string BlockOkText(std::uint16_t blockAddress);
+
+// Writes App::CalibInfo to the information block (the port's queues are left alone).
+int WriteCalibInfo(app::App& app);
+// Reads the information block into App::CalibInfo. 1 valid block, -1 a block marked invalid
+// (word 0 above 65000), 0 time-out.
 int ReadCalibInfo(app::App& app);
+// Erases the page starting at `pageAddress`.
+int EraseXFlashPage(app::App& app, std::uint16_t pageAddress);
+// Writes the 8 table words from `address` (0x1200..0x19F8) with their address; progress is a
+// green bar up to the address in the measurement graph, over 0x1000..0x1A00.
+int WriteCalibBlock(app::App& app, std::uint16_t address);
+// The older form: the 8 table words at `offset` (0..248) of page `page` (2..9), by page and
+// offset; progress is a bar up to the table index, over the table's 2048 words, and the reply
+// naming the last block fills the pixel graph grey. -1 when the reply names another block than
+// the one sent.
+int WriteCalibBlockByPage(app::App& app, int page, int offset);
+
+// The write button: information block and table as the panel's two boxes choose, in the form of
+// the connected sensor's generation. Every step shows its outcome; the end says whether all of
+// it was acknowledged. A table write before any calibration file was loaded sends nothing.
+void WriteXFlash(app::App& app);
+// The read button: the information block into the panel's fields and the layout-B range.
+void ReadXFlash(app::App& app);
 
 }  // namespace kvor::calib

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "calib/calib_panel.h"
 #include "com232/baud_change.h"
 #include "gui/navigation.h"
 #include "live/display_controls.h"
@@ -69,6 +70,10 @@ constexpr std::array kBindings = {
     Binding{Ctl::Para2TriggerMode, params::CC_DROPtrigmode},
     Binding{Ctl::Para2Teach, params::CC_ButtonTeach},
     Binding{Ctl::CalibOpMode, params::CC_DROPopmode},
+    Binding{Ctl::CalibTitle, calib::CC_TEXTcalibrate},
+    Binding{Ctl::CalibFileButton, calib::CC_PICBTNSelectCalibFile},
+    Binding{Ctl::CalibWrite, calib::CC_BTNWriteCalibXF},
+    Binding{Ctl::CalibRead, calib::CC_BTNReadCalibXF},
     Binding{Ctl::ConnectCommType, program::CC_DROPCommType},
     Binding{Ctl::ConnectComPort, program::CC_NUMrs232comport},
     Binding{Ctl::ConnectIpAddress, program::CC_EDITIpAdress},

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "calib/calib_panel.h"
 #include "com232/port_setup.h"
 #include "gui/branding.h"
 #include "gui/dimming.h"
@@ -62,7 +63,7 @@ void LoadDefaults(App& app) {
   app.ReplyCode = 0;
   app.FrameReady = 0;
   app.StopFlag = 1;
-  app.CalibServiceMode = false;
+  calib::SetServiceMode(app, false);
 
   app.Sensor = wire::SensorIdentity{};
   app.UmScale = 100.0;
@@ -89,6 +90,7 @@ void LoadDefaults(App& app) {
   }
   wire::RefreshVideoThresholdLine(app.Lines, app.Params.A, app.Sensor.VideoMax);
   app.CalibrationWords.fill(0);
+  app.CalibrationLoaded = false;
 }
 
 void ApplyUiState(App& app) {

@@ -47,6 +47,9 @@ TEST(SensorFaults, EachKindChangesOnlyTheBookedReply) {
   Fault garble = FaultOn(2, FaultKind::Garble);
   Fault wrong = FaultOn(2, FaultKind::WrongCode);
   wrong.code = 0x1234;
+  Fault wrongWord = FaultOn(2, FaultKind::WrongWord);
+  wrongWord.word = 1;
+  wrongWord.value = 0x0507;
   const std::vector<Case> cases = {
       {"drop", drop, [](Bytes) { return Bytes{}; }, 0.0},
       {"delay", delay, [](Bytes b) { return b; }, 0.3},
@@ -73,6 +76,13 @@ TEST(SensorFaults, EachKindChangesOnlyTheBookedReply) {
        [](Bytes b) {
          b[2] = 0x12;
          b[3] = 0x34;
+         return b;
+       },
+       0.0},
+      {"wrong data word", wrongWord,
+       [](Bytes b) {
+         b[8] = 0x05;
+         b[9] = 0x07;
          return b;
        },
        0.0},
@@ -145,6 +155,26 @@ TEST(SensorFaults, SilentSensorStillWorksButNothingReachesThePc) {
 
   sensor.SetSilent(false);
   EXPECT_EQ(link.Ask(Request(5)).bytes.size(), 36u);
+}
+
+TEST(SensorFaults, ABookedReplyCanSilenceTheSensorOrCloseTheLineForGood) {
+  for (const FaultKind kind : {FaultKind::GoSilent, FaultKind::Vanish}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    SensorModel sensor;
+    Link link(sensor);
+    sensor.AddFault(FaultOn(2, kind));
+    EXPECT_EQ(link.Ask(Request(5, 1)).bytes.size(), 36u);
+    std::array<std::uint16_t, 15> record{};
+    record[0] = 4321;
+    EXPECT_TRUE(link.Ask(RequestWithRecord(1, 0, record)).bytes.empty());
+    EXPECT_TRUE(link.Ask(Request(5, 3)).bytes.empty());
+    EXPECT_TRUE(std::isinf(sensor.NextDueTime()));
+    // Silenced, the sensor still hears and acts; gone, it heard the request that killed the line
+    // and nothing after it.
+    EXPECT_EQ(sensor.Ram()[0][0], 4321);
+    EXPECT_EQ(sensor.Vanished(), kind == FaultKind::Vanish);
+    EXPECT_EQ(sensor.FrameLog().size(), kind == FaultKind::Vanish ? 2u : 3u);
+  }
 }
 
 TEST(SensorFaults, VanishedSensorNeitherHearsNorSends) {

@@ -1,0 +1,83 @@
+// Calibration files, as the factory prepares them: a linearisation table of up to 2048 values
+// and, for sensors from sub-version 318 on, a header with six values of the information block.
+//
+// Two forms, told apart by the connected sensor's sub-version:
+//  - below 318, a bare list of 2048 decimal integers v, each stored as (v + 32767) mod 65536;
+//    accepted are -32767..32768, the range that maps onto the 16-bit words one to one. Anything
+//    after the 2048th value is not read.
+//  - from 318 on, "[HEADER]", six lines of a name and a decimal integer (information words 0 and
+//    1, the range span and start in micrometres, information words 2 and 3), "[XFLASH]", then
+//    1024 values when information word 3 is 1024, else 2048. Values are the table's words as they
+//    stand, 0..65535; header words 0..65535, span and start signed 32-bit. Anything after the
+//    last value is not read.
+//
+// Items are separated by white space only (blank, tab, line ends): a comma or semicolon makes an
+// item that is no number, and the file is rejected rather than read in a way nobody meant. A
+// UTF-8 byte-order mark before the first item is skipped. A file is read once, item by item, and
+// never held in memory: a binary or an oversized file is turned away at its first item that does
+// not fit. A rejected file gives nothing: its header values are not kept either.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <istream>
+#include <string>
+
+#include "calib/calib_info.h"
+
+namespace kvor::calib {
+
+inline constexpr std::size_t kTableWords = 2048;
+inline constexpr std::size_t kShortTableWords = 1024;
+using CalibTable = std::array<std::uint16_t, kTableWords>;
+
+enum class CalibFileForm : std::uint8_t {
+  BareList,  // below sub-version 318
+  Sections,  // [HEADER] and [XFLASH], from sub-version 318 on
+};
+CalibFileForm FormFor(std::uint16_t hardwareSubVersion);
+
+// The six header values of the sectioned form, in file order.
+struct CalibHeader {
+  std::uint16_t info0 = 0;
+  std::uint16_t info1 = 0;
+  std::int32_t spanUm = 0;
+  std::int32_t startUm = 0;
+  std::uint16_t info2 = 0;
+  std::uint16_t info3 = 0;  // the number of table values: 1024, anything else means 2048
+};
+inline constexpr int kHeaderValues = 6;
+
+// Why a file was turned away.
+enum class CalibFileFault : std::uint8_t {
+  None,
+  CannotOpen,
+  NoHeaderSection,  // the first item does not begin with "[HEADER]"
+  BadHeaderValue,   // header value `at` missing, no decimal integer, or too large for its word
+  NoTableSection,   // the item after the header does not begin with "[XFLASH]"
+  BadTableValue,    // table value `at` no decimal integer, or outside the accepted range
+  TooFewValues,     // the file ends after `at` - 1 of `count` values
+};
+
+struct CalibFile {
+  CalibFileFault fault = CalibFileFault::None;
+  std::size_t at = 0;  // for a fault: the header line or table value (from 1) it is about
+  CalibHeader header;  // the sectioned form's header
+  CalibTable table{};  // the first `count` words are the file's
+  std::size_t count = 0;
+
+  bool Accepted() const { return fault == CalibFileFault::None; }
+};
+
+CalibFile ReadCalibFile(std::istream& in, CalibFileForm form);
+CalibFile ReadCalibFile(const std::filesystem::path& path, CalibFileForm form);
+
+// Why a file was rejected, in one line for the status line; empty for an accepted file.
+std::string RejectionText(const CalibFile& file);
+
+// The header values into their words of the information block; the other words stay.
+void PutHeader(const CalibHeader& header, InfoBlock& info);
+
+}  // namespace kvor::calib
