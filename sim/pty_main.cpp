@@ -36,9 +36,12 @@ void Usage() {
       "                   [--firmware TEXT] [--info-kind K] [--model CODE]\n"
       "                   [--sub-version V] [--pixels N] [--video-res R]\n"
       "                   [--calib-size N] [--baud-index I] [--answer-time SECONDS]\n"
+      "                   [--no-line-time] [--still]\n"
       "                   [--trigger-period SECONDS] [--silent]\n"
       "                   [--fault drop|delay|truncate|extend|prefix|garble|wrongcode:N[:VALUE]]\n"
-      "Creates DIR/ports/COMn (default: . and COM1) linked to the pseudo-terminal.\n");
+      "Creates DIR/ports/COMn (default: . and COM1) linked to the pseudo-terminal.\n"
+      "--no-line-time: replies leave at once instead of taking their time at the baud rate.\n"
+      "--still: the measured object stands still (no motion, no noise).\n");
 }
 
 int BaudOfSpeed(speed_t speed) {
@@ -100,6 +103,7 @@ int main(int argc, char** argv) {
   int com = 1;
   bool log = false;
   bool silent = false;
+  bool still = false;
   double triggerPeriod = -1.0;
   kvor::sim::Identity id;
   std::vector<kvor::sim::Fault> faults;
@@ -141,6 +145,10 @@ int main(int argc, char** argv) {
       id.baudIndex = std::atoi(next());
     else if (arg == "--answer-time")
       id.answerTime = std::atof(next());
+    else if (arg == "--no-line-time")
+      id.lineTime = false;
+    else if (arg == "--still")
+      still = true;
     else if (arg == "--trigger-period")
       triggerPeriod = std::atof(next());
     else if (arg == "--fault") {
@@ -198,6 +206,12 @@ int main(int argc, char** argv) {
   kvor::sim::SensorModel sensor(id);
   for (const auto& f : faults) sensor.AddFault(f);
   sensor.SetSilent(silent);
+  if (still) {
+    kvor::sim::EdgeMotion motion = sensor.GetEdgeMotion();
+    motion.amplitude = 0.0;
+    motion.noise = 0.0;
+    sensor.SetEdgeMotion(motion);
+  }
   if (triggerPeriod > 0) sensor.SetTriggerPeriod(triggerPeriod);
 
   std::printf("kvor-mz-sim: COM%d -> %s (%s)\n", com, device.c_str(), link.c_str());
