@@ -1,5 +1,7 @@
 #include "com232/request.h"
 
+#include "app/wait.h"
+#include "com232/receive.h"
 #include "wire/parameter_words.h"
 
 namespace kvor::com232 {
@@ -9,7 +11,27 @@ bool WriteFrame(app::App& app, int port) {
   return app.ports.Write(port, app.TxBuffer.data(), length) == length;
 }
 
+void SettlePendingRequest(app::App& app, int port) {
+  const app::PendingRequest pending = app.Pending;
+  if (pending.code == 0) return;
+  const bool inTime = app.pump.Timer() - pending.since <= app::kReplyTimeout;
+  if (pending.rawBytes > 0) {
+    if (inTime) {
+      app::WaitForReplySince(app, app::Awaited::InputBytes(port, pending.rawBytes), pending.since);
+    }
+    InstallReceiveHandler(app, port);
+    app.Pending = {};
+    app.Pending.takenOver = true;
+    return;
+  }
+  if (inTime && app.RepliesReceived == pending.replies) {
+    app::WaitForReplySince(app, app::Awaited::ReplyAfter(pending.replies), pending.since);
+  }
+  app.Pending = {};
+}
+
 bool SendRequest(app::App& app, int port, const Request& request) {
+  SettlePendingRequest(app, port);
   app.Params.CommandWord = request.code;
   app.Params.ArgumentWord = request.argument;
   switch (request.payload) {
