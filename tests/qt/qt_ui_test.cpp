@@ -423,6 +423,18 @@ QCPItemStraightLine* CursorOf(QCustomPlot* plot, int n) {
   return plot->findChild<QCPItemStraightLine*>(QStringLiteral("Cursor%1").arg(n));
 }
 
+// Deleted plots and rectangles are kept hidden for reuse: what counts is what is shown.
+int ShownGraphs(QCustomPlot* plot) {
+  int n = 0;
+  for (int i = 0; i < plot->graphCount(); ++i) n += plot->graph(i)->visible() ? 1 : 0;
+  return n;
+}
+int ShownItems(QCustomPlot* plot) {
+  int n = 0;
+  for (int i = 0; i < plot->itemCount(); ++i) n += plot->item(i)->visible() ? 1 : 0;
+  return n;
+}
+
 TEST_F(QtUiTest, PlotXYDrawsAGraphInItsColourAndStyle) {
   QCustomPlot* plot = ui.PlotOf(Graph::TriggerGraph);
   ASSERT_NE(plot, nullptr);
@@ -447,12 +459,12 @@ TEST_F(QtUiTest, DeletePlotsKeepsTheCursors) {
   ui.PlotRectangle(Graph::LineGraph, 412, 0.0, 612, 0.25, 0x00FF00, 0x00FF00);
   const double x[] = {1, 2};
   ui.PlotXY(Graph::LineGraph, x, x, kRed, LineStyle::Solid);
-  EXPECT_EQ(plot->itemCount(), 4);
+  EXPECT_EQ(ShownItems(plot), 4);
   ui.DeletePlots(Graph::LineGraph);
-  EXPECT_EQ(plot->graphCount(), 0);
-  EXPECT_EQ(plot->itemCount(), 3);
+  EXPECT_EQ(ShownGraphs(plot), 0);
+  EXPECT_EQ(ShownItems(plot), 3);
   ui.SetCursor(Graph::LineGraph, 2, 20, 1.0);
-  EXPECT_EQ(plot->itemCount(), 3);
+  EXPECT_EQ(ShownItems(plot), 3);
   ASSERT_NE(CursorOf(plot, 1), nullptr);
   EXPECT_DOUBLE_EQ(CursorOf(plot, 1)->point1->coords().x(), 512);
   EXPECT_DOUBLE_EQ(CursorOf(plot, 2)->point1->coords().x(), 20);
