@@ -1,6 +1,7 @@
 #include "com232/request.h"
 
 #include "app/wait.h"
+#include "com232/port_setup.h"
 #include "com232/receive.h"
 #include "wire/parameter_words.h"
 
@@ -11,13 +12,33 @@ bool WriteFrame(app::App& app, int port) {
   return app.ports.Write(port, app.TxBuffer.data(), length) == length;
 }
 
+namespace {
+
+// How long a sensor may take to start its answer once the request is in.
+constexpr double kAnswerAllowance = 0.05;
+
+// When the whole reply to a request written at `since` is in, if it comes at all: the request's
+// and the reply's bytes at 10 bits each, and the sensor's answer time.
+double ReplyDueBy(const app::App& app, double since, int replyBytes) {
+  const double byteTime = 10.0 / BaudOf(app.Link.BaudIndex);
+  return since + (static_cast<double>(wire::kFrameBytes) + replyBytes) * byteTime +
+         kAnswerAllowance;
+}
+
+}  // namespace
+
 void SettlePendingRequest(app::App& app, int port) {
   const app::PendingRequest pending = app.Pending;
   if (pending.code == 0) return;
-  const bool inTime = app.pump.Timer() - pending.since <= app::kReplyTimeout;
-  if (pending.rawBytes > 0) {
+  const bool raw = pending.rawBytes > 0;
+  const double dueBy =
+      ReplyDueBy(app, pending.since, raw ? pending.rawBytes : static_cast<int>(wire::kFrameBytes));
+  // The waits count their time-out from a start; this one ends when the reply is due.
+  const double waitStart = dueBy - app::kReplyTimeout;
+  const bool inTime = app.pump.Timer() <= dueBy;
+  if (raw) {
     if (inTime) {
-      app::WaitForReplySince(app, app::Awaited::InputBytes(port, pending.rawBytes), pending.since);
+      app::WaitForReplySince(app, app::Awaited::InputBytes(port, pending.rawBytes), waitStart);
     }
     InstallReceiveHandler(app, port);
     app.Pending = {};
@@ -25,7 +46,7 @@ void SettlePendingRequest(app::App& app, int port) {
     return;
   }
   if (inTime && app.RepliesReceived == pending.replies) {
-    app::WaitForReplySince(app, app::Awaited::ReplyAfter(pending.replies), pending.since);
+    app::WaitForReplySince(app, app::Awaited::ReplyAfter(pending.replies), waitStart);
   }
   app.Pending = {};
 }
