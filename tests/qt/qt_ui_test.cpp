@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -509,6 +510,29 @@ TEST_F(QtUiTest, StripChartShowsTheLastSamplesOfEveryTrace) {
   ui.PlotStripChart(Graph::RollGraph, history, 6, 11, colors);
   ASSERT_EQ(plot->graph(2)->dataCount(), 10);
   EXPECT_DOUBLE_EQ(plot->graph(2)->data()->at(0)->value, 2000 + 90);
+}
+
+TEST_F(QtUiTest, AGraphIsRedrawnAtMostAtTheScreensRate) {
+  window.show();
+  QCustomPlot* plot = ui.PlotOf(Graph::RollGraph);
+  int replots = 0;
+  QObject::connect(plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+  std::vector<double> history(600, 1.0);
+  const Rgb colors[] = {kDarkGreen, kDarkGreen, kBlack, kRed, kRed, kRed};
+  QElapsedTimer clock;
+  clock.start();
+  // 200 frames as fast as they come, events processed between them, as run mode does.
+  for (int frame = 0; frame < 200; ++frame) {
+    history[599] = frame;
+    ui.PlotStripChart(Graph::RollGraph, history, 6, 101, colors);
+    QCoreApplication::processEvents();
+  }
+  while (clock.elapsed() < 100) QCoreApplication::processEvents();
+  const double seconds = clock.elapsed() / 1000.0;
+  EXPECT_GE(replots, 1);
+  EXPECT_LE(replots, 2 + static_cast<int>(seconds * 63)) << "in " << seconds << " s";
+  EXPECT_DOUBLE_EQ(plot->graph(5)->data()->at(99)->value, 199);
+  EXPECT_FALSE(plot->graph(5)->antialiased());
 }
 
 TEST_F(QtUiTest, ManualRangesAreTheAxesRanges) {
