@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -230,12 +231,14 @@ int main(int argc, char** argv) {
   std::uint8_t buffer[4096];
   while (!g_stop) {
     const double due = sensor.NextDueTime();
-    int waitMs = 50;
-    if (std::isfinite(due)) {
-      waitMs = static_cast<int>(std::clamp((due - now()) * 1000.0, 0.0, 50.0));
-    }
+    // Sleep until the next byte is due (to the microsecond: a reply's bytes are half a
+    // millisecond apart at 19200 baud) or the PC writes, at most 50 ms.
+    double wait = 0.05;
+    if (std::isfinite(due)) wait = std::clamp(due - now(), 0.0, 0.05);
+    timespec timeout{};
+    timeout.tv_nsec = static_cast<long>(wait * 1e9);
     pollfd pfd{master, POLLIN, 0};
-    const int ready = poll(&pfd, 1, waitMs);
+    const int ready = ppoll(&pfd, 1, &timeout, nullptr);
     if (ready > 0 && (pfd.revents & POLLIN) != 0) {
       const ssize_t n = read(master, buffer, sizeof buffer);
       if (n > 0) sensor.Receive(buffer, static_cast<std::size_t>(n), now(), pcBaud());

@@ -84,8 +84,10 @@ bool IsRing(Ctl ctl) {
 
 constexpr const char* kRectLayer = "rectangles";
 constexpr const char* kCursorLayer = "cursors";
-// Graphs are redrawn at most this often (a screen's rate).
+// Graphs are redrawn at most this often (a screen's rate)...
 constexpr int kReplotIntervalMs = 16;
+// ...and what changed after the last redraw is drawn at the latest this much later.
+constexpr int kLateReplotMs = 50;
 
 // The pen of a trace, set only when it differs: a QPen set anew costs an allocation.
 void SetPenIfChanged(QCPGraph* g, const QColor& color, double width, Qt::PenStyle style) {
@@ -172,7 +174,6 @@ QtUi::QtUi(std::array<QWidget*, kPanelCount> panels, QObject* parent)
   }
   replotTimer_ = new QTimer(this);
   replotTimer_->setSingleShot(true);
-  replotTimer_->setInterval(kReplotIntervalMs);
   connect(replotTimer_, &QTimer::timeout, this, [this] { ReplotDirty(); });
   RaiseOverlays();
 }
@@ -729,10 +730,19 @@ std::string QtUi::ItemLabel(Ctl ctl, int index) const {
 void QtUi::Replot(Graph graph) {
   if (PlotOf(graph) == nullptr) return;
   ItemsOf(graph).dirty = true;
-  if (!replotTimer_->isActive()) replotTimer_->start();
+  // A redraw starts as soon as the program has handed over a frame and returns to the event loop,
+  // that is while run mode waits for its next reply, not in the middle of taking one in. Within a
+  // screen's interval of the last redraw the changes wait for the next frame, or for a late
+  // redraw should none come.
+  if (!sinceReplot_.isValid() || sinceReplot_.elapsed() >= kReplotIntervalMs) {
+    replotTimer_->start(0);
+  } else if (!replotTimer_->isActive()) {
+    replotTimer_->start(kLateReplotMs);
+  }
 }
 
 void QtUi::ReplotDirty() {
+  sinceReplot_.start();
   for (int g = 0; g < kGraphCount; ++g) {
     GraphItems& items = graphs_[g];
     if (!items.dirty) continue;

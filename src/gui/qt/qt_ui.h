@@ -3,6 +3,7 @@
 // signals through: only what the operator does becomes an event, delivered to onEvent.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -164,6 +165,7 @@ class QtUi : public QObject, public Ui {
   std::array<std::vector<QWidget*>, kControlCount> companions_{};
   std::array<GraphItems, kGraphCount> graphs_{};
   QTimer* replotTimer_ = nullptr;
+  QElapsedTimer sinceReplot_;
   QHash<QObject*, Ctl> controlOf_;
   QSet<int> pendingCommit_;
   std::vector<QLabel*> banner_;
