@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -125,6 +126,12 @@ struct App {
   std::filesystem::path ProgramDir;
   std::filesystem::path SettingsPath;
   std::filesystem::path RecordPath;
+  // A recording runs; the bytes it has written to RecordPath so far.
+  bool Recording = false;
+  std::uintmax_t RecordedBytes = 0;
+  // The sampling interval that opens the X-FLASH read button on the calibration panel, when the
+  // settings file names one (a service engineer's setting; none by default).
+  std::optional<int> ServiceValue;
 };
 
 // Sets StatusText, cut to its 72 characters.

@@ -33,6 +33,12 @@ using gui::Ctl;
 constexpr std::string_view kConnection = "CONNECTION";
 constexpr std::string_view kApplication = "APPLICATION";
 constexpr std::string_view kHardwareInfo = "HARDWAREINFO";
+// A service engineer's setting, written back only when the file had it: the sampling interval
+// that opens the X-FLASH read button (a whole number of seconds, four digits, above an hour).
+constexpr std::string_view kService = "SERVICE";
+constexpr std::string_view kServiceValueKey = "Service Value";
+constexpr long kServiceValueMin = 3601;
+constexpr long kServiceValueMax = 9999;
 
 constexpr std::string_view kComPortKey = "COM Port";
 constexpr std::string_view kBaudKey = "BAUDRATE";
@@ -155,6 +161,7 @@ bool WriteSettingsFile(app::App& app, const std::filesystem::path& file) {
 
   doc.PutInt(kHardwareInfo, kHardwareTypeKey, StoredHardwareType(app.Sensor.Type));
   PutParameters(app, doc);
+  if (app.ServiceValue) doc.PutInt(kService, kServiceValueKey, *app.ServiceValue);
 
   const bool written = WriteIniFile(file, doc);
   // Also after a failed write: the old file, if any, is still there and should stay out of sight.
@@ -171,6 +178,10 @@ void ReadSettingsFile(app::App& app, const std::filesystem::path& file) {
   const IniDocument& doc = read.doc;
   ReadConnection(app, doc);
   ReadHistory(app, doc);
+  if (const auto service = doc.GetInt(kService, kServiceValueKey);
+      service && *service >= kServiceValueMin && *service <= kServiceValueMax) {
+    app.ServiceValue = static_cast<int>(*service);
+  }
 
   // Only a sensor's own set is restored; the type itself is learnt again when a sensor connects.
   std::optional<int> storedType;

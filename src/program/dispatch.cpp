@@ -11,6 +11,7 @@
 #include "params/parameter_controls.h"
 #include "params/teach.h"
 #include "params/transfer.h"
+#include "recorder/recorder.h"
 #include "program/connect_dialog.h"
 #include "program/lifecycle.h"
 
@@ -75,6 +76,12 @@ constexpr std::array kBindings = {
     Binding{Ctl::CalibFileButton, calib::CC_PICBTNSelectCalibFile},
     Binding{Ctl::CalibWrite, calib::CC_BTNWriteCalibXF},
     Binding{Ctl::CalibRead, calib::CC_BTNReadCalibXF},
+    Binding{Ctl::RecFileButton, recorder::CC_PICBTNrecfile},
+    Binding{Ctl::RecStart, recorder::CC_CBTNStartRecord},
+    Binding{Ctl::RecStop, recorder::CC_PICBTNStopRecord},
+    Binding{Ctl::RecSamples, recorder::CC_NUMsample},
+    Binding{Ctl::RecInterval, recorder::CC_NUMinctime},
+    Binding{Ctl::RecRs232Mode, recorder::CC_DROPrs232mode},
     Binding{Ctl::ConnectCommType, program::CC_DROPCommType},
     Binding{Ctl::ConnectComPort, program::CC_NUMrs232comport},
     Binding{Ctl::ConnectIpAddress, program::CC_EDITIpAdress},

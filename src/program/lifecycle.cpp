@@ -1,5 +1,7 @@
 #include "program/lifecycle.h"
 
+#include "app/clock_text.h"
+
 #include <array>
 #include <cstdio>
 #include <ctime>
@@ -11,6 +13,7 @@
 #include "gui/navigation.h"
 #include "gui/ring_items.h"
 #include "params/panel_binding.h"
+#include "recorder/recorder_file.h"
 #include "program/app_settings.h"
 #include "program/identification.h"
 
@@ -41,15 +44,6 @@ void PrepareLineGraph(App& app) {
 
 }  // namespace
 
-std::string DateText() {
-  const std::time_t now = std::time(nullptr);
-  const std::tm* t = std::localtime(&now);
-  if (t == nullptr) return {};
-  char text[40];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", t->tm_mon + 1, t->tm_mday, t->tm_year + 1900);
-  return text;
-}
-
 void LoadDefaults(App& app) {
   wire::SetDefaults(app.Params);
   // The panels start with the default set on show, so a first start without a sensor or a
@@ -78,9 +72,9 @@ void LoadDefaults(App& app) {
   app.SettingsPath = app.ProgramDir / kSettingsFileName;
   program::ReadSettingsFile(app, app.SettingsPath);
 
-  app.RecordPath = app.ProgramDir / kRecordFileName;
+  app.RecordPath = app.ProgramDir / recorder::kRecordFileName;
   app.ui.SetText(Ctl::RecFileName, app.RecordPath.string());
-  app.ui.SetText(Ctl::RecDate, DateText());
+  app.ui.SetText(Ctl::RecDate, app::DateText());
 
   PrepareLineGraph(app);
 

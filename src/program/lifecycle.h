@@ -9,7 +9,6 @@
 namespace kvor::program {
 
 inline constexpr const char* kSettingsFileName = "MZ-Vediv.ini";
-inline constexpr const char* kRecordFileName = "RECORD.DAT";
 inline constexpr double kShutdownPause = 0.2;
 
 // Every start-up value, in order: parameter sets, link, exchange state, sensor identity, texts
@@ -28,8 +27,5 @@ void Startup(app::App& app);
 // The main window's own events: close writes the settings file, ends any running loop, waits
 // 0.2 s, closes the port and ends the event loop.
 void CC_PANEL(app::App& app, gui::Event event);
-
-// Today's date as MM-DD-YYYY.
-std::string DateText();
 
 }  // namespace kvor::program

@@ -1,0 +1,350 @@
+#include "recorder/recorder.h"
+
+#include <cmath>
+#include <string>
+#include <system_error>
+
+#include "app/clock_text.h"
+#include "app/wait.h"
+#include "calib/calib_panel.h"
+#include "com232/port_setup.h"
+#include "com232/receive.h"
+#include "com232/request.h"
+#include "live/measurement_display.h"
+#include "recorder/recorder_file.h"
+#include "wire/measurement.h"
+
+namespace kvor::recorder {
+
+namespace {
+
+using gui::Ctl;
+using wire::Field;
+
+constexpr gui::Rgb kLightGrey224 = 0xE0E0E0;
+constexpr gui::Rgb kBlue = 0x0000FF;
+
+// RS-232 modes of the sensor.
+constexpr int kPolled = 0;
+constexpr int kExternalTrigger = 1;
+constexpr int kNoRecording = 2;
+
+// Outside mode 0 the recorder looks for a frame every 0.01 s, up to the hard limit.
+constexpr double kTriggerCheckInterval = 0.01;
+// No planned duration is shown for an interval of an hour or more.
+constexpr double kLongestPlannedInterval = 3600.0;
+
+// The controls the mode drop-down enables or dims.
+constexpr Ctl kIntervalAndSamples[] = {Ctl::RecInterval, Ctl::RecSamples};
+constexpr Ctl kFileAndButtons[] = {Ctl::RecStart, Ctl::RecFileName, Ctl::RecFileButton,
+                                   Ctl::RecStop};
+
+void SetDimmed(gui::Ui& ui, std::span<const Ctl> controls, bool dimmed) {
+  for (Ctl c : controls) ui.SetDimmed(c, dimmed);
+}
+
+// Run, Video, Teach and the recorder's start: the buttons that would begin another exchange.
+void SetCompetingButtonsDimmed(gui::Ui& ui, bool dimmed) {
+  for (Ctl c : {Ctl::MainRun, Ctl::MainVideo, Ctl::Para2Teach, Ctl::RecStart}) {
+    ui.SetDimmed(c, dimmed);
+  }
+}
+
+void SetState(app::App& app, std::string_view text) {
+  if (app.ui.GetText(Ctl::RecState) != text) app.ui.SetText(Ctl::RecState, text);
+}
+
+// The parameter set the sensor in hand works with: its trigger mode is what the trigger-mode
+// control shows outside external-trigger recording.
+const wire::ParameterSet& ActiveSet(const app::App& app) {
+  return app.Params.SetOf(wire::PresentationLayout(app.Sensor));
+}
+
+double Interval(app::App& app) {
+  return app.ui.GetReal(Ctl::RecInterval);
+}
+int Samples(app::App& app) {
+  return static_cast<std::uint16_t>(app.ui.GetInt(Ctl::RecSamples));
+}
+
+void ShowPlannedDuration(app::App& app) {
+  const double seconds = std::trunc(Samples(app) * Interval(app));
+  if (std::isfinite(seconds)) ShowDuration(app, static_cast<std::int32_t>(seconds));
+}
+
+HeaderValues HeaderFor(app::App& app, int mode) {
+  HeaderValues v;
+  v.date = app::DateText();
+  v.time = app::TimeText();
+  v.mode = mode;
+  if (mode == kExternalTrigger) {
+    v.interval = 0.0;
+    v.samples = kMaxSamples;
+  } else {
+    v.interval = Interval(app);
+    v.samples = Samples(app);
+  }
+  const bool kx = app.Sensor.Type == wire::HardwareType::KxLine;
+  if (kx || app.Sensor.HardwareSubVersion < wire::kSubVersionLayoutB) {
+    const wire::ParameterSet& set = kx ? app.Params.C : app.Params.A;
+    v.offsetUm = set.Get(Field::UmOffset);
+    v.slopeOrRange = static_cast<float>(wire::Unsigned32(set.Get(Field::UmSlope)) / 1024.0);
+  } else {
+    v.offsetUm = app.CalibRangeStartUm;
+    v.rangeInsteadOfSlope = true;
+    v.slopeOrRange = static_cast<float>(app.CalibRangeSpanUm);
+  }
+  return v;
+}
+
+bool Append(app::App& app, const std::string& bytes, std::string& reason) {
+  const AppendResult result = AppendToFile(app.RecordPath, bytes, app.RecordedBytes);
+  app.RecordedBytes = result.size;
+  if (!result.ok) reason = result.reason;
+  return result.ok;
+}
+
+// The outcome of a recording, in the state box and on the status line.
+void ShowEnd(app::App& app, int endState, const std::string& fileError) {
+  gui::Ui& ui = app.ui;
+  switch (endState) {
+    case kCompleted:
+      SetState(app, "DATA-RECORDER COMPLETED!");
+      ui.SetTextColor(Ctl::RecState, kLightGrey224);
+      ui.SetBackColor(Ctl::RecState, kBlue);
+      ui.SetBold(Ctl::RecState, false);
+      app::SetStatusText(app, "Data-Recorder completed successfully!");
+      app::ShowStatus(app);
+      return;
+    case kTimeout:
+      SetState(app, "DATA-REC. ERROR - TIMEOUT!");
+      ui.SetTextColor(Ctl::RecState, gui::kRed);
+      app::SetStatusText(app, "Data-Recorder error - rs232 timeout!");
+      app::ShowStatus(app);
+      return;
+    case kFileError:
+      SetState(app, "DATA-REC. ERROR - FILE NOT WRITTEN!");
+      ui.SetTextColor(Ctl::RecState, gui::kRed);
+      app::SetStatusText(app, "Data-Recorder error - file not written: " + fileError);
+      app::ShowStatus(app);
+      return;
+    case kPortLost:
+      SetState(app, "DATA-REC. ERROR - PORT LOST!");
+      ui.SetTextColor(Ctl::RecState, gui::kRed);
+      com232::ShowPortLost(app);
+      return;
+    default:
+      SetState(app, "DATA-RECORDER STOPPED!");
+      ui.SetTextColor(Ctl::RecState, gui::kRed);
+      app::SetStatusText(app, "Data-Recorder stopped!");
+      app::ShowStatus(app);
+      return;
+  }
+}
+
+// Asks before an existing file is replaced and deletes it; false when the operator says no or
+// the old file cannot be removed (then nothing is recorded into it).
+bool MakeRoomForTheFile(app::App& app, std::string& reason, bool& declined) {
+  std::error_code ec;
+  if (!std::filesystem::exists(app.RecordPath, ec)) return true;
+  if (!app.ui.ConfirmPopup("ATTENTION !", "File already exist - overwrite ?")) {
+    declined = true;
+    return false;
+  }
+  if (std::filesystem::remove(app.RecordPath, ec) && !ec) return true;
+  reason = "the old file cannot be deleted";
+  return false;
+}
+
+// One polled sample: the request, then the wait for its reply. False on a time-out.
+bool RequestSample(app::App& app, int port) {
+  com232::SendRequest(app, port, {.code = wire::cmd::kRecorder, .payload = com232::Payload::Para0});
+  return app::WaitForReply(app, app::Awaited::Any());
+}
+
+}  // namespace
+
+void ShowDuration(app::App& app, std::int32_t seconds) {
+  gui::Ui& ui = app.ui;
+  const std::int32_t days = seconds / 86400;
+  std::int32_t rest = seconds % 86400;
+  const std::int32_t hours = rest / 3600;
+  rest %= 3600;
+  ui.SetInt(Ctl::RecDays, days);
+  ui.SetInt(Ctl::RecHours, hours);
+  ui.SetInt(Ctl::RecMinutes, rest / 60);
+  ui.SetInt(Ctl::RecSeconds, rest % 60);
+}
+
+bool WriteRecorderHeader(app::App& app, int mode, std::string& reason) {
+  const HeaderPieces header = HeaderText(HeaderFor(app, mode));
+  for (const std::string& piece : header.pieces) {
+    if (!Append(app, piece, reason)) return false;
+  }
+  return true;
+}
+
+void RecordLoop(app::App& app) {
+  gui::Ui& ui = app.ui;
+  std::string fileError;
+  bool declined = false;
+  if (!MakeRoomForTheFile(app, fileError, declined)) {
+    if (!declined) ShowEnd(app, kFileError, fileError);
+    return;
+  }
+  app.Recording = true;
+  app.RecordedBytes = 0;
+
+  SetCompetingButtonsDimmed(ui, true);
+  ui.SetTextColor(Ctl::RecState, gui::kDarkGreen);
+  ui.SetBackColor(Ctl::RecState, gui::kWhite);
+  ui.SetBold(Ctl::RecState, true);
+  for (Ctl c : {Ctl::RecDate, Ctl::RecTime, Ctl::RecCounter, Ctl::RecDays, Ctl::RecHours,
+                Ctl::RecMinutes, Ctl::RecSeconds}) {
+    ui.SetDimmed(c, false);
+  }
+  ui.SetText(Ctl::RecDate, app::DateText());
+  ui.SetText(Ctl::RecTime, app::TimeText());
+  ui.SetInt(Ctl::RecCounter, 0);
+
+  const int port = app.Link.ComPort;
+  const int mode = ui.GetInt(Ctl::RecRs232Mode);
+  const bool headerWritten = WriteRecorderHeader(app, mode, fileError);
+  app.ports.FlushIn(port);
+  app.ports.FlushOut(port);
+
+  const double interval = mode == kPolled ? Interval(app) : kTriggerCheckInterval;
+  const int samples = mode == kPolled ? Samples(app) : kMaxSamples;
+  const double start = app.pump.Timer();
+  double due = start + interval;  // the first request one interval after the start
+  app.StopFlag = headerWritten ? 0 : kFileError;
+  app.FrameReady = 0;
+  app.ReplyCode = 0;
+  int counter = 0;
+
+  while (app.StopFlag == 0) {
+    if (com232::PortLost(app)) {
+      app.StopFlag = kPortLost;
+      break;
+    }
+    const double now = app.pump.Timer();
+    if (now >= due) {
+      // The next sample is due one interval after this one was, so the series keeps its
+      // interval however long each exchange and redraw took; a sample that fell more than an
+      // interval behind (the window was busy) is not made up for.
+      due += interval;
+      if (due <= now) due = now + interval;
+      switch (mode) {
+        case kPolled:
+          SetState(app, "DATA-RECORDER: RS-232-BUSY ...");
+          if (!RequestSample(app, port) && app.StopFlag == 0) {
+            app::ShowOnStatusLine(app, "Timeout RS232-Line!");
+            app.StopFlag = com232::PortLost(app) ? kPortLost : kTimeout;
+          }
+          break;
+        case kExternalTrigger:
+          SetState(app, "WAITING FOR EXT.-TRIGGER ...");
+          break;
+        default:
+          SetState(app, "DATA-RECORDING NOT POSSIBLE!");
+          break;
+      }
+      if (app.ReplyCode == wire::reply::kRecorder && (mode == kPolled || mode == kExternalTrigger)) {
+        wire::DecodeRecorderReply(app.Measurement, app.FrameData);
+        if (app.Sensor.Type == wire::HardwareType::KxLine) {
+          live::ShowMeasurementC(app);
+        } else {
+          live::ShowMeasurementA(app);
+        }
+        SetState(app, "APPEND TO DATA-FILE...");
+        if (Append(app, RowText(app.Measurement), fileError)) {
+          ++counter;
+          ui.SetInt(Ctl::RecCounter, counter);
+          app::SetStatusText(app, "Data-Recorder active!   Sample: " + std::to_string(counter));
+          app::ShowStatus(app);
+        } else if (app.StopFlag == 0) {
+          app.StopFlag = kFileError;
+        }
+        app.ReplyCode = 0;
+        app.FrameReady = 0;
+        app.ports.FlushOut(port);
+      }
+    }
+    ShowDuration(app, static_cast<std::int32_t>(app.pump.Timer() - start));
+    if (app.StopFlag == 0 && (counter >= samples || counter >= kMaxSamples)) {
+      app.StopFlag = kCompleted;
+    }
+    if (app.StopFlag == 0) app.pump.ProcessSystemEvents();
+  }
+
+  const int endState = app.StopFlag;
+  app.ReplyCode = 0;
+  app.FrameReady = 0;
+  app.ports.FlushIn(port);
+  app.ports.FlushOut(port);
+  com232::InstallReceiveHandler(app, port);
+  app.pump.ProcessSystemEvents();
+  SetCompetingButtonsDimmed(ui, false);
+  app.Recording = false;
+  ShowEnd(app, endState, fileError);
+}
+
+void CC_PICBTNrecfile(app::App& app, gui::Event event) {
+  if (event != gui::Event::Commit || app.Recording) return;
+  gui::FileSelectRequest request;
+  request.startDirectory = app.ProgramDir;
+  request.defaultName = kRecordFileName;
+  request.filter = "*.dat";
+  request.title = "K-VOR-Series Recorder-File:";
+  request.buttonText = "OK";
+  const auto chosen = app.ui.FileSelectPopup(request);
+  if (!chosen) return;
+  std::error_code ec;
+  if (std::filesystem::exists(*chosen, ec)) {
+    // Declining keeps the file and the recorder's current file name as they were.
+    if (!app.ui.ConfirmPopup("ATTENTION!", "Output-File already exist! - Overwrite ?")) return;
+    std::filesystem::remove(*chosen, ec);
+  }
+  app.RecordPath = *chosen;
+  app.ui.SetText(Ctl::RecFileName, app.RecordPath.string());
+}
+
+void CC_CBTNStartRecord(app::App& app, gui::Event event) {
+  // A second start while one recording runs would interleave two series on one line.
+  if (event != gui::Event::Commit || app.Recording) return;
+  RecordLoop(app);
+}
+
+void CC_PICBTNStopRecord(app::App& app, gui::Event event) {
+  if (event != gui::Event::Commit) return;
+  app.StopFlag = kStoppedByUser;
+  for (Ctl c : {Ctl::MainVideo, Ctl::MainRun, Ctl::Para2Teach, Ctl::RecStart}) {
+    app.ui.SetDimmed(c, false);
+  }
+}
+
+void CC_NUMsample(app::App& app, gui::Event event) {
+  if (event != gui::Event::ValueChanged) return;
+  if (Samples(app) < kMaxSamples) ShowPlannedDuration(app);
+}
+
+void CC_NUMinctime(app::App& app, gui::Event event) {
+  if (event != gui::Event::ValueChanged) return;
+  const double interval = Interval(app);
+  if (interval < kLongestPlannedInterval) ShowPlannedDuration(app);
+  if (app.ServiceValue && interval == *app.ServiceValue) calib::ShowServiceXFlashButton(app);
+}
+
+void CC_DROPrs232mode(app::App& app, gui::Event event) {
+  if (event != gui::Event::ValueChanged) return;
+  gui::Ui& ui = app.ui;
+  const int mode = ui.GetInt(Ctl::RecRs232Mode);
+  SetDimmed(ui, kIntervalAndSamples, mode != kPolled);
+  // The stop button stays usable while a recording runs, whatever the drop-down says now.
+  SetDimmed(ui, kFileAndButtons, mode == kNoRecording);
+  if (app.Recording) ui.SetDimmed(Ctl::RecStop, false);
+  ui.SetInt(Ctl::Para2TriggerMode,
+            mode == kExternalTrigger ? 1 : ActiveSet(app).Get(Field::TriggerMode));
+}
+
+}  // namespace kvor::recorder
