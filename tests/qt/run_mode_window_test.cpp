@@ -44,9 +44,15 @@ class LiveWindow : public ::testing::Test {
   }
   // Presses `button`, which runs its loop until Stop is clicked `seconds` later.
   void PressFor(Ctl button, int milliseconds) {
-    QTimer::singleShot(milliseconds, &window,
-                       [this] { test::LeftClick(ui.WidgetOf(Ctl::MainStop)); });
+    bool stopped = false;
+    QTimer::singleShot(milliseconds, &window, [this, &stopped] {
+      test::LeftClick(ui.WidgetOf(Ctl::MainStop));
+      stopped = true;
+    });
     test::LeftClick(ui.WidgetOf(button));
+    // The click's commit comes from the event loop; the loop it starts runs inside this.
+    while (!stopped || app.StopFlag == 0) QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
   }
 
   QApplication& qt = test::QtApp();
