@@ -174,6 +174,14 @@ TEST_F(VideoModeTest, ASendDuringABlockIsCarriedOutAndVideoGoesOn) {
   ExpectReceiving();
 }
 
+TEST_F(VideoModeTest, ABlockStartingNearTheLinesEndFillsOnlyWhatTheLineHas) {
+  app.VideoLine.fill(7);
+  EXPECT_EQ(ReadVideoBlock(app, 250, 0), 1);
+  EXPECT_EQ(app.VideoLine[249], 7);
+  EXPECT_EQ(sensor.FrameLog().back().Argument(), 250);
+  ExpectReceiving();
+}
+
 TEST_F(VideoModeTest, NoSensorEndsVideoModeAfterTheLineCheck) {
   sensor.SetSilent(true);
   Video();
