@@ -7,16 +7,13 @@
 //  - the X-FLASH table write of a sensor from sub-version 318 (information block, 8 erases, 256
 //    blocks), against its fixed pauses plus the line time of its frames.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
-#include <QCoreApplication>
-
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
 #include "app/app.h"
 #include "app/qt/qt_event_pump.h"
+#include "bench_support.h"
 #include "calib/xflash.h"
 #include "com232/link_check.h"
 #include "com232/port_setup.h"
@@ -26,12 +23,8 @@
 #include "support/sim_process.h"
 #include "support/temp_dir.h"
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
 void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  kvor::bench::Allocations().fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
@@ -44,19 +37,8 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
-double CpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-QCoreApplication& Qt() {
-  static int argc = 1;
-  static char name[] = "kvor_bench";
-  static char* argv[] = {name, nullptr};
-  static auto* app = new QCoreApplication(argc, argv);
-  return *app;
-}
+using kvor::bench::CpuSeconds;
+using kvor::bench::Qt;
 
 struct Rig {
   explicit Rig(std::vector<std::string> simArgs, int baudIndex)
@@ -86,7 +68,7 @@ void BM_ExchangeCycle(benchmark::State& state) {
   kvor::com232::CheckLine(rig.app);  // warm up the port and the event loop
   long long exchanges = 0;
   long long failures = 0;
-  const long long allocBefore = g_allocations.load();
+  const long long allocBefore = kvor::bench::Allocations().load();
   const double wallBefore = rig.pump.Timer();
   for (auto _ : state) {
     if (kvor::com232::CheckLine(rig.app) == 8)
@@ -100,7 +82,8 @@ void BM_ExchangeCycle(benchmark::State& state) {
   state.counters["line_limit_per_s"] = limit;
   state.counters["ratio_to_limit"] = exchanges / wall / limit;
   state.counters["allocs_per_exchange"] =
-      static_cast<double>(g_allocations.load() - allocBefore) / std::max(1LL, exchanges);
+      static_cast<double>(kvor::bench::Allocations().load() - allocBefore) /
+      std::max(1LL, exchanges);
   state.counters["failures"] = static_cast<double>(failures);
 }
 BENCHMARK(BM_ExchangeCycle)

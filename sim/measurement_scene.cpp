@@ -50,6 +50,12 @@ double Transmission(double sample, double edge, bool shadowRight) {
 double SampleOfPixel(const SceneSetup& setup, double pixel) {
   return pixel * kVideoSamples / std::max<double>(1.0, setup.pixelCount);
 }
+
+// A repeatable value in [-1, 1) for a moment: the fraction of a large multiple of a sine.
+double Jitter(double time) {
+  const double x = std::sin(time * 12.9898 + 78.233) * 43758.5453;
+  return 2.0 * (x - std::floor(x)) - 1.0;
+}
 }  // namespace
 
 Reading TakeReading(const SceneSetup& setup, const Records& ram, const EdgeMotion& motion,
@@ -63,7 +69,8 @@ Reading TakeReading(const SceneSetup& setup, const Records& ram, const EdgeMotio
     last = pixels;
   }
   const double swing = motion.period > 0.0 ? std::sin(kTwoPi * time / motion.period) : 0.0;
-  const double target = motion.centre + motion.amplitude * swing;
+  const double jitter = motion.noise > 0.0 ? motion.noise * Jitter(time) : 0.0;
+  const double target = motion.centre + motion.amplitude * swing + jitter;
   const long raw = std::isfinite(target) ? std::lround(std::clamp(target, -1e6, 1e6)) : 0;
 
   Reading r;
@@ -94,8 +101,10 @@ Reading TakeReading(const SceneSetup& setup, const Records& ram, const EdgeMotio
       ToWord(powerMode == 2 ? std::lround(baseTime * (0.8 + 0.2 * drift)) : baseTime);
 
   const int edgeSample = static_cast<int>(std::lround(SampleOfPixel(setup, r.leftEdge)));
-  r.sideLeft = VideoLevel(setup, r, std::max(0, edgeSample - kSideDistance));
-  r.sideRight = VideoLevel(setup, r, std::min(kVideoSamples - 1, edgeSample + kSideDistance));
+  const std::uint16_t full = VideoFullScale(setup.videoResolution);
+  r.sideLeft = full - VideoLevel(setup, r, std::max(0, edgeSample - kSideDistance));
+  r.sideRight =
+      full - VideoLevel(setup, r, std::min(kVideoSamples - 1, edgeSample + kSideDistance));
   return r;
 }
 

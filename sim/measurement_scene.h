@@ -9,12 +9,14 @@
 
 namespace kvor::sim {
 
-// The measured quantity follows centre + amplitude * sin(2 pi t / period), in pixels. It is an
-// edge position, or the object's width in the width evaluation mode.
+// The measured quantity follows centre + amplitude * sin(2 pi t / period), in pixels, with a
+// jitter of up to `noise` pixels either way (the same at the same time, so runs repeat). It is
+// an edge position, or the object's width in the width evaluation mode.
 struct EdgeMotion {
   double centre = 512.0;
   double amplitude = 150.0;
   double period = 8.0;
+  double noise = 0.0;
 };
 
 struct SceneSetup {
@@ -33,8 +35,10 @@ struct Reading {
   std::uint16_t rightEdge = 0;
   std::uint16_t value = 0;
   std::uint16_t edgeCount = 0;
-  std::uint16_t sideLeft = 0;   // video level just left of a single edge
-  std::uint16_t sideRight = 0;  // and just right of it
+  // How dark the line is just left of a single edge and just right of it (full scale minus the
+  // video level there): the side with the larger value is the object's shadow.
+  std::uint16_t sideLeft = 0;
+  std::uint16_t sideRight = 0;
   std::uint16_t power = 0;
   std::uint16_t integrationTime = 0;
 };

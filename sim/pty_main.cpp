@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,12 +40,15 @@ void Usage() {
       "                   [--firmware TEXT] [--info-kind K] [--model CODE]\n"
       "                   [--sub-version V] [--pixels N] [--video-res R]\n"
       "                   [--calib-size N] [--baud-index I] [--answer-time SECONDS]\n"
+      "                   [--no-line-time] [--still]\n"
       "                   [--trigger-period SECONDS] [--silent]\n"
       "                   [--para0 W0,...,W14] [--para1 W0,...,W14]\n"
       "                   [--fault drop|delay|truncate|extend|prefix|garble|wrongcode:N[:VALUE]]\n"
       "                   [--fault silence|vanish:N] [--fault wrongword:N:WORD:VALUE]\n"
       "Creates DIR/ports/COMn (default: . and COM1) linked to the pseudo-terminal.\n"
-      "--para0/--para1 give the sensor's parameter records (RAM and EEPROM) as 15 words.\n");
+      "--para0/--para1 give the sensor's parameter records (RAM and EEPROM) as 15 words.\n"
+      "--no-line-time: replies leave at once instead of taking their time at the baud rate.\n"
+      "--still: the measured object stands still (no motion, no noise).\n");
 }
 
 int BaudOfSpeed(speed_t speed) {
@@ -132,6 +136,7 @@ int main(int argc, char** argv) {
   int com = 1;
   bool log = false;
   bool silent = false;
+  bool still = false;
   double triggerPeriod = -1.0;
   kvor::sim::Identity id;
   std::vector<kvor::sim::Fault> faults;
@@ -181,7 +186,11 @@ int main(int argc, char** argv) {
         return 2;
       }
       records[arg == "--para0" ? 0 : 1] = record;
-    } else if (arg == "--trigger-period")
+    } else if (arg == "--no-line-time")
+      id.lineTime = false;
+    else if (arg == "--still")
+      still = true;
+    else if (arg == "--trigger-period")
       triggerPeriod = std::atof(next());
     else if (arg == "--fault") {
       kvor::sim::Fault f;
@@ -238,6 +247,12 @@ int main(int argc, char** argv) {
   kvor::sim::SensorModel sensor(id);
   for (const auto& f : faults) sensor.AddFault(f);
   sensor.SetSilent(silent);
+  if (still) {
+    kvor::sim::EdgeMotion motion = sensor.GetEdgeMotion();
+    motion.amplitude = 0.0;
+    motion.noise = 0.0;
+    sensor.SetEdgeMotion(motion);
+  }
   if (triggerPeriod > 0) sensor.SetTriggerPeriod(triggerPeriod);
   for (std::size_t which = 0; which < records.size(); ++which) {
     if (!records[which]) continue;

@@ -19,6 +19,8 @@ constexpr double kMinTriggerPeriod = 0.001;
 // The demo object swings a little beyond the tolerance band, so the outputs switch.
 constexpr double kSwingOverTolerance = 1.5;
 constexpr double kMotionPeriod = 8.0;
+// The demo object's edge trembles by up to a pixel either way.
+constexpr double kMotionNoise = 1.0;
 
 int NormalBaudIndex(int index) {
   return index >= 0 && index <= kLastBaudIndex ? index : kDefaultBaudIndex;
@@ -88,7 +90,7 @@ SensorModel::SensorModel(Identity identity) : identity_(std::move(identity)) {
     teach = scale.Pixels(teachUm);
     tolerance = scale.Pixels(teachUm + toleranceUm) - teach;
   }
-  motion_ = {teach, kSwingOverTolerance * tolerance, kMotionPeriod};
+  motion_ = {teach, kSwingOverTolerance * tolerance, kMotionPeriod, kMotionNoise};
 }
 
 void SensorModel::Receive(const std::uint8_t* data, std::size_t count, double now, int baud) {
@@ -96,7 +98,7 @@ void SensorModel::Receive(const std::uint8_t* data, std::size_t count, double no
   Touch(now);
   AdvanceTo(now);
   // The PC's UART sends its bytes back to back, after whatever it was still sending.
-  const double byteTime = ByteTime(baud);
+  const double byteTime = LineByteTime(baud);
   const double start = std::max(now, inLineFreeAt_);
   for (std::size_t i = 0; i < count; ++i) {
     const double arrival = start + static_cast<double>(i + 1) * byteTime;
@@ -194,6 +196,10 @@ const EdgeMotion& SensorModel::GetEdgeMotion() const {
   return motion_;
 }
 
+double SensorModel::LineByteTime(int baud) const {
+  return identity_.lineTime ? ByteTime(baud) : 0.0;
+}
+
 int SensorModel::BaudIndexAt(double time) const {
   return time >= pendingBaudAt_ ? pendingBaudIndex_ : baudIndex_;
 }
@@ -213,7 +219,7 @@ double SensorModel::PredictTriggerArrival() const {
     if (SentSize(effect, kReplyFrameBytes) == 0) continue;
     const double fired = static_cast<double>(k) * triggerPeriod_;
     const double start = std::max(fired + identity_.answerTime + effect.delay, outLineFreeAt_);
-    return start + ByteTime(BaudOfIndex(BaudIndexAt(start)));
+    return start + LineByteTime(BaudOfIndex(BaudIndexAt(start)));
   }
   return std::numeric_limits<double>::infinity();
 }
@@ -265,7 +271,7 @@ void SensorModel::HandleFrame(const FrameBytes& bytes, double time) {
 double SensorModel::Send(const Reply& reply, double readyAt) {
   const double queuedAt = std::max(readyAt, outLineFreeAt_);
   const double nominalEnd =
-      queuedAt + static_cast<double>(reply.size) * ByteTime(BaudOfIndex(BaudIndexAt(queuedAt)));
+      queuedAt + static_cast<double>(reply.size) * LineByteTime(BaudOfIndex(BaudIndexAt(queuedAt)));
   // A silent sensor still works; its transmitter just never reaches the PC.
   if (silent_ || vanished_) return nominalEnd;
 
@@ -288,7 +294,7 @@ double SensorModel::Send(const Reply& reply, double readyAt) {
       ApplyEffect(effect, reply.isFrame, bytes.data(), reply.size, bytes.size());
   const double start = std::max(readyAt + effect.delay, outLineFreeAt_);
   const int baud = BaudOfIndex(BaudIndexAt(start));
-  const double byteTime = ByteTime(baud);
+  const double byteTime = LineByteTime(baud);
   if (size == 0) return start;
   // A reply that finds the line full is lost on the PC's side, but it did take its time to send.
   line_.Push(start, baud, byteTime, bytes.data(), size);

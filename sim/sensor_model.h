@@ -32,6 +32,9 @@ struct Identity {
   std::uint16_t videoResolution = 256;
   int baudIndex = 1;          // 0..4 = 9600, 19200, 38400, 57600, 115200
   double answerTime = 0.002;  // seconds between the end of a request and the start of its reply
+  // Bytes take their time on the line at the current baud (10 bits a byte); off, a request
+  // arrives and its reply leaves at once, so only the answer time is left.
+  bool lineTime = true;
 };
 
 enum class FaultKind : std::uint8_t {
@@ -133,6 +136,8 @@ class SensorModel {
   using Reply = OutgoingReply;
 
   int BaudIndexAt(double time) const;
+  // One byte's time on the line at `baud`, or 0 with the line-time model off.
+  double LineByteTime(int baud) const;
   bool ExternalTrigger() const;
   double PredictTriggerArrival() const;
   void Touch(double now);

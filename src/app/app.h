@@ -41,6 +41,16 @@ struct LinkState {
 
 enum class TransferTarget : int { Ram = 1, Eeprom = 2, File = 3 };
 
+// The request a long operation (run mode, a video block) has on the line while the callbacks that
+// run inside its wait may start exchanges of their own.
+struct PendingRequest {
+  int code = 0;               // 0: nothing pending
+  double since = 0.0;         // Timer() when it was written
+  std::uint32_t replies = 0;  // RepliesReceived when it was written
+  int rawBytes = 0;           // a raw reply of this many bytes, read with the handler off
+  bool takenOver = false;     // another operation waited for the raw reply and took the line
+};
+
 struct App {
   App(gui::Ui& ui, com232::SerialPorts& ports, EventPump& pump)
       : ui(ui), ports(ports), pump(pump) {}
@@ -62,6 +72,8 @@ struct App {
   int FrameReady = 0;
   int StopFlag = 1;  // 0 while a long operation runs; non-zero ends it
   std::string StatusText;
+  std::uint32_t RepliesReceived = 0;  // reply frames the receive handler has decoded
+  PendingRequest Pending;
 
   wire::SensorIdentity Sensor;
   std::string FirmwareText;  // the sensor's type and firmware text, at most 72 characters
@@ -88,6 +100,9 @@ struct App {
   // The range the layout-B roll graph works with (copied when a layout-B set is shown).
   std::int32_t RollRangeStartUm = 0;
   std::int32_t RollRangeSpanUm = 0;
+  // The layout-B roll graph's working tolerances, micrometres (recomputed on every frame).
+  std::int32_t UpperToleranceUm = 0;
+  std::int32_t LowerToleranceUm = 0;
 
   // The last video line (256 samples) and the roll graph's history: 100 samples of 6 traces.
   std::array<std::uint16_t, wire::kLinePoints> VideoLine{};

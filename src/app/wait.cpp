@@ -11,9 +11,15 @@ bool Holds(App& app, const Awaited& awaited) {
     case Awaited::Kind::ReplyCode:
       return app.ReplyCode == awaited.value;
     case Awaited::Kind::Bytes:
-      return app.ports.BytesWaiting(awaited.port) >= awaited.value;
+      return app.Pending.takenOver || app.ports.BytesWaiting(awaited.port) >= awaited.value;
+    case Awaited::Kind::ReplyAfter:
+      return app.RepliesReceived != static_cast<std::uint32_t>(awaited.value);
   }
   return false;
+}
+
+int PortOf(const App& app, const Awaited& awaited) {
+  return awaited.kind == Awaited::Kind::Bytes ? awaited.port : app.Link.ComPort;
 }
 }  // namespace
 
@@ -26,6 +32,7 @@ bool WaitForReplySince(App& app, Awaited awaited, double start) {
     app.pump.ProcessSystemEvents();
     if (Holds(app, awaited)) return true;
     if (app.pump.Timer() - start > kReplyTimeout) return false;
+    if (app.ports.IsLost(PortOf(app, awaited))) return false;
   }
 }
 

@@ -41,6 +41,7 @@ std::string_view OpenErrorText(int result) {
 int OpenAndConfigure(app::App& app, int port, int baudIndex) {
   const int result = app.ports.Open(port, BaudOf(baudIndex));
   if (result >= 0) {
+    app.Pending = {};  // a freshly opened line has nothing on its way
     app.ports.SetTimeout(port, app::kReplyTimeout);
     app.ports.FlushIn(port);
     app.ports.FlushOut(port);

@@ -14,6 +14,7 @@ void OnComReceive(app::App& app, int port, int eventMask) {
   if (got == static_cast<int>(wire::kFrameBytes)) {
     app.ReplyCode = wire::DecodeReplyFrame(app.RxBuffer, app.FrameData);
     app.FrameReady = 1;
+    ++app.RepliesReceived;
   }
   app.ports.FlushIn(port);
 }

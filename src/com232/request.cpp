@@ -1,5 +1,8 @@
 #include "com232/request.h"
 
+#include "app/wait.h"
+#include "com232/port_setup.h"
+#include "com232/receive.h"
 #include "wire/parameter_words.h"
 
 namespace kvor::com232 {
@@ -9,7 +12,47 @@ bool WriteFrame(app::App& app, int port) {
   return app.ports.Write(port, app.TxBuffer.data(), length) == length;
 }
 
+namespace {
+
+// How long a sensor may take to start its answer once the request is in.
+constexpr double kAnswerAllowance = 0.05;
+
+// When the whole reply to a request written at `since` is in, if it comes at all: the request's
+// and the reply's bytes at 10 bits each, and the sensor's answer time.
+double ReplyDueBy(const app::App& app, double since, int replyBytes) {
+  const double byteTime = 10.0 / BaudOf(app.Link.BaudIndex);
+  return since + (static_cast<double>(wire::kFrameBytes) + replyBytes) * byteTime +
+         kAnswerAllowance;
+}
+
+}  // namespace
+
+void SettlePendingRequest(app::App& app, int port) {
+  const app::PendingRequest pending = app.Pending;
+  if (pending.code == 0) return;
+  const bool raw = pending.rawBytes > 0;
+  const double dueBy =
+      ReplyDueBy(app, pending.since, raw ? pending.rawBytes : static_cast<int>(wire::kFrameBytes));
+  // The waits count their time-out from a start; this one ends when the reply is due.
+  const double waitStart = dueBy - app::kReplyTimeout;
+  const bool inTime = app.pump.Timer() <= dueBy;
+  if (raw) {
+    if (inTime) {
+      app::WaitForReplySince(app, app::Awaited::InputBytes(port, pending.rawBytes), waitStart);
+    }
+    InstallReceiveHandler(app, port);
+    app.Pending = {};
+    app.Pending.takenOver = true;
+    return;
+  }
+  if (inTime && app.RepliesReceived == pending.replies) {
+    app::WaitForReplySince(app, app::Awaited::ReplyAfter(pending.replies), waitStart);
+  }
+  app.Pending = {};
+}
+
 bool SendRequest(app::App& app, int port, const Request& request) {
+  SettlePendingRequest(app, port);
   app.Params.CommandWord = request.code;
   app.Params.ArgumentWord = request.argument;
   switch (request.payload) {

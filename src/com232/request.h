@@ -30,8 +30,16 @@ struct Request {
   const wire::FrameWords* words = nullptr;  // for Payload::Words
 };
 
-// Sends the request on `port`. True when all 36 bytes were written.
+// Sends the request on `port`. True when all 36 bytes were written. A request a long operation
+// left pending (App::Pending) is settled first.
 bool SendRequest(app::App& app, int port, const Request& request);
+
+// Run mode and video mode keep a request on the line while other callbacks (Send, Teach, Reset,
+// ...) run inside their waits. Emptying the queues while that reply is half way in would take its
+// tail for the start of the next reply; so the reply is let in first (at most until it is due at
+// the line's baud rate), and a raw block's receive handler is installed again. The owner of a
+// raw block sees Pending.takenOver and gives the block up.
+void SettlePendingRequest(app::App& app, int port);
 
 // Writes the frame already built in TxBuffer. True when all 36 bytes were written.
 bool WriteFrame(app::App& app, int port);

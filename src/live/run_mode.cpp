@@ -1,21 +1,165 @@
 #include "live/run_mode.h"
 
+#include "com232/link_check.h"
+#include "com232/port_setup.h"
+#include "com232/request.h"
 #include "gui/context_help.h"
+#include "live/measurement_display.h"
+#include "params/transfer.h"
+#include "wire/measurement.h"
 
 namespace kvor::live {
 
+namespace {
+
+using gui::Ctl;
+using gui::Graph;
+
+constexpr int kDummyFrameRs232Mode = 2;
+
+void ShowRunGraphs(app::App& app) {
+  gui::Ui& ui = app.ui;
+  ui.SetVisible(gui::CtlOf(Graph::VideoGraph), false);
+  ui.SetVisible(gui::CtlOf(Graph::TriggerGraph), false);
+  const bool micrometres = app.Sensor.HardwareSubVersion >= wire::kSubVersionLayoutB;
+  ui.SetVisible(gui::CtlOf(Graph::RollGraphMm), micrometres);
+  ui.SetVisible(gui::CtlOf(Graph::RollGraph), true);
+  ui.SetVisible(Ctl::MainZoom, true);
+  ui.SetDimmed(Ctl::MainRun, true);
+  ui.SetDimmed(Ctl::MainVideo, true);
+}
+
+bool IsMeasurementReply(int replyCode) {
+  return replyCode == wire::reply::kMeasure || replyCode == wire::reply::kMeasureExt;
+}
+
+// A sensor in RS-232 mode 2 is told to stop by a dummy frame. The layout-B set counts for a
+// layout-B sensor, whose A and C sets are only defaults.
+bool StopSendsDummyFrame(const app::App& app) {
+  const wire::ParameterState& p = app.Params;
+  const auto mode2 = [](const wire::ParameterSet& set) {
+    return set.Get(wire::Field::Rs232Mode) == kDummyFrameRs232Mode;
+  };
+  if (mode2(p.A) || mode2(p.C)) return true;
+  return wire::PresentationLayout(app.Sensor) == wire::Layout::B && mode2(p.B);
+}
+
+}  // namespace
+
+void EndLiveMode(app::App& app) {
+  app.StopFlag = 1;
+  gui::Ui& ui = app.ui;
+  ui.SetDimmed(Ctl::MainVideo, false);
+  ui.SetDimmed(Ctl::MainRun, false);
+  ui.SetDimmed(Ctl::Para2Teach, false);
+  ui.SetDimmed(Ctl::MainVideo, false);
+}
+
+void RunMeasurementLoop(app::App& app) {
+  ShowRunGraphs(app);
+  params::SetTransferTarget(app, app::TransferTarget::Ram);
+
+  const int port = app.Link.ComPort;
+  std::uint16_t expected = wire::cmd::kMeasure;
+  app.StopFlag = 0;
+  app.FrameReady = 0;
+  app.ReplyCode = 0;
+  double requestTime = app.pump.Timer();
+  // Its reply (FrameReady, ReplyCode 8) is the loop's first frame; its time-out has raised
+  // StopFlag already.
+  com232::CheckLine(app);
+
+  const bool layoutB = app.Sensor.HardwareSubVersion >= wire::kSubVersionLayoutB;
+  bool portLost = false;
+  for (;;) {
+    bool show = false;
+    if (app.FrameReady == 1) {
+      // Only the answer to our own request is shown: after a callback's exchange (Send, Reset,
+      // Teach, ...) the frame in FrameData is that exchange's reply, and a reply of another kind
+      // has its words elsewhere.
+      if (app.Params.CommandWord == expected && IsMeasurementReply(app.ReplyCode)) {
+        wire::DecodeRunReply(app.Measurement, app.Params, app.Lines, expected, app.FrameData);
+        show = true;
+      }
+      app.FrameReady = 0;
+      app.ports.FlushIn(port);
+      app.ports.FlushOut(port);
+    }
+    if (IsMeasurementReply(app.ReplyCode)) {
+      // Sensors from sub-version 318 on alternate the extended frame with the plain one.
+      std::uint16_t next = wire::cmd::kMeasure;
+      if (layoutB && app.ReplyCode == wire::reply::kMeasure) next = wire::cmd::kMeasureExt;
+      expected = next;
+      app.Pending = {};
+      const bool written = com232::SendRequest(
+          app, port,
+          {.code = next, .payload = com232::Payload::Para0, .flush = com232::Flush::Both});
+      requestTime = app.pump.Timer();
+      app.Pending = {.code = next, .since = requestTime, .replies = app.RepliesReceived};
+      if (!written && com232::PortLost(app)) {
+        portLost = true;
+        break;
+      }
+    }
+    // The screen is brought up to date while the request is on its way.
+    if (show) ShowRunFrame(app);
+    if (app.pump.Timer() - requestTime > app::kReplyTimeout) {
+      app::ShowOnStatusLine(app, "Timeout RS232-Line!");
+      app.StopFlag = 1;
+      app.Pending = {};
+      break;
+    }
+    app.pump.ProcessSystemEvents();
+    if (app.StopFlag != 0) break;
+    if (com232::PortLost(app)) {
+      portLost = true;
+      break;
+    }
+  }
+
+  EndLiveMode(app);
+  app.ReplyCode = 0;
+  app.FrameReady = 0;
+  app.ports.FlushIn(port);
+  app.ports.FlushOut(port);
+  if (portLost || com232::PortLost(app)) {
+    app.Pending = {};
+    com232::ShowPortLost(app);
+  }
+}
+
 void CC_BTNRun(app::App& app, gui::Event event) {
-  if (event == gui::Event::RightClick) {
-    gui::ToggleHelpOf(app.ui, gui::Ctl::MainRun);
+  switch (event) {
+    case gui::Event::Commit:
+      RunMeasurementLoop(app);
+      return;
+    case gui::Event::LeftClick:
+      com232::SendDummyFrame(app, app.Link.ComPort);
+      return;
+    case gui::Event::RightClick:
+      gui::ToggleHelpOf(app.ui, Ctl::MainRun);
+      return;
+    default:
+      return;
   }
 }
 
 void CC_BTNStop(app::App& app, gui::Event event) {
-  if (event == gui::Event::RightClick) {
-    gui::ToggleHelpOf(app.ui, gui::Ctl::MainStop);
-  } else if (event == gui::Event::Commit || event == gui::Event::LeftClick ||
-             event == gui::Event::KeyPress) {
-    app.StopFlag = 1;
+  switch (event) {
+    case gui::Event::Commit:
+      app.StopFlag = 1;
+      EndLiveMode(app);
+      return;
+    case gui::Event::LeftClick:
+    case gui::Event::KeyPress:
+      app.StopFlag = 1;
+      if (StopSendsDummyFrame(app)) com232::SendDummyFrame(app, app.Link.ComPort);
+      return;
+    case gui::Event::RightClick:
+      gui::ToggleHelpOf(app.ui, Ctl::MainStop);
+      return;
+    default:
+      return;
   }
 }
 

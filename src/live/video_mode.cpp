@@ -1,11 +1,183 @@
 #include "live/video_mode.h"
 
+#include <string_view>
+
+#include "com232/link_check.h"
+#include "com232/port_setup.h"
+#include "com232/receive.h"
+#include "com232/request.h"
 #include "gui/context_help.h"
+#include "gui/video_plot.h"
+#include "live/measurement_display.h"
+#include "live/run_mode.h"
+#include "params/transfer.h"
+#include "wire/measurement.h"
 
 namespace kvor::live {
 
+namespace {
+
+using gui::Ctl;
+using gui::Graph;
+
+constexpr int kBlockBytes = 2 * kVideoBlockWords;
+constexpr std::uint16_t kBlockStarts[] = {0, 64, 128, 192};
+
+// The receive handler stays off while a raw block is read, and is on again at every way out.
+class ReceiveHandlerOff {
+ public:
+  ReceiveHandlerOff(app::App& app, int port) : app_(app), port_(port) {
+    com232::RemoveReceiveHandler(app_, port_);
+  }
+  ~ReceiveHandlerOff() { com232::InstallReceiveHandler(app_, port_); }
+  ReceiveHandlerOff(const ReceiveHandlerOff&) = delete;
+  ReceiveHandlerOff& operator=(const ReceiveHandlerOff&) = delete;
+
+ private:
+  app::App& app_;
+  int port_;
+};
+
+std::string_view WaitingText(std::uint16_t start) {
+  switch (start) {
+    case 0:
+      return "Waiting for Data[64] Block 0 ...";
+    case 64:
+      return "Waiting for Data[64] Block 1 ...";
+    case 128:
+      return "Waiting for Data[64] Block 2 ...";
+    case 192:
+      return "Waiting for Data[64] Block 3 ...";
+    default:
+      return "Waiting for Data[64] Block x ...";
+  }
+}
+
+void ShowVideoGraphs(app::App& app) {
+  gui::Ui& ui = app.ui;
+  ui.SetVisible(gui::CtlOf(Graph::RollGraph), false);
+  ui.SetVisible(gui::CtlOf(Graph::RollGraphMm), false);
+  ui.SetVisible(gui::CtlOf(Graph::TriggerGraph), false);
+  ui.SetVisible(Ctl::MainZoom, false);
+  ui.SetVisible(gui::CtlOf(Graph::VideoGraph), true);
+  ui.SetDimmed(Ctl::MainRun, true);
+  ui.SetDimmed(Ctl::MainVideo, true);
+  ui.SetDimmed(Ctl::Para2Teach, true);
+}
+
+// The numeric displays of the connected layout. A layout-B sensor is shown with its own set,
+// not with the layout-A set's defaults.
+void ShowCycleMeasurement(app::App& app) {
+  switch (wire::PresentationLayout(app.Sensor)) {
+    case wire::Layout::A:
+      ShowMeasurementA(app);
+      return;
+    case wire::Layout::B:
+      ShowMeasurementB(app);
+      return;
+    case wire::Layout::C:
+      ShowMeasurementC(app);
+      return;
+  }
+}
+
+// Reads the four blocks of one cycle; stops at the first that fails.
+bool ReadVideoLine(app::App& app) {
+  for (const std::uint16_t start : kBlockStarts) {
+    if (ReadVideoBlock(app, start, 0) != 1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int ReadVideoBlock(app::App& app, std::uint16_t start, std::uint16_t second) {
+  const int port = app.Link.ComPort;
+  const ReceiveHandlerOff off(app, port);
+  wire::FrameWords words{};
+  words[0] = second;
+  com232::SendRequest(app, port,
+                      {.code = wire::cmd::kVideoBlock,
+                       .argument = start,
+                       .payload = com232::Payload::Words,
+                       .flush = com232::Flush::Both,
+                       .words = &words});
+  app::ShowOnStatusLine(app, WaitingText(start));
+
+  const double since = app.pump.Timer();
+  app.Pending = {.code = wire::cmd::kVideoBlock,
+                 .since = since,
+                 .replies = app.RepliesReceived,
+                 .rawBytes = kBlockBytes};
+  com232::PollInputQueue(app, port, kBlockBytes, since);
+  const bool takenOver = app.Pending.takenOver;
+  app.Pending = {};
+  // Another operation's exchange took the line and the block with it; its outcome stays shown.
+  if (takenOver) return 0;
+
+  const int got = com232::ReadWaitingBytes(app, port, app.ports.BytesWaiting(port));
+  if (got != kBlockBytes) {
+    app::SetStatusText(app, got > kBlockBytes ? "More than 64 data-words !"
+                                              : "Timeout-RS-232 while reading 64 data-words!");
+    app::ShowStatus(app);
+    return 0;
+  }
+  for (int i = 0; i < kVideoBlockWords; ++i) {
+    const int sample = start + i;
+    if (sample >= static_cast<int>(app.VideoLine.size())) break;  // a start past the line
+    app.VideoLine[sample] = wire::WordAt(&app.RxBuffer[2 * i]);
+  }
+  app::SetStatusText(app, "Data[64] block received!");
+  app::ShowStatus(app);
+  return 1;
+}
+
+void VideoModeLoop(app::App& app) {
+  ShowVideoGraphs(app);
+  app.StopFlag = 0;
+  const int port = app.Link.ComPort;
+  do {
+    if (com232::CheckLine(app) != wire::reply::kMeasure) {
+      app.StopFlag = 1;
+    } else {
+      // After another callback's exchange FrameData holds that exchange's reply, not ours.
+      if (app.Params.CommandWord == wire::cmd::kMeasure) {
+        wire::DecodeRunReply(app.Measurement, app.Params, app.Lines, wire::cmd::kMeasure,
+                             app.FrameData);
+      }
+      bool complete = false;
+      {
+        const ReceiveHandlerOff off(app, port);
+        app.ports.FlushIn(port);
+        app.ports.FlushOut(port);
+        complete = ReadVideoLine(app);
+      }
+      if (complete) {
+        app.ui.SetXRange(Graph::VideoGraph, 1.0, app.Sensor.PixelCount);
+        ShowCycleMeasurement(app);
+        app.ui.SetYRange(Graph::VideoGraph, 1.0, app.Sensor.VideoMax);
+        gui::PlotVideoGraph(app, app.VideoLine, app.Lines.VideoThresholdLine, app.VideoXPositions);
+      }
+    }
+    if (com232::PortLost(app)) break;
+    app.pump.ProcessSystemEvents();
+  } while (app.StopFlag == 0);
+
+  EndLiveMode(app);
+  com232::InstallReceiveHandler(app, port);
+  app.ports.FlushOut(port);
+  app.ports.FlushIn(port);
+  if (com232::PortLost(app)) com232::ShowPortLost(app);
+}
+
 void CC_BTNVideo(app::App& app, gui::Event event) {
-  if (event == gui::Event::RightClick) gui::ToggleHelpOf(app.ui, gui::Ctl::MainVideo);
+  if (event == gui::Event::RightClick) {
+    gui::ToggleHelpOf(app.ui, Ctl::MainVideo);
+    return;
+  }
+  if (event != gui::Event::Commit) return;
+  params::SetTransferTarget(app, app::TransferTarget::Ram);
+  VideoModeLoop(app);
 }
 
 }  // namespace kvor::live

@@ -169,6 +169,9 @@ void CC_BTNGet(app::App& app, gui::Event event) {
   app.pump.Delay(kRecordPause);
   GetParameterFrame(app, source, 1);
   app.pump.Delay(kRecordPause);
+  // As after a send: a running measurement loop lost its outstanding reply to these exchanges
+  // and would otherwise end in a time-out the sensor never caused.
+  if (source != TransferTarget::File && app.StopFlag == 0) app.ReplyCode = wire::reply::kMeasure;
 }
 
 void CC_RBTRam(app::App& app, gui::Event event) {

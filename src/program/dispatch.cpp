@@ -9,6 +9,7 @@
 #include "live/run_mode.h"
 #include "live/video_mode.h"
 #include "params/parameter_controls.h"
+#include "params/teach.h"
 #include "params/transfer.h"
 #include "program/connect_dialog.h"
 #include "program/lifecycle.h"

@@ -156,6 +156,10 @@ void ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho) {
   app.pump.Delay(kStepPause);
 
   calib::ShowCalibrationInfo(app);
+  // The set was shown before the calibration was read: the layout-B roll graph takes the
+  // measuring range that read gave (a failed read leaves the range as it was).
+  app.RollRangeStartUm = app.CalibRangeStartUm;
+  app.RollRangeSpanUm = app.CalibRangeSpanUm;
   app::SetStatusText(app, app.FirmwareText);
   app::ShowLinkStatus(app);
 }

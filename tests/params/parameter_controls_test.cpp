@@ -1,5 +1,7 @@
 #include "params/parameter_controls.h"
 
+#include "params/teach.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>

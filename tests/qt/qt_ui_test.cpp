@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -303,6 +304,23 @@ TEST_F(QtUiTest, ButtonPressIsALeftClickThenTheClickCommits) {
   EXPECT_EQ(Taken(), (Events{{Ctl::MainRun, Event::LeftClick}, {Ctl::MainRun, Event::Commit}}));
 }
 
+// The Run button's press sends a frame and processes events; a quick click's release arrives
+// in the middle of that and must still make the click.
+TEST_F(QtUiTest, AReleaseDuringThePressCallbackStillCommits) {
+  QWidget* run = ui.WidgetOf(Ctl::MainRun);
+  const QPoint middle(run->width() / 2, run->height() / 2);
+  ui.onEvent = [&](Ctl c, Event e) {
+    events.emplace_back(c, e);
+    if (e == Event::LeftClick) {
+      test::SendMouse(run, QEvent::MouseButtonRelease, Qt::LeftButton, middle);
+      QCoreApplication::processEvents();
+    }
+  };
+  test::SendMouse(run, QEvent::MouseButtonPress, Qt::LeftButton, middle);
+  EXPECT_EQ(Taken(), (Events{{Ctl::MainRun, Event::LeftClick}, {Ctl::MainRun, Event::Commit}}));
+  EXPECT_FALSE(qobject_cast<QPushButton*>(run)->isDown());
+}
+
 TEST_F(QtUiTest, ToggleShowsWhatTheProgramSetInItsCallback) {
   ui.SetInt(Ctl::MainConnect, 1);
   // The program keeps the toggle pressed when the operator clicks it.
@@ -423,6 +441,18 @@ QCPItemStraightLine* CursorOf(QCustomPlot* plot, int n) {
   return plot->findChild<QCPItemStraightLine*>(QStringLiteral("Cursor%1").arg(n));
 }
 
+// Deleted plots and rectangles are kept hidden for reuse: what counts is what is shown.
+int ShownGraphs(QCustomPlot* plot) {
+  int n = 0;
+  for (int i = 0; i < plot->graphCount(); ++i) n += plot->graph(i)->visible() ? 1 : 0;
+  return n;
+}
+int ShownItems(QCustomPlot* plot) {
+  int n = 0;
+  for (int i = 0; i < plot->itemCount(); ++i) n += plot->item(i)->visible() ? 1 : 0;
+  return n;
+}
+
 TEST_F(QtUiTest, PlotXYDrawsAGraphInItsColourAndStyle) {
   QCustomPlot* plot = ui.PlotOf(Graph::TriggerGraph);
   ASSERT_NE(plot, nullptr);
@@ -447,12 +477,12 @@ TEST_F(QtUiTest, DeletePlotsKeepsTheCursors) {
   ui.PlotRectangle(Graph::LineGraph, 412, 0.0, 612, 0.25, 0x00FF00, 0x00FF00);
   const double x[] = {1, 2};
   ui.PlotXY(Graph::LineGraph, x, x, kRed, LineStyle::Solid);
-  EXPECT_EQ(plot->itemCount(), 4);
+  EXPECT_EQ(ShownItems(plot), 4);
   ui.DeletePlots(Graph::LineGraph);
-  EXPECT_EQ(plot->graphCount(), 0);
-  EXPECT_EQ(plot->itemCount(), 3);
+  EXPECT_EQ(ShownGraphs(plot), 0);
+  EXPECT_EQ(ShownItems(plot), 3);
   ui.SetCursor(Graph::LineGraph, 2, 20, 1.0);
-  EXPECT_EQ(plot->itemCount(), 3);
+  EXPECT_EQ(ShownItems(plot), 3);
   ASSERT_NE(CursorOf(plot, 1), nullptr);
   EXPECT_DOUBLE_EQ(CursorOf(plot, 1)->point1->coords().x(), 512);
   EXPECT_DOUBLE_EQ(CursorOf(plot, 2)->point1->coords().x(), 20);
@@ -497,6 +527,29 @@ TEST_F(QtUiTest, StripChartShowsTheLastSamplesOfEveryTrace) {
   ui.PlotStripChart(Graph::RollGraph, history, 6, 11, colors);
   ASSERT_EQ(plot->graph(2)->dataCount(), 10);
   EXPECT_DOUBLE_EQ(plot->graph(2)->data()->at(0)->value, 2000 + 90);
+}
+
+TEST_F(QtUiTest, AGraphIsRedrawnAtMostAtTheScreensRate) {
+  window.show();
+  QCustomPlot* plot = ui.PlotOf(Graph::RollGraph);
+  int replots = 0;
+  QObject::connect(plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+  std::vector<double> history(600, 1.0);
+  const Rgb colors[] = {kDarkGreen, kDarkGreen, kBlack, kRed, kRed, kRed};
+  QElapsedTimer clock;
+  clock.start();
+  // 200 frames as fast as they come, events processed between them, as run mode does.
+  for (int frame = 0; frame < 200; ++frame) {
+    history[599] = frame;
+    ui.PlotStripChart(Graph::RollGraph, history, 6, 101, colors);
+    QCoreApplication::processEvents();
+  }
+  while (clock.elapsed() < 100) QCoreApplication::processEvents();
+  const double seconds = clock.elapsed() / 1000.0;
+  EXPECT_GE(replots, 1);
+  EXPECT_LE(replots, 2 + static_cast<int>(seconds * 63)) << "in " << seconds << " s";
+  EXPECT_DOUBLE_EQ(plot->graph(5)->data()->at(99)->value, 199);
+  EXPECT_FALSE(plot->graph(5)->antialiased());
 }
 
 TEST_F(QtUiTest, ManualRangesAreTheAxesRanges) {

@@ -24,6 +24,7 @@
 #include "gui/qt/main_window.h"
 #include "gui/qt/qt_ui.h"
 #include "gui/ring_items.h"
+#include "qcustomplot.h"
 #include "qt/qt_app.h"
 #include "qt/widget_input.h"
 #include "support/fake_ui.h"
@@ -45,6 +46,13 @@ class Side {
   virtual void RightDoubleClick(Ctl ctl) = 0;
   virtual void Choose(Ctl ring, int value) = 0;
   virtual void Enter(Ctl numeric, double value, const char* typed) = 0;
+
+  // What a graph shows: the points of one strip-chart trace (oldest first), how many x/y plots
+  // and rectangles are on show, and its y range.
+  virtual std::vector<double> StripTrace(Graph graph, int trace) = 0;
+  virtual int ShownPlots(Graph graph) = 0;
+  virtual int ShownRectangles(Graph graph) = 0;
+  virtual std::pair<double, double> YRange(Graph graph) = 0;
 
   // The events since the last call, with repeats of one event in a row counted once (typing a
   // number changes the value once per keystroke).
@@ -77,6 +85,26 @@ class FakeSide : public Side {
   void Choose(Ctl ring, int value) override { fake_.Choose(ring, value); }
   void Enter(Ctl numeric, double value, const char*) override { fake_.Enter(numeric, value); }
 
+  std::vector<double> StripTrace(Graph graph, int trace) override {
+    const auto& g = fake_.GraphOf(graph);
+    if (g.stripTraces <= 0) return {};
+    const int samples = static_cast<int>(g.strip.size()) / g.stripTraces;
+    const int shown = std::min(samples, std::max(g.stripPointsPerScreen - 1, 1));
+    std::vector<double> out;
+    for (int k = samples - shown; k < samples; ++k)
+      out.push_back(g.strip[k * g.stripTraces + trace]);
+    return out;
+  }
+  int ShownPlots(Graph graph) override {
+    return static_cast<int>(fake_.GraphOf(graph).plots.size());
+  }
+  int ShownRectangles(Graph graph) override {
+    return static_cast<int>(fake_.GraphOf(graph).rectangles.size());
+  }
+  std::pair<double, double> YRange(Graph graph) override {
+    return {fake_.GraphOf(graph).yMin, fake_.GraphOf(graph).yMax};
+  }
+
  private:
   test::FakeUi fake_;
 };
@@ -104,6 +132,35 @@ class QtSide : public Side {
     QAbstractItemView* view = combo->view();
     const QRect item = view->visualRect(view->model()->index(index, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+  }
+  std::vector<double> StripTrace(Graph graph, int trace) override {
+    QCustomPlot* plot = qt_.PlotOf(graph);
+    // The strip chart's traces are the graph's first plots (no x/y plots in these tests).
+    if (trace >= plot->graphCount() || !plot->graph(trace)->visible()) return {};
+    std::vector<double> out;
+    for (auto it = plot->graph(trace)->data()->constBegin();
+         it != plot->graph(trace)->data()->constEnd(); ++it) {
+      out.push_back(it->value);
+    }
+    return out;
+  }
+  int ShownPlots(Graph graph) override {
+    QCustomPlot* plot = qt_.PlotOf(graph);
+    int n = 0;
+    for (int i = 0; i < plot->graphCount(); ++i) n += plot->graph(i)->visible() ? 1 : 0;
+    return n;
+  }
+  int ShownRectangles(Graph graph) override {
+    QCustomPlot* plot = qt_.PlotOf(graph);
+    int n = 0;
+    for (int i = 0; i < plot->itemCount(); ++i) {
+      n += qobject_cast<QCPItemRect*>(plot->item(i)) != nullptr && plot->item(i)->visible();
+    }
+    return n;
+  }
+  std::pair<double, double> YRange(Graph graph) override {
+    const QCPRange r = qt_.PlotOf(graph)->yAxis->range();
+    return {r.lower, r.upper};
   }
   void Enter(Ctl numeric, double, const char* typed) override {
     QWidget* w = qt_.WidgetOf(numeric);
@@ -368,6 +425,45 @@ TEST_P(UiContract, ChoosingAnItemAndEnteringANumberCommit) {
   EXPECT_EQ(op.Taken(),
             (Events{{Ctl::MainEvalEnd, Event::ValueChanged}, {Ctl::MainEvalEnd, Event::Commit}}));
   EXPECT_EQ(ui.GetInt(Ctl::MainEvalEnd), 900);
+}
+
+// ---- graphs ---------------------------------------------------------------------------------
+
+// Run mode hands the whole history to the roll graph on every frame: the graph shows the newest
+// samples of each trace, however often it is redrawn, and the y range it is given.
+TEST_P(UiContract, AStripChartShowsTheNewestSamplesOfEachTrace) {
+  std::vector<double> history(600);
+  const Rgb colors[] = {kDarkGreen, kDarkGreen, kBlack, kRed, kRed, kRed};
+  for (int frame = 0; frame < 3; ++frame) {
+    for (int k = 0; k < 100; ++k) {
+      for (int t = 0; t < 6; ++t) history[k * 6 + t] = 1000 * t + k + frame;
+    }
+    ui.SetYRange(Graph::RollGraph, 300 + frame, 700);
+    ui.PlotStripChart(Graph::RollGraph, history, 6, 101, colors);
+  }
+  for (int t = 0; t < 6; ++t) {
+    const std::vector<double> trace = op.StripTrace(Graph::RollGraph, t);
+    ASSERT_EQ(trace.size(), 100u);
+    EXPECT_EQ(trace.front(), 1000 * t + 2);
+    EXPECT_EQ(trace.back(), 1000 * t + 99 + 2);
+  }
+  EXPECT_EQ(op.YRange(Graph::RollGraph), (std::pair<double, double>{302, 700}));
+}
+
+// The display update deletes the LineGraph's plots and draws the shadow anew on every frame:
+// only the newest is on show.
+TEST_P(UiContract, DeletedPlotsAndRectanglesAreGone) {
+  const double x[] = {1, 2, 3};
+  for (int frame = 0; frame < 3; ++frame) {
+    ui.DeletePlots(Graph::LineGraph);
+    ui.PlotRectangle(Graph::LineGraph, 100 + frame, 0.25, 200, 1.0, kRed, kRed);
+    ui.PlotXY(Graph::LineGraph, x, x, kRed, LineStyle::Solid);
+  }
+  EXPECT_EQ(op.ShownRectangles(Graph::LineGraph), 1);
+  EXPECT_EQ(op.ShownPlots(Graph::LineGraph), 1);
+  ui.DeletePlots(Graph::LineGraph);
+  EXPECT_EQ(op.ShownRectangles(Graph::LineGraph), 0);
+  EXPECT_EQ(op.ShownPlots(Graph::LineGraph), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

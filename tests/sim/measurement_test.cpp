@@ -43,12 +43,13 @@ TEST_F(StillObject, RunReplyCarriesSixteenMeasurementWordsFromByteFour) {
 }
 
 TEST_F(StillObject, EdgeSideValuesShowWhichSideIsInShadow) {
-  // Right-edge evaluation: the object covers the line left of its edge.
+  // The values say how dark each side is. Right-edge evaluation: the object covers the line
+  // left of its edge.
   Bytes r = Measure();
-  EXPECT_LT(MeasurementWord(r, 8), MeasurementWord(r, 9));
+  EXPECT_GT(MeasurementWord(r, 8), MeasurementWord(r, 9));
   sensor.Ram()[0][3] = 0;  // left edge: the object comes in from the right
   r = Measure();
-  EXPECT_GT(MeasurementWord(r, 8), MeasurementWord(r, 9));
+  EXPECT_LT(MeasurementWord(r, 8), MeasurementWord(r, 9));
 }
 
 TEST_F(StillObject, OutputBitsReportValuesAboveAndBelowTheToleranceBand) {

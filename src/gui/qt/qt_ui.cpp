@@ -42,9 +42,14 @@ QColor ToColor(Rgb rgb) {
 }
 
 // Sets a colour for the active and inactive states; a dimmed control keeps the style's dimmed
-// look, so the operator still sees that it is dimmed.
+// look, so the operator still sees that it is dimmed. A colour set again (every frame in run
+// mode) changes nothing.
 void SetPaletteColor(QWidget* w, QPalette::ColorRole role, const QColor& c) {
-  QPalette p = w->palette();
+  const QPalette& current = w->palette();
+  if (current.color(QPalette::Active, role) == c && current.color(QPalette::Inactive, role) == c) {
+    return;
+  }
+  QPalette p = current;
   p.setColor(QPalette::Active, role, c);
   p.setColor(QPalette::Inactive, role, c);
   w->setPalette(p);
@@ -79,6 +84,43 @@ bool IsRing(Ctl ctl) {
 
 constexpr const char* kRectLayer = "rectangles";
 constexpr const char* kCursorLayer = "cursors";
+// Graphs are redrawn at most this often (a screen's rate)...
+constexpr int kReplotIntervalMs = 16;
+// ...and what changed after the last redraw is drawn at the latest this much later.
+constexpr int kLateReplotMs = 50;
+
+// The pen of a trace, set only when it differs: a QPen set anew costs an allocation.
+void SetPenIfChanged(QCPGraph* g, const QColor& color, double width, Qt::PenStyle style) {
+  const QPen& pen = g->pen();
+  if (pen.color() == color && pen.widthF() == width && pen.style() == style) return;
+  QPen p(color);
+  p.setWidthF(width);
+  p.setStyle(style);
+  g->setPen(p);
+}
+
+// Replaces a graph's points. With as many points as before they are overwritten in place;
+// keys that come unsorted are sorted, as setData would.
+template <typename KeyAt, typename ValueAt>
+void SetPoints(QCPGraph* g, int count, KeyAt keyAt, ValueAt valueAt) {
+  const QSharedPointer<QCPGraphDataContainer> data = g->data();
+  if (data->size() != count) {
+    QVector<QCPGraphData> points(count);
+    for (int i = 0; i < count; ++i) points[i] = QCPGraphData(keyAt(i), valueAt(i));
+    data->set(points, false);
+    return;
+  }
+  bool sorted = true;
+  double previous = 0.0;
+  auto it = data->begin();
+  for (int i = 0; i < count; ++i, ++it) {
+    it->key = keyAt(i);
+    it->value = valueAt(i);
+    if (i > 0 && it->key < previous) sorted = false;
+    previous = it->key;
+  }
+  if (!sorted) data->sort();
+}
 
 }  // namespace
 
@@ -128,7 +170,11 @@ QtUi::QtUi(std::array<QWidget*, kPanelCount> panels, QObject* parent)
     // Rectangles lie under the traces, cursors above them.
     plot->addLayer(kRectLayer, plot->layer("main"), QCustomPlot::limBelow);
     plot->addLayer(kCursorLayer, plot->layer("main"), QCustomPlot::limAbove);
+    plot->setPlottingHints(plot->plottingHints() | QCP::phFastPolylines);
   }
+  replotTimer_ = new QTimer(this);
+  replotTimer_->setSingleShot(true);
+  connect(replotTimer_, &QTimer::timeout, this, [this] { ReplotDirty(); });
   RaiseOverlays();
 }
 
@@ -174,8 +220,16 @@ void QtUi::OnSpinChanged(Ctl ctl) {
 
 void QtUi::WireSignals(Ctl ctl, QWidget* widget) {
   if (auto* b = qobject_cast<QPushButton*>(widget)) {
-    // The press itself arrives as LeftClick through the event filter, before this commit.
-    connect(b, &QAbstractButton::clicked, this, [this, ctl] { Emit(ctl, Event::Commit); });
+    // The press itself arrives as LeftClick through the event filter, before this commit. The
+    // commit is queued: a callback that runs a loop (run mode, video mode, a connect) then runs
+    // from the event loop and not inside the mouse event, where the windowing system would not
+    // let the window repaint. A button dimmed meanwhile takes the click no more.
+    connect(
+        b, &QAbstractButton::clicked, this,
+        [this, ctl, b] {
+          if (b->isEnabled()) Emit(ctl, Event::Commit);
+        },
+        Qt::QueuedConnection);
   } else if (auto* r = qobject_cast<QRadioButton*>(widget)) {
     connect(r, &QAbstractButton::clicked, this, [this, ctl] { Emit(ctl, Event::ValueChanged); });
   } else if (auto* c = qobject_cast<QCheckBox*>(widget)) {
@@ -240,6 +294,13 @@ bool QtUi::ControlOf(QObject* object, Ctl* ctl) const {
 
 bool QtUi::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::MouseButtonRelease && pressing_ != nullptr && watched == pressing_ &&
+      heldRelease_ == nullptr) {
+    // The left-click callback is still running (it may process events): the button has not
+    // seen its press yet, so it must not see the release before it.
+    heldRelease_.reset(static_cast<QMouseEvent*>(event->clone()));
+    return true;
+  }
   if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
       type != QEvent::KeyPress && type != QEvent::ContextMenu) {
     return false;
@@ -270,7 +331,11 @@ bool QtUi::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (mouse->button() == Qt::LeftButton && control->isEnabled()) {
+    pressing_ = watched;
     Emit(ctl, Event::LeftClick);
+    pressing_ = nullptr;
+    // A release that came during the callback follows the press, as the operator made them.
+    if (heldRelease_ != nullptr) QCoreApplication::postEvent(watched, heldRelease_.release());
     // A help box only closes; it has nothing to select.
     return IsHelpBox(ctl);
   }
@@ -350,7 +415,9 @@ void QtUi::SetInt(Ctl ctl, int value) {
     led->SetOn(value != 0);
   } else if (qobject_cast<QAbstractSpinBox*>(w) != nullptr ||
              qobject_cast<QAbstractSlider*>(w) != nullptr) {
-    held_[static_cast<int>(ctl)] = value;
+    auto& held = held_[static_cast<int>(ctl)];
+    if (held && *held == value) return;  // shown already (run mode sets most values unchanged)
+    held = value;
     ShowNumber(w, ctl, value);
   } else {
     SetText(ctl, std::to_string(value));
@@ -380,8 +447,10 @@ void QtUi::SetReal(Ctl ctl, double value) {
   if (w == nullptr) return;
   if (qobject_cast<QAbstractSpinBox*>(w) != nullptr ||
       qobject_cast<QAbstractSlider*>(w) != nullptr) {
+    auto& held = held_[static_cast<int>(ctl)];
+    if (held && (*held == value || (std::isnan(*held) && std::isnan(value)))) return;
     const QSignalBlocker block(w);
-    held_[static_cast<int>(ctl)] = value;
+    held = value;
     ShowNumber(w, ctl, value);
   } else if (qobject_cast<QLineEdit*>(w) != nullptr || qobject_cast<QLabel*>(w) != nullptr) {
     SetText(ctl, QString::number(value).toStdString());
@@ -409,10 +478,11 @@ void QtUi::SetText(Ctl ctl, std::string_view text) {
   const QString t = Q(text);
   Release(ctl);
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    if (e->text() == t) return;
     e->setText(t);
     e->setCursorPosition(0);  // a long path shows its beginning
   } else if (auto* l = qobject_cast<QLabel*>(w)) {
-    l->setText(t);
+    if (l->text() != t) l->setText(t);
   } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
     p->setPlainText(t);
     if (IsHelpBox(ctl)) FitHelpBox(p);
@@ -541,7 +611,7 @@ void QtUi::SetBackColor(Ctl ctl, Rgb color) {
     led->SetOffColor(c);
   } else if (auto* plot = qobject_cast<QCustomPlot*>(w)) {
     plot->setBackground(c);
-    plot->replot(QCustomPlot::rpQueuedReplot);
+    plot->replot(QCustomPlot::rpQueuedReplot);  // seldom: at start
   } else if (qobject_cast<QAbstractButton*>(w) != nullptr) {
     SetPaletteColor(w, QPalette::Button, c);
   } else if (qobject_cast<QComboBox*>(w) != nullptr) {
@@ -569,8 +639,10 @@ void QtUi::SetBold(Ctl ctl, bool bold) {
 
 void QtUi::SetDecimals(Ctl ctl, int places) {
   if (auto* d = qobject_cast<QDoubleSpinBox*>(WidgetOf(ctl))) {
+    const int wanted = std::clamp(places, 0, 15);
+    if (d->decimals() == wanted) return;
     const QSignalBlocker block(d);
-    d->setDecimals(std::clamp(places, 0, 15));
+    d->setDecimals(wanted);
   }
 }
 
@@ -675,18 +747,46 @@ std::string QtUi::ItemLabel(Ctl ctl, int index) const {
 // ---- graphs ---------------------------------------------------------------------------------
 
 void QtUi::Replot(Graph graph) {
-  // Many calls in one frame cost one redraw.
-  if (QCustomPlot* plot = PlotOf(graph)) plot->replot(QCustomPlot::rpQueuedReplot);
+  if (PlotOf(graph) == nullptr) return;
+  ItemsOf(graph).dirty = true;
+  // A redraw starts as soon as the program has handed over a frame and returns to the event loop,
+  // that is while run mode waits for its next reply, not in the middle of taking one in. Within a
+  // screen's interval of the last redraw the changes wait for the next frame, or for a late
+  // redraw should none come.
+  if (!sinceReplot_.isValid() || sinceReplot_.elapsed() >= kReplotIntervalMs) {
+    replotTimer_->start(0);
+  } else if (!replotTimer_->isActive()) {
+    replotTimer_->start(kLateReplotMs);
+  }
+}
+
+void QtUi::ReplotDirty() {
+  sinceReplot_.start();
+  for (int g = 0; g < kGraphCount; ++g) {
+    GraphItems& items = graphs_[g];
+    if (!items.dirty) continue;
+    items.dirty = false;
+    if (QCustomPlot* plot = PlotOf(static_cast<Graph>(g))) {
+      plot->replot(QCustomPlot::rpQueuedRefresh);
+    }
+  }
+}
+
+QCPGraph* QtUi::NewGraph(QCustomPlot* plot) {
+  QCPGraph* g = plot->addGraph();
+  g->setAntialiased(false);  // live traces: speed over smoothness
+  return g;
 }
 
 void QtUi::DeletePlots(Graph graph) {
   QCustomPlot* plot = PlotOf(graph);
   if (plot == nullptr) return;
   GraphItems& items = ItemsOf(graph);
-  plot->clearGraphs();
-  items.strip.clear();
-  for (QCPItemRect* r : items.rectangles) plot->removeItem(r);
-  items.rectangles.clear();
+  for (QCPGraph* g : items.plots) g->setVisible(false);
+  items.plotsShown = 0;
+  for (QCPGraph* g : items.strip) g->setVisible(false);
+  for (QCPItemRect* r : items.rectangles) r->setVisible(false);
+  items.rectanglesShown = 0;
   Replot(graph);
 }
 
@@ -694,13 +794,15 @@ void QtUi::PlotXY(Graph graph, std::span<const double> x, std::span<const double
                   LineStyle style) {
   QCustomPlot* plot = PlotOf(graph);
   if (plot == nullptr) return;
-  const std::size_t n = std::min(x.size(), y.size());
-  QCPGraph* g = plot->addGraph();
-  QPen pen(ToColor(color));
-  pen.setWidthF(style == LineStyle::Dashed ? 1.0 : 1.5);
-  pen.setStyle(style == LineStyle::Dashed ? Qt::DashLine : Qt::SolidLine);
-  g->setPen(pen);
-  g->setData(QVector<double>(x.begin(), x.begin() + n), QVector<double>(y.begin(), y.begin() + n));
+  GraphItems& items = ItemsOf(graph);
+  if (items.plotsShown == items.plots.size()) items.plots.push_back(NewGraph(plot));
+  QCPGraph* g = items.plots[items.plotsShown++];
+  const int n = static_cast<int>(std::min(x.size(), y.size()));
+  const bool dashed = style == LineStyle::Dashed;
+  SetPenIfChanged(g, ToColor(color), dashed ? 1.0 : 1.5, dashed ? Qt::DashLine : Qt::SolidLine);
+  SetPoints(
+      g, n, [&](int i) { return x[i]; }, [&](int i) { return y[i]; });
+  g->setVisible(true);
   Replot(graph);
 }
 
@@ -709,28 +811,23 @@ void QtUi::PlotStripChart(Graph graph, std::span<const double> values, int trace
   QCustomPlot* plot = PlotOf(graph);
   if (plot == nullptr || traces <= 0) return;
   GraphItems& items = ItemsOf(graph);
-  if (static_cast<int>(items.strip.size()) != traces) {
-    for (QCPGraph* g : items.strip) plot->removeGraph(g);
-    items.strip.clear();
-    for (int t = 0; t < traces; ++t) items.strip.push_back(plot->addGraph());
-  }
+  while (static_cast<int>(items.strip.size()) < traces) items.strip.push_back(NewGraph(plot));
   // The screen holds pointsPerScreen - 1 samples; the newest sample is the last point.
   const int samples = static_cast<int>(values.size()) / traces;
   const int shown = std::min(samples, std::max(pointsPerScreen - 1, 1));
   const int first = samples - shown;
-  QVector<double> keys(shown);
-  QVector<double> trace(shown);
-  for (int k = 0; k < shown; ++k) keys[k] = k;
-  for (int t = 0; t < traces; ++t) {
-    for (int k = 0; k < shown; ++k) {
-      trace[k] = values[static_cast<std::size_t>(first + k) * traces + t];
-    }
+  for (int t = 0; t < static_cast<int>(items.strip.size()); ++t) {
     QCPGraph* g = items.strip[t];
+    g->setVisible(t < traces);
+    if (t >= traces) continue;
     const Rgb color = t < static_cast<int>(traceColors.size()) ? traceColors[t] : kBlack;
-    g->setPen(QPen(ToColor(color), 1.5));
-    g->setData(keys, trace, true);
+    SetPenIfChanged(g, ToColor(color), 1.5, Qt::SolidLine);
+    SetPoints(
+        g, shown, [](int k) { return static_cast<double>(k); },
+        [&](int k) { return values[static_cast<std::size_t>(first + k) * traces + t]; });
   }
-  plot->xAxis->setRange(0, std::max(pointsPerScreen - 1, 1));
+  const QCPRange range(0, std::max(pointsPerScreen - 1, 1));
+  if (plot->xAxis->range() != range) plot->xAxis->setRange(range);
   Replot(graph);
 }
 
@@ -738,13 +835,20 @@ void QtUi::PlotRectangle(Graph graph, double x0, double y0, double x1, double y1
                          Rgb fill) {
   QCustomPlot* plot = PlotOf(graph);
   if (plot == nullptr) return;
-  auto* r = new QCPItemRect(plot);
-  r->setLayer(kRectLayer);
+  GraphItems& items = ItemsOf(graph);
+  if (items.rectanglesShown == items.rectangles.size()) {
+    auto* created = new QCPItemRect(plot);
+    created->setLayer(kRectLayer);
+    items.rectangles.push_back(created);
+  }
+  QCPItemRect* r = items.rectangles[items.rectanglesShown++];
   r->topLeft->setCoords(std::min(x0, x1), std::max(y0, y1));
   r->bottomRight->setCoords(std::max(x0, x1), std::min(y0, y1));
-  r->setPen(QPen(ToColor(frame)));
-  r->setBrush(QBrush(ToColor(fill)));
-  ItemsOf(graph).rectangles.push_back(r);
+  if (r->pen().color() != ToColor(frame)) r->setPen(QPen(ToColor(frame)));
+  if (r->brush().color() != ToColor(fill) || r->brush().style() != Qt::SolidPattern) {
+    r->setBrush(QBrush(ToColor(fill)));
+  }
+  r->setVisible(true);
   Replot(graph);
 }
 
@@ -763,23 +867,24 @@ void QtUi::SetCursor(Graph graph, int cursor, double x, double /*y*/) {
   }
   // A vertical line through x: the cursor's y is only where the original toolkit drew its
   // crosshair, so the line shows the position over the whole height.
+  if (line->point1->coords().x() == x && line->point2->coords().x() == x) return;
   line->point1->setCoords(x, 0.0);
   line->point2->setCoords(x, 1.0);
   Replot(graph);
 }
 
 void QtUi::SetXRange(Graph graph, double min, double max) {
-  if (QCustomPlot* plot = PlotOf(graph)) {
-    plot->xAxis->setRange(min, max);
-    Replot(graph);
-  }
+  QCustomPlot* plot = PlotOf(graph);
+  if (plot == nullptr || plot->xAxis->range() == QCPRange(min, max)) return;
+  plot->xAxis->setRange(min, max);
+  Replot(graph);
 }
 
 void QtUi::SetYRange(Graph graph, double min, double max) {
-  if (QCustomPlot* plot = PlotOf(graph)) {
-    plot->yAxis->setRange(min, max);
-    Replot(graph);
-  }
+  QCustomPlot* plot = PlotOf(graph);
+  if (plot == nullptr || plot->yAxis->range() == QCPRange(min, max)) return;
+  plot->yAxis->setRange(min, max);
+  Replot(graph);
 }
 
 // ---- panels ---------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // signals through: only what the operator does becomes an event, delivered to onEvent.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -11,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,9 +20,11 @@
 
 class QCustomPlot;
 class QCPGraph;
+class QTimer;
 class QCPItemRect;
 class QCPItemStraightLine;
 class QLabel;
+class QMouseEvent;
 
 namespace kvor::gui {
 
@@ -102,10 +106,17 @@ class QtUi : public QObject, public Ui {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What the program drew into a graph. Plots and rectangles are kept when the program deletes
+  // them, hidden, and taken again by the next ones drawn: a graph redrawn on every frame costs no
+  // allocation, and its data are updated in place while their size stays.
   struct GraphItems {
     std::array<QCPItemStraightLine*, 3> cursors{};
     std::vector<QCPItemRect*> rectangles;
-    std::vector<QCPGraph*> strip;
+    std::size_t rectanglesShown = 0;
+    std::vector<QCPGraph*> plots;  // PlotXY
+    std::size_t plotsShown = 0;
+    std::vector<QCPGraph*> strip;  // PlotStripChart, one per trace
+    bool dirty = false;            // to be redrawn at the next replot tick
   };
 
   QWidget* MainPanel() const { return panels_[static_cast<int>(Panel::Main)]; }
@@ -130,7 +141,11 @@ class QtUi : public QObject, public Ui {
   void SelectRingValue(Ctl ctl, int value);
   void DropOrphanItem(Ctl ctl);
   void RaiseOverlays();
+  // Marks the graph for the next replot tick: whatever the program changes in a graph, it is
+  // redrawn at most at the screen's rate.
   void Replot(Graph graph);
+  void ReplotDirty();
+  QCPGraph* NewGraph(QCustomPlot* plot);
   GraphItems& ItemsOf(Graph graph) { return graphs_[static_cast<int>(graph)]; }
 
   std::array<QWidget*, kPanelCount> panels_{};
@@ -151,8 +166,14 @@ class QtUi : public QObject, public Ui {
   // and move with it.
   std::array<std::vector<QWidget*>, kControlCount> companions_{};
   std::array<GraphItems, kGraphCount> graphs_{};
+  QTimer* replotTimer_ = nullptr;
+  QElapsedTimer sinceReplot_;
   QHash<QObject*, Ctl> controlOf_;
   QSet<int> pendingCommit_;
+  // The widget whose left press is being handed to the program, and a release that came in the
+  // meantime (a quick click while the callback processed events).
+  QObject* pressing_ = nullptr;
+  std::unique_ptr<QMouseEvent> heldRelease_;
   std::vector<QLabel*> banner_;
   bool quitRequested_ = false;
 };

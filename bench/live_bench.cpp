@@ -1,0 +1,192 @@
+// Run mode and video mode against kvor-mz-sim on a pseudo-terminal, through the real window
+// (QtUi on the real forms, offscreen), the QSerialPort adapter and the Qt event pump:
+//  - run-mode exchanges per second against the line's limit (baud / 10 / 72), with the
+//    simulator's line-time model;
+//  - the program's own time per exchange with the line time off (replies leave at once);
+//  - heap allocations per run-mode frame, with the real window and with the in-memory Ui;
+//  - CPU used while run mode waits for a slow sensor;
+//  - video cycles per second against the line's limit for one cycle (36 + 36 bytes, then four
+//    times 36 + 128 bytes).
+// Figures only: nothing here asserts on time.
+#include <benchmark/benchmark.h>
+
+#include <QTimer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/qt/qt_event_pump.h"
+#include "bench_support.h"
+#include "com232/port_setup.h"
+#include "com232/qt/qt_serial_ports.h"
+#include "gui/qt/main_window.h"
+#include "gui/qt/qt_ui.h"
+#include "gui/ring_items.h"
+#include "program/dispatch.h"
+#include "program/identification.h"
+#include "program/lifecycle.h"
+#include "support/fake_ui.h"
+#include "support/sim_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using kvor::bench::Allocations;
+using kvor::bench::CpuSeconds;
+using kvor::gui::Ctl;
+
+// The real window, or the in-memory one (FakeUi) to see what the core alone costs.
+struct Window {
+  virtual ~Window() = default;
+  virtual kvor::gui::Ui& ui() = 0;
+};
+struct RealWindow : Window {
+  RealWindow() { window.show(); }
+  kvor::gui::Ui& ui() override { return qt; }
+  kvor::gui::MainWindow window;
+  kvor::gui::QtUi qt{window.Panels()};
+};
+struct MemoryWindow : Window {
+  kvor::gui::Ui& ui() override { return fake; }
+  kvor::test::FakeUi fake;
+};
+
+struct LiveRig {
+  LiveRig(std::vector<std::string> simArgs, int baudIndex, bool realWindow)
+      : dir(temp.path()),
+        sim(dir, 1, std::move(simArgs)),
+        window(realWindow ? std::unique_ptr<Window>(new RealWindow)
+                          : std::unique_ptr<Window>(new MemoryWindow)),
+        ports(dir),
+        app(window->ui(), ports, pump) {
+    kvor::gui::InitRingItems(app.ui);
+    kvor::program::LoadDefaults(app);
+    app.Link.BaudIndex = baudIndex;
+    ok = sim.Ready() && kvor::com232::OpenSerialPort(app, 1, baudIndex) == 0;
+    if (ok) kvor::program::ConnectSensor(app, 1);
+    ok = ok && !app.ui.IsDimmed(Ctl::MainRun);
+  }
+  // Runs the button's loop for `seconds`; returns the wall time it ran.
+  double RunFor(Ctl button, double seconds) {
+    QTimer::singleShot(static_cast<int>(seconds * 1000), [this] { app.StopFlag = 1; });
+    const double start = pump.Timer();
+    kvor::program::Dispatch(app, button, kvor::gui::Event::Commit);
+    return pump.Timer() - start;
+  }
+
+  kvor::test::TempDir temp{"live_bench"};
+  std::filesystem::path dir;
+  kvor::test::SimProcess sim;
+  std::unique_ptr<Window> window;
+  kvor::com232::QtSerialPorts ports;
+  kvor::app::QtEventPump pump;
+  kvor::app::App app;
+  bool ok = false;
+};
+
+std::vector<std::string> SimArgs(int baudIndex, bool lineTime) {
+  std::vector<std::string> args = {"--answer-time", "0", "--baud-index", std::to_string(baudIndex)};
+  if (!lineTime) args.emplace_back("--no-line-time");
+  return args;
+}
+
+// Run mode for a few seconds: exchanges per second, time and allocations per exchange.
+// Arguments: baud index, line time on (1) or off (0), real window (1) or in-memory Ui (0).
+void BM_RunMode(benchmark::State& state) {
+  kvor::bench::Qt();
+  const int baudIndex = static_cast<int>(state.range(0));
+  const bool lineTime = state.range(1) != 0;
+  LiveRig rig(SimArgs(baudIndex, lineTime), baudIndex, state.range(2) != 0);
+  if (!rig.ok) {
+    state.SkipWithError("simulator not reachable");
+    return;
+  }
+  rig.RunFor(Ctl::MainRun, 0.5);  // warm up: the containers reach their sizes
+  double wall = 0.0;
+  double cpu = 0.0;
+  long long exchanges = 0;
+  long long allocations = 0;
+  for (auto _ : state) {
+    const std::uint32_t replies = rig.app.RepliesReceived;
+    const long long allocBefore = Allocations().load();
+    const double cpuBefore = CpuSeconds();
+    wall += rig.RunFor(Ctl::MainRun, 3.0);
+    cpu += CpuSeconds() - cpuBefore;
+    allocations += Allocations().load() - allocBefore;
+    exchanges += rig.app.RepliesReceived - replies;
+  }
+  const double limit = kvor::com232::BaudOf(baudIndex) / 10.0 / 72.0;
+  state.counters["exchanges_per_s"] = exchanges / wall;
+  if (lineTime) {
+    state.counters["line_limit_per_s"] = limit;
+    state.counters["percent_of_limit"] = 100.0 * exchanges / wall / limit;
+  } else {
+    state.counters["ms_per_exchange"] = 1000.0 * wall / std::max(1LL, exchanges);
+  }
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / std::max(1LL, exchanges);
+  state.counters["cpu_percent"] = 100.0 * cpu / wall;
+}
+BENCHMARK(BM_RunMode)
+    ->ArgNames({"baud", "line", "window"})
+    ->Args({1, 1, 1})
+    ->Args({1, 1, 0})
+    ->Args({4, 1, 1})
+    ->Args({4, 1, 0})
+    ->Args({4, 0, 1})
+    ->Args({4, 0, 0})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Run mode against a sensor that takes half a second to answer: the CPU the wait costs.
+void BM_RunModeWaiting(benchmark::State& state) {
+  kvor::bench::Qt();
+  LiveRig rig({"--answer-time", "0.5"}, 1, true);
+  if (!rig.ok) {
+    state.SkipWithError("simulator not reachable");
+    return;
+  }
+  double wall = 0.0;
+  double cpu = 0.0;
+  for (auto _ : state) {
+    const double cpuBefore = CpuSeconds();
+    wall += rig.RunFor(Ctl::MainRun, 3.0);
+    cpu += CpuSeconds() - cpuBefore;
+  }
+  state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / wall;
+}
+BENCHMARK(BM_RunModeWaiting)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Video mode: cycles per second against the line's limit for one cycle.
+void BM_VideoMode(benchmark::State& state) {
+  kvor::bench::Qt();
+  const int baudIndex = static_cast<int>(state.range(0));
+  LiveRig rig(SimArgs(baudIndex, true), baudIndex, true);
+  if (!rig.ok) {
+    state.SkipWithError("simulator not reachable");
+    return;
+  }
+  double wall = 0.0;
+  long long cycles = 0;
+  for (auto _ : state) {
+    const std::uint32_t replies = rig.app.RepliesReceived;  // one line check a cycle
+    wall += rig.RunFor(Ctl::MainVideo, 4.0);
+    cycles += rig.app.RepliesReceived - replies;
+  }
+  const double cycleBytes = 36 + 36 + 4 * (36 + 128);
+  const double limit = kvor::com232::BaudOf(baudIndex) / 10.0 / cycleBytes;
+  state.counters["cycles_per_s"] = cycles / wall;
+  state.counters["line_limit_per_s"] = limit;
+  state.counters["percent_of_limit"] = 100.0 * cycles / wall / limit;
+}
+BENCHMARK(BM_VideoMode)
+    ->ArgName("baud")
+    ->Arg(1)
+    ->Arg(4)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,173 @@
+#include "params/teach.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/wait.h"
+#include "com232/request.h"
+#include "gui/context_help.h"
+#include "params/panel_binding.h"
+#include "params/transfer.h"
+#include "wire/frame.h"
+
+namespace kvor::params {
+
+using wire::Field;
+using wire::Layout;
+using wire::ParameterSet;
+
+namespace {
+
+using gui::Ctl;
+using gui::Event;
+
+constexpr double kRecordPause = 0.1;
+constexpr double kCursorY = 0.75;
+
+// Halfway values go away from zero (std::round); NaN counts as 0 and the result is limited so
+// that it always fits the integer it is turned into.
+double RoundedWhole(double value) {
+  constexpr double kLimit = 9.0e15;
+  if (std::isnan(value)) return 0.0;
+  return std::round(std::clamp(value, -kLimit, kLimit));
+}
+
+// Model codes up to 20000 keep their scale in layout A, the KX line in layout C.
+const ParameterSet& ScaleSetOf(const app::App& app) {
+  return app.Sensor.ModelCode < wire::kFirstKxModelCode ? app.Params.A : app.Params.C;
+}
+
+// Layouts A and C: the teach value in pixels and the bounds around it, from the millimetre field.
+void ConvertTeachToPixels(app::App& app, double mm) {
+  const int pixelCount = app.Sensor.PixelCount;
+  const int pixels = TeachPixelsOfMm(mm, app.UmOffset, TeachScaleOf(app), pixelCount);
+  app.ui.SetInt(Ctl::Para2TeachPx, pixels);
+
+  const ParameterSet& set = ScaleSetOf(app);
+  const wire::PixelBounds bounds =
+      wire::BoundsOf(static_cast<std::uint16_t>(pixels),
+                     static_cast<std::uint16_t>(set.Get(Field::UpperTolerance)),
+                     static_cast<std::uint16_t>(set.Get(Field::LowerTolerance)), pixelCount);
+  app.Lines.TeachLine.fill(pixels);
+  app.Lines.UpperBoundLine.fill(bounds.upper);
+  app.Lines.LowerBoundLine.fill(bounds.lower);
+}
+
+// Layout B works in micrometres: the teach entry moves the bounds and lines directly.
+void ShowTeachBoundsUm(app::App& app, double mm) {
+  const ParameterSet& set = app.Params.B;
+  const double um = (mm < 0.0 ? 0.0 : mm) * 1000.0;
+  const auto toleranceLow = static_cast<std::uint32_t>(set.Get(Field::UmToleranceLow));
+  const auto toleranceHigh = static_cast<std::uint32_t>(set.Get(Field::UmToleranceHigh));
+  wire::ThresholdLines& lines = app.Lines;
+  lines.LowerBoundUm = wire::Wrap32(DropFraction(um - toleranceLow));
+  lines.UpperBoundUm = wire::Wrap32(DropFraction(um + toleranceHigh));
+  wire::RefreshVideoThresholdLine(lines, set, app.Sensor.VideoMax);
+  lines.UpperBoundLine.fill(lines.UpperBoundUm);
+  lines.LowerBoundLine.fill(lines.LowerBoundUm);
+  lines.TriggerThresholdLine.fill(static_cast<std::uint16_t>(set.Get(Field::TriggerThreshold)));
+  lines.TeachLine.fill(wire::Wrap32(DropFraction(um)));
+}
+
+void ConvertToleranceToPixels(app::App& app, Ctl millimetres, Ctl pixels) {
+  app.ui.SetInt(pixels, TolerancePixelsOfMm(app.ui.GetReal(millimetres), TeachScaleOf(app)));
+}
+
+// The set the request frames are made of (model codes above 20000: C; else from sub-version 318
+// on: B; else A).
+void ReadPanelsIntoConversionSet(app::App& app) {
+  switch (wire::ConversionLayout(app.Sensor)) {
+    case Layout::A:
+      ReadParameterPanelsA(app);
+      return;
+    case Layout::B:
+      ReadParameterPanelsB(app);
+      return;
+    case Layout::C:
+      ReadParameterPanelsC(app);
+      return;
+  }
+}
+
+}  // namespace
+
+int TeachPixelsOfMm(double mm, double offsetUm, double umPerPixel, int pixelCount) {
+  double um = mm * 1000.0 - offsetUm;
+  if (!(um > 0.0)) um = 0.0;  // below the offset (or not a number)
+  const double pixels = RoundedWhole(um / umPerPixel);
+  if (pixels > pixelCount) return pixelCount - 1;
+  if (pixels == 0.0) return 1;
+  return static_cast<int>(pixels);
+}
+
+std::uint16_t TolerancePixelsOfMm(double mm, double umPerPixel) {
+  const double pixels = RoundedWhole(mm * 1000.0 / umPerPixel);
+  return static_cast<std::uint16_t>(static_cast<std::int64_t>(pixels));
+}
+
+double TeachScaleOf(const app::App& app) {
+  auto slope = static_cast<std::uint32_t>(ScaleSetOf(app).Get(Field::UmSlope));
+  if (slope == 0) slope = 1;  // as the set is shown: never divide by a zero scale
+  return slope / 1024.0;
+}
+
+void CC_ButtonTeach(app::App& app, Event event) {
+  if (event == Event::RightClick) {
+    gui::ToggleHelpOf(app.ui, Ctl::Para2Teach);
+    return;
+  }
+  if (event != Event::Commit) return;
+  // The sensor is sent what the panels show, read into the set its frames are made of.
+  ReadPanelsIntoConversionSet(app);
+  com232::SendRequest(app, app.Link.ComPort,
+                      {.code = wire::cmd::kTeach, .payload = com232::Payload::Para0});
+  app.pump.ProcessSystemEvents();
+  app::ShowOnStatusLine(app, "New setpoint value teached!");
+  if (app::WaitForReply(app, app::Awaited::GenericReply())) {
+    // The sensor chose the new teach value: fetch both records, which shows them.
+    GetParameterFrame(app, app::TransferTarget::Ram, 0);
+    app.pump.Delay(kRecordPause);
+    GetParameterFrame(app, app::TransferTarget::Ram, 1);
+  } else {
+    app::ShowOnStatusLine(app, "Timeout RS232-Line!");
+    app.StopFlag = 1;  // a sensor that does not answer ends run mode too
+  }
+  app.ui.SetCursor(gui::Graph::LineGraph, gui::kTeachCursor, app.Params.A.Get(Field::TeachValue),
+                   kCursorY);
+  // A running measurement loop lost its outstanding reply to this exchange: let it ask again.
+  if (app.StopFlag == 0) app.ReplyCode = wire::reply::kMeasure;
+}
+
+void CC_NEDITToleranceUP(app::App& app, Event event) {
+  if (event == Event::RightClick) {
+    gui::ToggleHelpOf(app.ui, Ctl::Para1UpperTolPx);
+  } else if (event == Event::ValueChanged) {
+    ConvertToleranceToPixels(app, Ctl::Para1UpperTolMm, Ctl::Para1UpperTolPx);
+  }
+}
+
+void CC_NEDITToleranceLO(app::App& app, Event event) {
+  if (event == Event::RightClick) {
+    gui::ToggleHelpOf(app.ui, Ctl::Para1LowerTolPx);
+  } else if (event == Event::ValueChanged) {
+    ConvertToleranceToPixels(app, Ctl::Para1LowerTolMm, Ctl::Para1LowerTolPx);
+  }
+}
+
+void CC_NEDITTeach(app::App& app, Event event) {
+  if (event == Event::RightClick) {
+    gui::ToggleHelpOf(app.ui, Ctl::Para2TeachPx);
+    return;
+  }
+  if (event != Event::Commit) return;
+  const double mm = app.ui.GetReal(Ctl::Para2TeachMm);
+  // The conversion rule (as the teach button's panel read): only a layout-B sensor holds its
+  // teach value in micrometres; a KX sensor with sub-version 318 or more still works in pixels.
+  if (wire::ConversionLayout(app.Sensor) == Layout::B) {
+    ShowTeachBoundsUm(app, mm);
+  } else {
+    ConvertTeachToPixels(app, mm);
+  }
+}
+
+}  // namespace kvor::params

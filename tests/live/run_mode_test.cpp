@@ -1,0 +1,331 @@
+// Run mode as the operator drives it, against the simulated sensor on the virtual clock.
+#include "live/run_mode.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "com232/port_setup.h"
+#include "gui/ring_items.h"
+#include "program/dispatch.h"
+#include "program/identification.h"
+#include "support/rig.h"
+
+namespace kvor::live {
+namespace {
+
+using gui::Ctl;
+using gui::Graph;
+
+sim::Identity Sensor(std::uint16_t infoKind, std::uint16_t model, std::uint16_t sub,
+                     std::uint16_t pixels = 1024) {
+  sim::Identity id;
+  id.infoKind = infoKind;
+  id.modelCode = model;
+  id.subVersion = sub;
+  id.pixelCount = pixels;
+  return id;
+}
+
+// A connected sensor whose object stands still at pixel 400.
+class RunModeTest : public ::testing::Test {
+ protected:
+  explicit RunModeTest(sim::Identity id = {}) : rig_(std::move(id)) {}
+  void SetUp() override {
+    ui.onEvent = [this](Ctl c, gui::Event e) { program::Dispatch(app, c, e); };
+    gui::InitRingItems(ui);
+    ASSERT_EQ(com232::OpenSerialPort(app, 1, 1), 0);
+    program::ConnectSensor(app, 1);
+    ASSERT_FALSE(ui.IsDimmed(Ctl::MainRun)) << ui.StatusLine();
+    sensor.SetEdgeMotion({400.0, 0.0, 8.0});
+    sensor.ClearFrameLog();
+  }
+  // Presses Run with the later actions scheduled; returns when run mode has ended.
+  void Run() { ui.Click(Ctl::MainRun); }
+  void At(double afterStart, std::function<void()> action) {
+    pump.At(pump.Timer() + afterStart, std::move(action));
+  }
+  void StopAfter(double seconds) {
+    At(seconds, [this] { ui.Click(Ctl::MainStop); });
+  }
+  std::vector<int> Codes() const { return rig_.ReceivedCodes(); }
+  // The measurement requests, without the dummy frame of the Run button's press.
+  std::vector<int> Requests() const {
+    std::vector<int> codes = Codes();
+    if (!codes.empty() && codes.front() == 0) codes.erase(codes.begin());
+    return codes;
+  }
+  int RollDraws(Graph graph = Graph::RollGraph) { return ui.GraphOf(graph).draws; }
+  bool Shown(const std::string& text) const {
+    const auto& h = ui.StatusHistory();
+    return std::find(h.begin(), h.end(), text) != h.end();
+  }
+  void ExpectIdle() {
+    EXPECT_EQ(app.StopFlag, 1);
+    EXPECT_FALSE(ui.IsDimmed(Ctl::MainRun));
+    EXPECT_FALSE(ui.IsDimmed(Ctl::MainVideo));
+    EXPECT_FALSE(ui.IsDimmed(Ctl::Para2Teach));
+  }
+  // Runs the event loop for a while after run mode ended (a late reply comes in).
+  void Idle(double seconds) {
+    const double end = pump.Timer() + seconds;
+    while (pump.Timer() < end) pump.ProcessSystemEvents();
+  }
+
+ private:
+  test::Rig rig_;
+
+ protected:
+  test::FakeUi& ui = rig_.ui;
+  test::VirtualPump& pump = rig_.pump;
+  sim::SensorModel& sensor = rig_.sensor;
+  app::App& app = rig_.app;
+};
+
+TEST_F(RunModeTest, ShowsEveryFrameOfTheSensorUntilStopped) {
+  StopAfter(0.5);
+  Run();
+  const std::vector<int> requests = Requests();
+  ASSERT_GE(requests.size(), 10u);
+  EXPECT_TRUE(std::all_of(requests.begin(), requests.end(), [](int c) { return c == 8; }))
+      << "sub-version 317 asks with command 8 only";
+  EXPECT_EQ(Codes().front(), 0) << "pressing Run sends the dummy frame first";
+  // After the line check every request carries para0 of the set (word 6: the teach value).
+  const auto& log = sensor.FrameLog();
+  for (std::size_t i = 2; i < log.size(); ++i) EXPECT_EQ(log[i].DataWord(6), 512);
+  EXPECT_EQ(ui.GetInt(Ctl::MainMeasuredValue), 400);
+  EXPECT_EQ(ui.GetInt(Ctl::MainLeftEdge), 400);
+  EXPECT_EQ(ui.GraphOf(Graph::RollGraph).strip[599 - 2], 400.0);
+  // Each reply is shown once; the last request's reply never is (Stop came first).
+  EXPECT_GE(RollDraws(), static_cast<int>(requests.size()) - 1);
+  EXPECT_TRUE(ui.IsVisible(Ctl::MainRollGraph));
+  EXPECT_FALSE(ui.IsVisible(Ctl::MainRollGraphMm));
+  EXPECT_FALSE(ui.IsVisible(Ctl::MainVideoGraph));
+  EXPECT_TRUE(ui.IsVisible(Ctl::MainZoom));
+  EXPECT_EQ(app.Target, app::TransferTarget::Ram);
+  ExpectIdle();
+}
+
+TEST_F(RunModeTest, RunAndVideoAreDimmedWhileRunning) {
+  bool runDimmed = false;
+  bool videoDimmed = false;
+  At(0.2, [&] {
+    runDimmed = ui.IsDimmed(Ctl::MainRun);
+    videoDimmed = ui.IsDimmed(Ctl::MainVideo);
+    ui.Click(Ctl::MainRun);  // a dimmed button takes no click: no second loop
+    ui.Click(Ctl::MainStop);
+  });
+  Run();
+  EXPECT_TRUE(runDimmed);
+  EXPECT_TRUE(videoDimmed);
+  const std::vector<int> codes = Codes();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 0), 1);
+  ExpectIdle();
+}
+
+TEST_F(RunModeTest, NoSensorMeansOneLineCheckATimeoutAndTheButtonsBack) {
+  sensor.SetSilent(true);
+  const double start = pump.Timer();
+  Run();
+  EXPECT_EQ(Requests(), (std::vector<int>{8}));
+  EXPECT_EQ(ui.StatusLine(), "Timeout RS232-Line!");
+  EXPECT_NEAR(pump.Timer() - start, 1.5, 0.01);
+  ExpectIdle();
+}
+
+TEST_F(RunModeTest, StopWhileARequestIsOutstandingNeverShowsItsLateReply) {
+  At(0.3, [this] {
+    ASSERT_EQ(app.ReplyCode, 0) << "the stop should come while a request is on the line";
+    ui.Click(Ctl::MainStop);
+  });
+  Run();
+  const int draws = RollDraws();
+  const std::size_t requests = Requests().size();
+  ExpectIdle();
+  Idle(0.2);
+  EXPECT_EQ(RollDraws(), draws);
+  EXPECT_EQ(Requests().size(), requests);
+  // The next run starts cleanly.
+  StopAfter(0.3);
+  Run();
+  EXPECT_GT(RollDraws(), draws + 3);
+  EXPECT_FALSE(Shown("Timeout RS232-Line!"));
+}
+
+TEST_F(RunModeTest, ASensorThatStopsAnsweringEndsTheRunOneAndAHalfSecondsAfterTheLastRequest) {
+  At(0.5, [this] { sensor.SetSilent(true); });
+  Run();
+  const double lastRequestArrived = sensor.FrameLog().back().time;
+  const double lineTime = 36 * sim::ByteTime(19200);
+  EXPECT_NEAR(pump.Timer() - (lastRequestArrived - lineTime), 1.5, 0.01);
+  EXPECT_EQ(ui.StatusLine(), "Timeout RS232-Line!");
+  ExpectIdle();
+}
+
+TEST_F(RunModeTest, BadRepliesEndTheRunByTimeoutAndAreNeverShown) {
+  struct Case {
+    const char* name;
+    sim::Fault fault;  // on the third reply: the line check's is the first
+    int shown;         // replies shown before the run ends; 0: it does not end
+  };
+  const Case cases[] = {
+      {"wrong code", {3, sim::FaultKind::WrongCode, 0, 0, 1}, 2},
+      {"garbled", {3, sim::FaultKind::Garble}, 2},
+      {"truncated", {3, sim::FaultKind::Truncate, 0, 20}, 2},
+      {"dropped", {3, sim::FaultKind::Drop}, 2},
+      {"late beyond the time-out", {3, sim::FaultKind::Delay, 1.6}, 2},
+      {"late within the time-out", {3, sim::FaultKind::Delay, 1.3}, 0},
+      // Bytes trailing a good reply come in after the queues were emptied for the next request
+      // and stand in front of its reply: that one no longer reads as a measurement.
+      {"extra bytes after it", {3, sim::FaultKind::Extend, 0, 7}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sensor.AddFault(c.fault);
+    const int draws = RollDraws();
+    const double start = pump.Timer();
+    StopAfter(2.5);
+    Run();
+    if (c.shown > 0) {
+      EXPECT_EQ(ui.StatusLine(), "Timeout RS232-Line!");
+      EXPECT_EQ(RollDraws() - draws, c.shown) << "nothing from the bad reply on is shown";
+      EXPECT_LT(pump.Timer() - start, 2.0);
+      Idle(2.0);  // let the stop scheduled for this run pass
+    } else {
+      EXPECT_NE(ui.StatusLine(), "Timeout RS232-Line!");
+      EXPECT_GT(RollDraws() - draws, 10);
+    }
+    ExpectIdle();
+  }
+}
+
+TEST_F(RunModeTest, APulledAdapterEndsTheRunAtOnceAndSaysSo) {
+  At(0.3, [this] { sensor.Vanish(); });
+  const double start = pump.Timer();
+  Run();
+  EXPECT_LT(pump.Timer() - start, 0.31);
+  EXPECT_EQ(ui.StatusLine(), "Port lost: COM1 - check the cable, then press CONNECT");
+  ExpectIdle();
+}
+
+TEST_F(RunModeTest, SendResetTeachAndGetRunInsideTheLoopAndTheRunGoesOn) {
+  struct Case {
+    Ctl button;
+    std::vector<int> exchange;  // the codes the button's own exchange sends
+    std::string status;
+    int teach;  // the set's teach value afterwards: no reply of that exchange read as a frame
+  };
+  const Case cases[] = {
+      {Ctl::MainSend, {1, 1}, "Transmission successful - Line Ok!", 512},
+      {Ctl::MainReset, {11}, "Reset of analog-output Max/Min OK!", 512},
+      {Ctl::MainGet, {2, 2}, "Parameter-frame received! - Line Ok!", 512},
+      {Ctl::Para2Teach, {6, 2, 2}, "Parameter-frame received! - Line Ok!", 400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(gui::InfoOf(c.button).name);
+    sensor.ClearFrameLog();
+    At(0.3, [&] { ui.Click(c.button); });
+    StopAfter(1.2);
+    Run();
+    const std::vector<int> requests = Requests();
+    const auto at =
+        std::search(requests.begin(), requests.end(), c.exchange.begin(), c.exchange.end());
+    ASSERT_NE(at, requests.end()) << "the button's exchange went out";
+    const auto after = at + static_cast<long>(c.exchange.size());
+    EXPECT_GE(std::count(after, requests.end(), 8), 5) << "run mode asked on afterwards";
+    EXPECT_TRUE(Shown(c.status));
+    EXPECT_FALSE(Shown("Timeout RS232-Line!"));
+    // Every sample's teach value is the sensor's, before or after the button: no reply of the
+    // button's exchange was read as a measurement frame.
+    const auto& strip = ui.GraphOf(Graph::RollGraph).strip;
+    for (std::size_t k = 2; k < strip.size(); k += 6) {
+      if (strip[k] != 0.0) {
+        EXPECT_TRUE(strip[k] == 512 || strip[k] == c.teach) << strip[k];
+      }
+    }
+    EXPECT_EQ(app.Params.A.Get(wire::Field::TeachValue), c.teach);
+    ExpectIdle();
+  }
+}
+
+TEST_F(RunModeTest, AGetInTheMiddleOfAReplyReadsTheSensorsRecordNotTheRestOfThatReply) {
+  // The get goes out while a measurement reply is coming in, byte by byte.
+  sensor.Ram()[0][9] = 7;  // a value the panels would not otherwise hold
+  std::function<void()> clickMidReply = [&] {
+    const int waiting = app.ports.BytesWaiting(1);
+    if (waiting > 5 && waiting < 30) {
+      ui.Click(Ctl::MainGet);
+      ui.Click(Ctl::MainStop);
+    } else {
+      pump.At(pump.Timer() + 0.0005, clickMidReply);
+    }
+  };
+  At(0.2, clickMidReply);
+  Run();
+  EXPECT_EQ(app.Params.A.para0, sensor.Ram()[0]);
+  EXPECT_EQ(app.Params.A.para1, sensor.Ram()[1]);
+}
+
+TEST_F(RunModeTest, StopSendsADummyFrameToASensorInRs232ModeTwo) {
+  for (const int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    app.Params.A.Set(wire::Field::Rs232Mode, mode);
+    sensor.ClearFrameLog();
+    StopAfter(0.3);
+    Run();
+    const std::vector<int> requests = Requests();
+    const bool dummy = std::find(requests.begin(), requests.end(), 0) != requests.end();
+    EXPECT_EQ(dummy, mode == 2);
+  }
+}
+
+class RunModeLayoutB : public RunModeTest {
+ protected:
+  RunModeLayoutB() : RunModeTest(Sensor(1, 37, 318)) {}
+};
+
+TEST_F(RunModeLayoutB, AlternatesTheExtendedFrameAndDecodesEachAsItsRequest) {
+  StopAfter(0.6);
+  Run();
+  const std::vector<int> requests = Requests();
+  ASSERT_GE(requests.size(), 8u);
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    EXPECT_EQ(requests[i], i % 2 == 0 ? 8 : 28) << "request " << i;
+  }
+  // Only a 0x1C reply carries the held maximum in micrometres, only an 8 reply in pixels.
+  EXPECT_GT(app.Measurement.MaximumValueUm, 0);
+  EXPECT_GT(app.Measurement.MaximumValue, 0);
+  EXPECT_TRUE(ui.IsVisible(Ctl::MainRollGraphMm));
+  EXPECT_TRUE(ui.IsVisible(Ctl::MainRollGraph));
+  EXPECT_GT(RollDraws(Graph::RollGraphMm), 5);
+  EXPECT_EQ(RollDraws(Graph::RollGraph), 0);
+  EXPECT_EQ(ui.State(Ctl::MainAnalog1).decimals, 1);
+  // The millimetre graph spans the calibrated measuring range.
+  EXPECT_EQ(app.RollRangeSpanUm, app.CalibRangeSpanUm);
+  EXPECT_GT(app.RollRangeSpanUm, 0);
+  EXPECT_DOUBLE_EQ(ui.GraphOf(Graph::RollGraphMm).yMin, app.RollRangeStartUm / 1000);
+}
+
+class RunModeKx : public RunModeTest {
+ protected:
+  RunModeKx() : RunModeTest(Sensor(4, 20060, 318, 512)) {}
+};
+
+TEST_F(RunModeKx, AlternatesAsFrom318ButShowsTheLayoutCPair) {
+  sensor.SetEdgeMotion({200.0, 0.0, 8.0});
+  StopAfter(0.6);
+  Run();
+  const std::vector<int> requests = Requests();
+  ASSERT_GE(requests.size(), 6u);
+  EXPECT_EQ(requests[0], 8);
+  EXPECT_EQ(requests[1], 28);
+  EXPECT_EQ(requests[2], 8);
+  EXPECT_GT(RollDraws(Graph::RollGraph), 5);
+  EXPECT_EQ(RollDraws(Graph::RollGraphMm), 0);
+  EXPECT_EQ(ui.State(Ctl::MainAnalog1).decimals, 0);
+  EXPECT_EQ(ui.GetInt(Ctl::MainMeasuredValue), 200);
+}
+
+}  // namespace
+}  // namespace kvor::live

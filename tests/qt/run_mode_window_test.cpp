@@ -1,0 +1,106 @@
+// Run mode and video mode through the real window, the QSerialPort adapter and the Qt event pump,
+// against kvor-mz-sim on a pseudo-terminal.
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/qt/qt_event_pump.h"
+#include "com232/port_setup.h"
+#include "com232/qt/qt_serial_ports.h"
+#include "gui/qt/main_window.h"
+#include "gui/qt/qt_ui.h"
+#include "gui/ring_items.h"
+#include "program/dispatch.h"
+#include "program/identification.h"
+#include "program/lifecycle.h"
+#include "qcustomplot.h"
+#include "qt/qt_app.h"
+#include "qt/widget_input.h"
+#include "support/sim_process.h"
+#include "support/temp_dir.h"
+
+namespace kvor {
+namespace {
+
+using gui::Ctl;
+using gui::Graph;
+
+class LiveWindow : public ::testing::Test {
+ protected:
+  LiveWindow() {
+    ui.onEvent = [this](Ctl c, gui::Event e) { program::Dispatch(app, c, e); };
+    window.show();
+  }
+  // Connects to a simulator on COM`com` whose object stands still.
+  void Connect(int com) {
+    sim = std::make_unique<test::SimProcess>(dir, com, std::vector<std::string>{"--still"});
+    ASSERT_TRUE(sim->Ready()) << sim->Output();
+    gui::InitRingItems(ui);
+    program::LoadDefaults(app);
+    app.Link.ComPort = com;
+    ASSERT_EQ(com232::OpenSerialPort(app, com, 1), 0) << ui.GetText(Ctl::MainStatusLine);
+    program::ConnectSensor(app, com);
+    ASSERT_FALSE(ui.IsDimmed(Ctl::MainRun)) << ui.GetText(Ctl::MainStatusLine);
+  }
+  // Presses `button`, which runs its loop until Stop is clicked `seconds` later.
+  void PressFor(Ctl button, int milliseconds) {
+    bool stopped = false;
+    QTimer::singleShot(milliseconds, &window, [this, &stopped] {
+      test::LeftClick(ui.WidgetOf(Ctl::MainStop));
+      stopped = true;
+    });
+    test::LeftClick(ui.WidgetOf(button));
+    // The click's commit comes from the event loop; the loop it starts runs inside this.
+    while (!stopped || app.StopFlag == 0) QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  }
+
+  QApplication& qt = test::QtApp();
+  test::TempDir temp{"live_window"};
+  std::filesystem::path dir = temp.path();
+  std::unique_ptr<test::SimProcess> sim;
+  gui::MainWindow window;
+  gui::QtUi ui{window.Panels()};
+  com232::QtSerialPorts ports{dir};
+  app::QtEventPump pump;
+  app::App app{ui, ports, pump};
+};
+
+TEST_F(LiveWindow, RunModeShowsTheSimulatorsValueAndDrawsTheRollGraph) {
+  Connect(7);
+  PressFor(Ctl::MainRun, 1500);
+  EXPECT_EQ(app.StopFlag, 1);
+  EXPECT_TRUE(ui.WidgetOf(Ctl::MainRun)->isEnabled());
+  // The object stands at the set-point of the sensor's factory set.
+  const int teach = app.Params.A.Get(wire::Field::TeachValue);
+  EXPECT_EQ(ui.GetInt(Ctl::MainMeasuredValue), teach);
+  EXPECT_EQ(ui.GetText(Ctl::MainMeasuredValue), std::to_string(teach));
+  QCustomPlot* roll = ui.PlotOf(Graph::RollGraph);
+  ASSERT_GE(roll->graphCount(), 6);
+  QCPGraph* measured = roll->graph(3);
+  EXPECT_TRUE(measured->visible());
+  ASSERT_EQ(measured->dataCount(), 100);
+  EXPECT_DOUBLE_EQ(measured->data()->at(99)->value, teach);
+  // 1.5 s at 19200 baud are about 40 frames.
+  EXPECT_DOUBLE_EQ(measured->data()->at(80)->value, teach);
+  EXPECT_EQ(measured->pen().color(), QColor(255, 0, 0));
+  EXPECT_NE(ui.GetText(Ctl::MainStatusLine), "Timeout RS232-Line!");
+  const QImage image = roll->toPixmap().toImage();
+  EXPECT_FALSE(image.isNull());
+}
+
+TEST_F(LiveWindow, VideoModeDrawsTheVideoLine) {
+  Connect(8);
+  PressFor(Ctl::MainVideo, 1000);
+  EXPECT_TRUE(ui.WidgetOf(Ctl::MainVideo)->isEnabled());
+  QCustomPlot* video = ui.PlotOf(Graph::VideoGraph);
+  ASSERT_GE(video->graphCount(), 2);
+  EXPECT_EQ(video->graph(0)->dataCount(), 256);
+  EXPECT_TRUE(video->graph(0)->visible());
+  EXPECT_GT(app.VideoLine[128] + app.VideoLine[20], 0);
+  EXPECT_TRUE(ui.WidgetOf(Ctl::MainVideoGraph)->isVisible());
+}
+
+}  // namespace
+}  // namespace kvor
