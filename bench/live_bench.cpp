@@ -29,6 +29,7 @@
 #include "program/lifecycle.h"
 #include "support/fake_ui.h"
 #include "support/sim_process.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ struct MemoryWindow : Window {
 
 struct LiveRig {
   LiveRig(std::vector<std::string> simArgs, int baudIndex, bool realWindow)
-      : dir(kvor::test::FreshDir("kvor_live_bench")),
+      : dir(temp.path()),
         sim(dir, 1, std::move(simArgs)),
         window(realWindow ? std::unique_ptr<Window>(new RealWindow)
                           : std::unique_ptr<Window>(new MemoryWindow)),
@@ -75,6 +76,7 @@ struct LiveRig {
     return pump.Timer() - start;
   }
 
+  kvor::test::TempDir temp{"live_bench"};
   std::filesystem::path dir;
   kvor::test::SimProcess sim;
   std::unique_ptr<Window> window;

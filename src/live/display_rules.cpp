@@ -165,10 +165,10 @@ MicrometreRollStep MicrometreRoll(const MicrometreRollInput& in) {
   zoomMax = std::min<std::int64_t>(zoomMax, rangeMax);
   zoomMin = std::max<std::int64_t>(zoomMin, rangeMin);
   // Whole millimetres, the fraction dropped; a band inside one millimetre keeps a millimetre.
-  const auto zoomMinMm = static_cast<double>(Wrap32(zoomMin) / 1000);
-  auto zoomMaxMm = static_cast<double>(Wrap32(zoomMax) / 1000);
-  if (zoomMaxMm <= zoomMinMm) zoomMaxMm = zoomMinMm + 1.0;
-  step.zoomMm = {zoomMinMm, zoomMaxMm};
+  const std::int32_t zoomMinMm = Wrap32(zoomMin) / 1000;
+  std::int32_t zoomMaxMm = Wrap32(zoomMax) / 1000;
+  if (zoomMaxMm <= zoomMinMm) zoomMaxMm = zoomMinMm + 1;
+  step.zoomMm = {static_cast<double>(zoomMinMm), static_cast<double>(zoomMaxMm)};
 
   step.outOfTolerance = in.measuredUm > step.upperBoundUm || in.measuredUm < step.lowerBoundUm;
   const AnalogTraces extra = AnalogOutTraces(in.analogOutMode, in.measuredUm, in.maximumUm,

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "support/link_fixture.h"
+#include "support/rig.h"
 
 namespace kvor::live {
 namespace {

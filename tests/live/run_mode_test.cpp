@@ -10,7 +10,7 @@
 #include "gui/ring_items.h"
 #include "program/dispatch.h"
 #include "program/identification.h"
-#include "support/link_fixture.h"
+#include "support/rig.h"
 
 namespace kvor::live {
 namespace {
@@ -214,12 +214,13 @@ TEST_F(RunModeTest, SendResetTeachAndGetRunInsideTheLoopAndTheRunGoesOn) {
     Ctl button;
     std::vector<int> exchange;  // the codes the button's own exchange sends
     std::string status;
+    int teach;  // the set's teach value afterwards: no reply of that exchange read as a frame
   };
   const Case cases[] = {
-      {Ctl::MainSend, {1, 1}, "Transmission successful - Line Ok!"},
-      {Ctl::MainReset, {11}, "Reset of analog-output Max/Min OK!"},
-      {Ctl::Para2Teach, {6, 2, 2}, "Parameter-frame received! - Line Ok!"},
-      {Ctl::MainGet, {2, 2}, "Parameter-frame received! - Line Ok!"},
+      {Ctl::MainSend, {1, 1}, "Transmission successful - Line Ok!", 512},
+      {Ctl::MainReset, {11}, "Reset of analog-output Max/Min OK!", 512},
+      {Ctl::MainGet, {2, 2}, "Parameter-frame received! - Line Ok!", 512},
+      {Ctl::Para2Teach, {6, 2, 2}, "Parameter-frame received! - Line Ok!", 400},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(gui::InfoOf(c.button).name);
@@ -235,6 +236,15 @@ TEST_F(RunModeTest, SendResetTeachAndGetRunInsideTheLoopAndTheRunGoesOn) {
     EXPECT_GE(std::count(after, requests.end(), 8), 5) << "run mode asked on afterwards";
     EXPECT_TRUE(Shown(c.status));
     EXPECT_FALSE(Shown("Timeout RS232-Line!"));
+    // Every sample's teach value is the sensor's, before or after the button: no reply of the
+    // button's exchange was read as a measurement frame.
+    const auto& strip = ui.GraphOf(Graph::RollGraph).strip;
+    for (std::size_t k = 2; k < strip.size(); k += 6) {
+      if (strip[k] != 0.0) {
+        EXPECT_TRUE(strip[k] == 512 || strip[k] == c.teach) << strip[k];
+      }
+    }
+    EXPECT_EQ(app.Params.A.Get(wire::Field::TeachValue), c.teach);
     ExpectIdle();
   }
 }

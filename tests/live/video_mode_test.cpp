@@ -12,7 +12,7 @@
 #include "program/dispatch.h"
 #include "program/identification.h"
 #include "sim/measurement_scene.h"
-#include "support/link_fixture.h"
+#include "support/rig.h"
 
 namespace kvor::live {
 namespace {
@@ -171,6 +171,14 @@ TEST_F(VideoModeTest, ASendDuringABlockIsCarriedOutAndVideoGoesOn) {
   EXPECT_FALSE(Shown("Timeout RS232-Line!"));
   EXPECT_GE(VideoDraws(), 4) << "cycles after the send are drawn";
   ExpectIdle();
+  ExpectReceiving();
+}
+
+TEST_F(VideoModeTest, ABlockStartingNearTheLinesEndFillsOnlyWhatTheLineHas) {
+  app.VideoLine.fill(7);
+  EXPECT_EQ(ReadVideoBlock(app, 250, 0), 1);
+  EXPECT_EQ(app.VideoLine[249], 7);
+  EXPECT_EQ(sensor.FrameLog().back().Argument(), 250);
   ExpectReceiving();
 }
 

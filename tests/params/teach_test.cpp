@@ -9,7 +9,7 @@
 #include "gui/ring_items.h"
 #include "program/dispatch.h"
 #include "program/identification.h"
-#include "support/link_fixture.h"
+#include "support/rig.h"
 
 namespace kvor::params {
 namespace {

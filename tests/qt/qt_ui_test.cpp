@@ -304,6 +304,23 @@ TEST_F(QtUiTest, ButtonPressIsALeftClickThenTheClickCommits) {
   EXPECT_EQ(Taken(), (Events{{Ctl::MainRun, Event::LeftClick}, {Ctl::MainRun, Event::Commit}}));
 }
 
+// The Run button's press sends a frame and processes events; a quick click's release arrives
+// in the middle of that and must still make the click.
+TEST_F(QtUiTest, AReleaseDuringThePressCallbackStillCommits) {
+  QWidget* run = ui.WidgetOf(Ctl::MainRun);
+  const QPoint middle(run->width() / 2, run->height() / 2);
+  ui.onEvent = [&](Ctl c, Event e) {
+    events.emplace_back(c, e);
+    if (e == Event::LeftClick) {
+      test::SendMouse(run, QEvent::MouseButtonRelease, Qt::LeftButton, middle);
+      QCoreApplication::processEvents();
+    }
+  };
+  test::SendMouse(run, QEvent::MouseButtonPress, Qt::LeftButton, middle);
+  EXPECT_EQ(Taken(), (Events{{Ctl::MainRun, Event::LeftClick}, {Ctl::MainRun, Event::Commit}}));
+  EXPECT_FALSE(qobject_cast<QPushButton*>(run)->isDown());
+}
+
 TEST_F(QtUiTest, ToggleShowsWhatTheProgramSetInItsCallback) {
   ui.SetInt(Ctl::MainConnect, 1);
   // The program keeps the toggle pressed when the operator clicks it.

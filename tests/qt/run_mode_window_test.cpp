@@ -18,6 +18,7 @@
 #include "qt/qt_app.h"
 #include "qt/widget_input.h"
 #include "support/sim_process.h"
+#include "support/temp_dir.h"
 
 namespace kvor {
 namespace {
@@ -44,13 +45,20 @@ class LiveWindow : public ::testing::Test {
   }
   // Presses `button`, which runs its loop until Stop is clicked `seconds` later.
   void PressFor(Ctl button, int milliseconds) {
-    QTimer::singleShot(milliseconds, &window,
-                       [this] { test::LeftClick(ui.WidgetOf(Ctl::MainStop)); });
+    bool stopped = false;
+    QTimer::singleShot(milliseconds, &window, [this, &stopped] {
+      test::LeftClick(ui.WidgetOf(Ctl::MainStop));
+      stopped = true;
+    });
     test::LeftClick(ui.WidgetOf(button));
+    // The click's commit comes from the event loop; the loop it starts runs inside this.
+    while (!stopped || app.StopFlag == 0) QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
   }
 
   QApplication& qt = test::QtApp();
-  std::filesystem::path dir = test::FreshDir("kvor_live_window");
+  test::TempDir temp{"live_window"};
+  std::filesystem::path dir = temp.path();
   std::unique_ptr<test::SimProcess> sim;
   gui::MainWindow window;
   gui::QtUi ui{window.Panels()};

@@ -134,7 +134,7 @@ class UntouchedRoundTrip : public ::testing::TestWithParam<Case> {
   }
   ~UntouchedRoundTrip() override { ports_.Close(app_.Link.ComPort); }
 
-  void Click(Ctl ctl) { test::LeftClick(qt_.WidgetOf(ctl)); }
+  void Click(Ctl ctl) { test::ClickAndSettle(qt_.WidgetOf(ctl)); }
 
   test::TempDir temp_{"round_trip"};
   std::filesystem::path dir_ = temp_.path();

@@ -32,4 +32,11 @@ inline void LeftClick(QWidget* w) {
   SendMouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, middle);
 }
 
+// A left click, and what it sets off: a button's commit comes from the event loop, and the
+// operation it starts (a send, a transfer) runs inside that.
+inline void ClickAndSettle(QWidget* w) {
+  LeftClick(w);
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
 }  // namespace kvor::test

@@ -75,7 +75,7 @@ TEST_P(XFlashWindow, TheWriteShowsItsProgressInTheMeasurementGraph) {
       << ui.GetText(Ctl::MainStatusLine);
   const bool newer = app.Sensor.HardwareSubVersion >= 318;
 
-  test::LeftClick(ui.WidgetOf(Ctl::MainTabCalib));
+  test::ClickAndSettle(ui.WidgetOf(Ctl::MainTabCalib));
   ASSERT_TRUE(ui.IsPanelVisible(gui::Panel::Calib));
   test::RightDoubleClick(ui.WidgetOf(Ctl::CalibTitle));
   ASSERT_TRUE(app.CalibServiceMode);
@@ -97,7 +97,7 @@ TEST_P(XFlashWindow, TheWriteShowsItsProgressInTheMeasurementGraph) {
     }
   });
   answer->start();
-  test::LeftClick(ui.WidgetOf(Ctl::CalibFileButton));
+  test::ClickAndSettle(ui.WidgetOf(Ctl::CalibFileButton));
   ASSERT_EQ(std::filesystem::path(ui.GetText(Ctl::CalibFileName)).filename(), "XF-LINEAR.DAT")
       << ui.GetText(Ctl::MainStatusLine);
   ASSERT_EQ(app.CalibrationWords[2047], 2047 * 31);
@@ -114,7 +114,7 @@ TEST_P(XFlashWindow, TheWriteShowsItsProgressInTheMeasurementGraph) {
     range = static_cast<QCustomPlot*>(ui.WidgetOf(Ctl::MainLineGraph))->xAxis->range();
     status = ui.GetText(Ctl::MainStatusLine);
   });
-  test::LeftClick(ui.WidgetOf(Ctl::CalibWrite));
+  test::ClickAndSettle(ui.WidgetOf(Ctl::CalibWrite));
   EXPECT_EQ(ui.GetText(Ctl::MainStatusLine),
             newer ? "XF-write successful!" : "X-FLASH Data successfully written!");
 

@@ -220,8 +220,16 @@ void QtUi::OnSpinChanged(Ctl ctl) {
 
 void QtUi::WireSignals(Ctl ctl, QWidget* widget) {
   if (auto* b = qobject_cast<QPushButton*>(widget)) {
-    // The press itself arrives as LeftClick through the event filter, before this commit.
-    connect(b, &QAbstractButton::clicked, this, [this, ctl] { Emit(ctl, Event::Commit); });
+    // The press itself arrives as LeftClick through the event filter, before this commit. The
+    // commit is queued: a callback that runs a loop (run mode, video mode, a connect) then runs
+    // from the event loop and not inside the mouse event, where the windowing system would not
+    // let the window repaint. A button dimmed meanwhile takes the click no more.
+    connect(
+        b, &QAbstractButton::clicked, this,
+        [this, ctl, b] {
+          if (b->isEnabled()) Emit(ctl, Event::Commit);
+        },
+        Qt::QueuedConnection);
   } else if (auto* r = qobject_cast<QRadioButton*>(widget)) {
     connect(r, &QAbstractButton::clicked, this, [this, ctl] { Emit(ctl, Event::ValueChanged); });
   } else if (auto* c = qobject_cast<QCheckBox*>(widget)) {
@@ -286,6 +294,13 @@ bool QtUi::ControlOf(QObject* object, Ctl* ctl) const {
 
 bool QtUi::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::MouseButtonRelease && pressing_ != nullptr && watched == pressing_ &&
+      heldRelease_ == nullptr) {
+    // The left-click callback is still running (it may process events): the button has not
+    // seen its press yet, so it must not see the release before it.
+    heldRelease_.reset(static_cast<QMouseEvent*>(event->clone()));
+    return true;
+  }
   if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
       type != QEvent::KeyPress && type != QEvent::ContextMenu) {
     return false;
@@ -316,7 +331,11 @@ bool QtUi::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (mouse->button() == Qt::LeftButton && control->isEnabled()) {
+    pressing_ = watched;
     Emit(ctl, Event::LeftClick);
+    pressing_ = nullptr;
+    // A release that came during the callback follows the press, as the operator made them.
+    if (heldRelease_ != nullptr) QCoreApplication::postEvent(watched, heldRelease_.release());
     // A help box only closes; it has nothing to select.
     return IsHelpBox(ctl);
   }

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,7 @@ class QTimer;
 class QCPItemRect;
 class QCPItemStraightLine;
 class QLabel;
+class QMouseEvent;
 
 namespace kvor::gui {
 
@@ -168,6 +170,10 @@ class QtUi : public QObject, public Ui {
   QElapsedTimer sinceReplot_;
   QHash<QObject*, Ctl> controlOf_;
   QSet<int> pendingCommit_;
+  // The widget whose left press is being handed to the program, and a release that came in the
+  // meantime (a quick click while the callback processed events).
+  QObject* pressing_ = nullptr;
+  std::unique_ptr<QMouseEvent> heldRelease_;
   std::vector<QLabel*> banner_;
   bool quitRequested_ = false;
 };
