@@ -1,5 +1,5 @@
-// The wall clock as the program writes it: the date as MM-DD-YYYY and the time as HH:MM:SS, 24-hour,
-// local time.
+// The wall clock as the program writes it: the date as MM-DD-YYYY and the time as HH:MM:SS,
+// 24-hour, local time.
 #pragma once
 
 #include <ctime>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/wait.h"
+#include "com232/port_setup.h"
 
 namespace kvor::com232 {
 
@@ -31,6 +32,26 @@ void RemoveReceiveHandler(app::App& app, int port) {
 int PollInputQueue(app::App& app, int port, int count, double start) {
   app::WaitForReplySince(app, app::Awaited::InputBytes(port, count), start);
   return app.ports.BytesWaiting(port);
+}
+
+void FlushWhenQuiet(app::App& app, int port) {
+  // A frame's time at the port's rate, and a little for the gaps between its bytes.
+  const double quiet =
+      static_cast<double>(wire::kFrameBytes) * 10.0 / BaudOf(app.Link.BaudIndex) + 0.002;
+  const double start = app.pump.Timer();
+  double lastChange = start;
+  int last = app.ports.BytesWaiting(port);
+  while (app.pump.Timer() - start <= app::kReplyTimeout && !app.ports.IsLost(port)) {
+    app.pump.ProcessSystemEvents();
+    const int waiting = app.ports.BytesWaiting(port);
+    if (waiting != last) {
+      last = waiting;
+      lastChange = app.pump.Timer();
+    } else if (app.pump.Timer() - lastChange >= quiet) {
+      break;
+    }
+  }
+  app.ports.FlushIn(port);
 }
 
 int ReadWaitingBytes(app::App& app, int port, int length) {

@@ -11,9 +11,9 @@
 #include "params/parameter_controls.h"
 #include "params/teach.h"
 #include "params/transfer.h"
-#include "recorder/recorder.h"
 #include "program/connect_dialog.h"
 #include "program/lifecycle.h"
+#include "recorder/recorder.h"
 
 namespace kvor::program {
 

@@ -13,9 +13,9 @@
 #include "gui/navigation.h"
 #include "gui/ring_items.h"
 #include "params/panel_binding.h"
-#include "recorder/recorder_file.h"
 #include "program/app_settings.h"
 #include "program/identification.h"
+#include "recorder/recorder_file.h"
 
 namespace kvor::program {
 

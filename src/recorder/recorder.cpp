@@ -210,8 +210,14 @@ void RecordLoop(app::App& app) {
   const int port = app.Link.ComPort;
   const int mode = ui.GetInt(Ctl::RecRs232Mode);
   const bool headerWritten = WriteRecorderHeader(app, mode, fileError);
-  app.ports.FlushIn(port);
   app.ports.FlushOut(port);
+  if (mode == kExternalTrigger) {
+    // The sensor may be sending a frame right now: its tail must not be taken for the start of
+    // the next one.
+    com232::FlushWhenQuiet(app, port);
+  } else {
+    app.ports.FlushIn(port);
+  }
 
   const double interval = mode == kPolled ? Interval(app) : kTriggerCheckInterval;
   const int samples = mode == kPolled ? Samples(app) : kMaxSamples;
@@ -244,12 +250,20 @@ void RecordLoop(app::App& app) {
           break;
         case kExternalTrigger:
           SetState(app, "WAITING FOR EXT.-TRIGGER ...");
+          if (app.ReplyCode != 0 && app.ReplyCode != wire::reply::kRecorder) {
+            // Not a recorder frame: noise on the line, or a frame read from its middle. Wait for
+            // the line to fall quiet, so the next frame is read whole.
+            com232::FlushWhenQuiet(app, port);
+            app.ReplyCode = 0;
+            app.FrameReady = 0;
+          }
           break;
         default:
           SetState(app, "DATA-RECORDING NOT POSSIBLE!");
           break;
       }
-      if (app.ReplyCode == wire::reply::kRecorder && (mode == kPolled || mode == kExternalTrigger)) {
+      if (app.ReplyCode == wire::reply::kRecorder &&
+          (mode == kPolled || mode == kExternalTrigger)) {
         wire::DecodeRecorderReply(app.Measurement, app.FrameData);
         if (app.Sensor.Type == wire::HardwareType::KxLine) {
           live::ShowMeasurementC(app);

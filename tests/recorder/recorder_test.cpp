@@ -86,7 +86,8 @@ TEST(RecorderFile, HeaderLinesAreByteExact) {
       {"mode 2 titles",
        {"", "", 0.01, 1, 0, false, 1046.0F / 1024, 2},
        "Time-Increment[s]:\t0.01\r\nNumber of Samples:\t1\r\nOffset-Value [" + micro +
-           "m]:\t0\r\nSlope-Value [" + micro + "m/pixel]:\t1.0214844\r\nM-VALUE\tE-LEFT\tE-RIGHT\tEDGES\r\n"},
+           "m]:\t0\r\nSlope-Value [" + micro +
+           "m/pixel]:\t1.0214844\r\nM-VALUE\tE-LEFT\tE-RIGHT\tEDGES\r\n"},
       {"mode 3 titles",
        {"", "", 0.01, 1, 0, false, 2.0F, 3},
        "Time-Increment[s]:\t0.01\r\nNumber of Samples:\t1\r\nOffset-Value [" + micro +
@@ -114,8 +115,11 @@ TEST(RecorderFile, RowsAreFiveSignedIntegers) {
 }
 
 TEST(RecorderFile, RealsKeepTheirDigitsAndADecimalPoint) {
-  const std::pair<double, const char*> cases[] = {
-      {0.5, "0.5"}, {1.0, "1.0"}, {0.01, "0.01"}, {50000.0, "50000.0"}, {1.021484375, "1.021484375"}};
+  const std::pair<double, const char*> cases[] = {{0.5, "0.5"},
+                                                  {1.0, "1.0"},
+                                                  {0.01, "0.01"},
+                                                  {50000.0, "50000.0"},
+                                                  {1.021484375, "1.021484375"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(RealText(value), text);
 }
 
@@ -303,8 +307,8 @@ TEST_F(Recorder, PlannedDurationFollowsTheFields) {
 
 TEST_F(Recorder, ModeTwoCannotRecordAndDimsTheRecorder) {
   Mode(2);
-  for (Ctl c : {Ctl::RecInterval, Ctl::RecSamples, Ctl::RecStart, Ctl::RecFileName,
-                Ctl::RecFileButton}) {
+  for (Ctl c :
+       {Ctl::RecInterval, Ctl::RecSamples, Ctl::RecStart, Ctl::RecFileName, Ctl::RecFileButton}) {
     EXPECT_TRUE(ui.IsDimmed(c)) << gui::InfoOf(c).name;
   }
   Mode(0);
@@ -322,6 +326,7 @@ TEST_F(Recorder, TheServiceValueOpensTheXFlashReadButton) {
 
   std::ofstream(app.SettingsPath) << "[SERVICE]\r\nService Value = 4711\r\n";
   program::ReadSettingsFile(app, app.SettingsPath);
+  ui.Enter(Ctl::RecInterval, 1.0);
   ui.Enter(Ctl::RecInterval, 4711.0);
   EXPECT_TRUE(ui.IsVisible(Ctl::CalibRead));
   EXPECT_FALSE(ui.IsDimmed(Ctl::CalibRead));
@@ -341,7 +346,8 @@ TEST_F(RecorderLayoutB, TheHeaderGivesTheCalibrationRange) {
   const auto lines = FileLines();
   ASSERT_GE(lines.size(), 7u);
   EXPECT_EQ(lines[4], "Offset-Value [\xB5m]:\t" + std::to_string(app.CalibRangeStartUm));
-  EXPECT_EQ(lines[5], "Range-Value [\xB5m]:\t" + RealText(static_cast<float>(app.CalibRangeSpanUm)));
+  EXPECT_EQ(lines[5],
+            "Range-Value [\xB5m]:\t" + RealText(static_cast<float>(app.CalibRangeSpanUm)));
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+// A short recording through the real window against kvor-mz-sim on a pseudo-terminal: the operator
+// opens the recorder, sets the interval and the number of samples, presses START, and the file
+// holds the header and one row per sample, byte for byte as a spreadsheet expects it. Pictures of
+// the window during and after the recording are kept in build/screenshots/recorder-*.png.
+#include <QApplication>
+#include <QImage>
+#include <QStyleFactory>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "app/app.h"
+#include "app/qt/qt_event_pump.h"
+#include "com232/qt/qt_serial_ports.h"
+#include "gui/qt/main_window.h"
+#include "gui/qt/qt_ui.h"
+#include "program/dispatch.h"
+#include "program/lifecycle.h"
+#include "qt/qt_app.h"
+#include "qt/widget_input.h"
+#include "support/sim_process.h"
+#include "support/temp_dir.h"
+
+namespace kvor {
+namespace {
+
+using gui::Ctl;
+
+void Type(QWidget* w, const char* text) {
+  w->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(w, text);
+  QTest::keyClick(w, Qt::Key_Return);
+  QCoreApplication::processEvents();
+}
+
+void Keep(const QImage& image, const char* name) {
+  const auto shots = test::BinDir() / "screenshots";
+  std::filesystem::create_directories(shots);
+  image.save(QString::fromStdString((shots / name).string()));
+}
+
+TEST(RecorderWindow, AShortSeriesLandsInTheFileByteForByte) {
+  test::QtApp();
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+    QApplication::setStyle(fusion);
+  }
+  const test::TempDir temp{"recorder_window"};
+  const auto dir = temp.path();
+  test::SimProcess sim(dir, 1, {"--log"});
+  ASSERT_TRUE(sim.Ready()) << sim.Output();
+
+  gui::MainWindow window;
+  gui::QtUi ui(window.Panels());
+  com232::QtSerialPorts ports(dir);
+  app::QtEventPump pump;
+  app::App app(ui, ports, pump);
+  app.ProgramDir = dir;
+  ui.onEvent = [&app](Ctl ctl, gui::Event event) { program::Dispatch(app, ctl, event); };
+  program::Startup(app);
+  window.show();
+  ASSERT_FALSE(ui.IsDimmed(Ctl::MainRun)) << ui.GetText(Ctl::MainStatusLine);
+
+  test::ClickAndSettle(ui.WidgetOf(Ctl::MainTabRecorder));
+  ASSERT_TRUE(ui.IsPanelVisible(gui::Panel::Recorder));
+  Type(ui.WidgetOf(Ctl::RecInterval), "0.2");
+  Type(ui.WidgetOf(Ctl::RecSamples), "6");
+  EXPECT_EQ(ui.GetInt(Ctl::RecSeconds), 1) << "the planned duration: 6 x 0.2 s";
+
+  QImage during;
+  QTimer::singleShot(700, [&] { during = window.grab().toImage(); });
+  test::ClickAndSettle(ui.WidgetOf(Ctl::RecStart));
+  const QImage after = window.grab().toImage();
+  Keep(during, "recorder-running.png");
+  Keep(after, "recorder-completed.png");
+
+  EXPECT_EQ(ui.GetText(Ctl::RecState), "DATA-RECORDER COMPLETED!");
+  EXPECT_EQ(ui.GetText(Ctl::MainStatusLine), "Data-Recorder completed successfully!");
+  EXPECT_EQ(ui.GetInt(Ctl::RecCounter), 6);
+
+  std::ifstream in(dir / "RECORD.DAT", std::ios::binary);
+  const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::regex header(
+      "Date:\t\\d\\d-\\d\\d-\\d{4}\r\nTime:\t\\d\\d:\\d\\d:\\d\\d\r\n"
+      "Time-Increment\\[s\\]:\t0\\.2\r\nNumber of Samples:\t6\r\n"
+      "Offset-Value \\[\xB5m\\]:\t-?\\d+\r\nSlope-Value \\[\xB5m/pixel\\]:\t\\d+\\.\\d+\r\n"
+      "M-VALUE\tE-LEFT\tE-RIGHT\tEDGES\tM-VAL\\[\xB5m\\]\r\n"
+      "(\\d+\t\\d+\t\\d+\t\\d+\t-?\\d+\r\n){6}");
+  EXPECT_TRUE(std::regex_match(file, header)) << file;
+  // Six recorder requests crossed the line, 0x12 with para0 as data.
+  std::size_t requests = 0;
+  for (std::size_t at = 0; (at = sim.Output().find("00 55 00 12 00 00", at)) != std::string::npos;
+       ++at) {
+    ++requests;
+  }
+  EXPECT_EQ(requests, 6u);
+  ports.Close(app.Link.ComPort);
+}
+
+}  // namespace
+}  // namespace kvor
