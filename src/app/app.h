@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,10 @@ struct App {
   EventPump& pump;
 
   LinkState Link;
+  // Reopens the port after its device went away and came back (an adapter plugged in again) and
+  // identifies the sensor anew; true when a sensor of ours answers. Set by the program, which
+  // owns the connect sequence; Run and Video call it when they find the port lost.
+  std::function<bool(App&)> Reconnect;
 
   // Exchange state: one request outstanding at a time; the receive handler is the only writer of
   // RxBuffer, ReplyCode and FrameReady.

@@ -27,6 +27,8 @@ enum PortResult : int {
 
 // Called from event processing only, never from another thread: (port, event mask).
 using ReceiveHandler = std::function<void(int port, int eventMask)>;
+// Called from event processing, once, when an open port's device goes away.
+using LostHandler = std::function<void(int port)>;
 
 class SerialPorts {
  public:
@@ -51,6 +53,8 @@ class SerialPorts {
   // eventMask 0 (and an empty handler) removes the notification.
   virtual void InstallReceiveNotification(int port, int eventMask, int notifyCount,
                                           ReceiveHandler handler) = 0;
+  // Who hears of a port whose device went away (for every port; an empty handler: nobody).
+  virtual void SetLostHandler(LostHandler handler) = 0;
 };
 
 }  // namespace kvor::com232

@@ -131,6 +131,8 @@ void RunMeasurementLoop(app::App& app) {
 void CC_BTNRun(app::App& app, gui::Event event) {
   switch (event) {
     case gui::Event::Commit:
+      // The adapter was pulled and may be back: reopen it and identify the sensor first.
+      if (com232::PortLost(app) && !(app.Reconnect && app.Reconnect(app))) return;
       RunMeasurementLoop(app);
       return;
     case gui::Event::LeftClick:

@@ -176,6 +176,7 @@ void CC_BTNVideo(app::App& app, gui::Event event) {
     return;
   }
   if (event != gui::Event::Commit) return;
+  if (com232::PortLost(app) && !(app.Reconnect && app.Reconnect(app))) return;
   params::SetTransferTarget(app, app::TransferTarget::Ram);
   VideoModeLoop(app);
 }

@@ -103,7 +103,7 @@ int ReadHardwareInfo(app::App& app) {
   return 1;
 }
 
-void ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho) {
+bool ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho) {
   SendDummyFrame(app, port);
   app.pump.Delay(kStepPause);
   if (EchoCheck(app, port) != 1) {
@@ -113,14 +113,14 @@ void ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho) {
       gui::SetSensorControlsDimmed(app, 1);
     }
     app::ShowLinkStatus(app);
-    return;
+    return false;
   }
 
   app.pump.Delay(kStepPause);
   if (ReadFirmwareInfo(app) < kFirmwareTextBytes) {
     app::SetStatusText(app, "Error reading firmware-info!");
     app::ShowLinkStatus(app);
-    return;
+    return false;
   }
 
   const Family* family = FamilyOf(app.FirmwareText);
@@ -129,14 +129,14 @@ void ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho) {
   if (!accepted) {
     if (family != nullptr) app.ui.MessagePopup(kPopupTitle, family->refusal);
     app::ShowLinkStatus(app);
-    return;
+    return false;
   }
 
   app.pump.Delay(kStepPause);
   if (ReadHardwareInfo(app) == 0) {
     app::SetStatusText(app, "Error reading HARDWARE-info!");
     app::ShowLinkStatus(app);
-    return;
+    return false;
   }
 
   if (app.Sensor.HardwareSubVersion < wire::kSubVersionMin) {
@@ -146,7 +146,7 @@ void ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho) {
     app::SetStatusText(app, "Please use K-VOR-MZ-Vediv Version 3.0x !");
     gui::SetSensorControlsDimmed(app, 1);
     app::ShowLinkStatus(app);
-    return;
+    return false;
   }
 
   app.pump.Delay(kStepPause);
@@ -162,6 +162,7 @@ void ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho) {
   app.RollRangeSpanUm = app.CalibRangeSpanUm;
   app::SetStatusText(app, app.FirmwareText);
   app::ShowLinkStatus(app);
+  return true;
 }
 
 }  // namespace kvor::program

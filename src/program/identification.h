@@ -17,7 +17,8 @@ inline constexpr int kFirmwareTextBytes = 72;
 // report it (going back to the old port on discard, where reopening the dialog would leave the
 // operator no way out of it).
 enum class OnNoEcho : std::uint8_t { OfferDialog, Report };
-void ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho = OnNoEcho::OfferDialog);
+// True when a sensor of this program's family answered and was accepted.
+bool ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho = OnNoEcho::OfferDialog);
 
 // Raw read of the firmware text (command 7). Returns the number of bytes that were waiting
 // (72 or more on success); App::FirmwareText and StatusText take the text.

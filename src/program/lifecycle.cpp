@@ -115,7 +115,26 @@ void ApplyUiState(App& app) {
   ui.SetBackColor(Ctl::ConnectIpAddress, 0xE0E0E0);
 }
 
+void InstallProgramHooks(App& app) {
+  app.Reconnect = ReconnectLostPort;
+  app.ports.SetLostHandler([&app](int port) { OnPortLost(app, port); });
+}
+
+void OnPortLost(App& app, int port) {
+  if (port == app.Link.ComPort) com232::ShowPortLost(app);
+}
+
+bool ReconnectLostPort(App& app) {
+  const int port = app.Link.ComPort;
+  app.ports.Close(port);
+  if (com232::OpenSerialPort(app, port, app.Link.BaudIndex) != 0) return false;
+  const bool accepted = ConnectSensor(app, port, OnNoEcho::Report);
+  ApplyUiState(app);
+  return accepted;
+}
+
 void Startup(App& app) {
+  InstallProgramHooks(app);
   gui::InitRingItems(app.ui);
   LoadDefaults(app);
   if (app.Link.CommType == 0 &&

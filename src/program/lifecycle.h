@@ -20,6 +20,17 @@ void LoadDefaults(app::App& app);
 // start places.
 void ApplyUiState(app::App& app);
 
+// What the areas need of the program: the lost-port notice and the way back to a sensor after
+// its adapter was plugged in again. Startup installs them; tests that build an App do too.
+void InstallProgramHooks(app::App& app);
+
+// The port's device went away: say so at once, whatever is running (the running loop ends by
+// itself when its next exchange finds the port gone).
+void OnPortLost(app::App& app, int port);
+
+// Reopens the lost port and runs the connect sequence; true when a sensor of ours answered.
+bool ReconnectLostPort(app::App& app);
+
 // The whole start: item lists, defaults and settings, the serial link and the connect sequence,
 // then the panels in their places with the main panel and the first tab panel shown.
 void Startup(app::App& app);

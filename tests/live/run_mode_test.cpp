@@ -80,6 +80,7 @@ class RunModeTest : public ::testing::Test {
   test::FakeUi& ui = rig_.ui;
   test::VirtualPump& pump = rig_.pump;
   sim::SensorModel& sensor = rig_.sensor;
+  test::SimPorts& ports = rig_.ports;
   app::App& app = rig_.app;
 };
 
@@ -207,6 +208,40 @@ TEST_F(RunModeTest, APulledAdapterEndsTheRunAtOnceAndSaysSo) {
   EXPECT_LT(pump.Timer() - start, 0.31);
   EXPECT_EQ(ui.StatusLine(), "Port lost: COM1 - check the cable, then press CONNECT");
   ExpectIdle();
+}
+
+// The adapter is pulled mid-run and plugged in again: the program says so at once, asks nothing
+// of the port while it is gone, and Run reopens it, identifies the sensor and runs, all without a
+// restart.
+TEST_F(RunModeTest, AfterAPulledAdapterIsPluggedInAgainRunReconnectsAndRuns) {
+  At(0.3, [this] { sensor.Vanish(); });
+  Run();
+  EXPECT_EQ(ui.StatusLine(), "Port lost: COM1 - check the cable, then press CONNECT");
+  const std::size_t opens = ports.Opens().size();
+  Idle(5.0);
+  EXPECT_EQ(ports.Opens().size(), opens) << "no polling while the port is gone";
+
+  sim::SensorModel back(sim::Identity{});
+  back.SetEdgeMotion({300.0, 0.0, 8.0});
+  ports.Attach(1, back);
+  At(0.5, [this] { ui.Click(Ctl::MainStop); });
+  Run();
+  std::vector<int> codes;
+  for (const auto& f : back.FrameLog()) codes.push_back(f.Code());
+  ASSERT_GE(codes.size(), 8u);
+  EXPECT_EQ(std::vector<int>(codes.begin(), codes.begin() + 6),
+            (std::vector<int>{0, 5, 7, 10, 2, 2}))
+      << "the connect sequence ran on the reopened port";
+  for (std::size_t i = 6; i < codes.size(); ++i) EXPECT_EQ(codes[i], 8) << i;
+  EXPECT_EQ(ui.GetInt(Ctl::MainMeasuredValue), 300) << "the measured value of the sensor now there";
+  ExpectIdle();
+}
+
+TEST_F(RunModeTest, AnAdapterPulledWhileNothingRunsIsReportedAtOnce) {
+  sensor.Vanish();
+  Idle(0.01);
+  EXPECT_EQ(ui.StatusLine(), "Port lost: COM1 - check the cable, then press CONNECT");
+  EXPECT_EQ(ui.GetText(Ctl::ConnectStatus), ui.StatusLine());
 }
 
 TEST_F(RunModeTest, SendResetTeachAndGetRunInsideTheLoopAndTheRunGoesOn) {

@@ -102,5 +102,33 @@ TEST_F(LiveWindow, VideoModeDrawsTheVideoLine) {
   EXPECT_TRUE(ui.WidgetOf(Ctl::MainVideoGraph)->isVisible());
 }
 
+// The adapter pulled mid-run (the simulator's terminal goes away) and plugged in again (a new one
+// behind the same port name): the window says so, stays usable, and Run goes on with the sensor
+// that is back, without a restart.
+TEST_F(LiveWindow, RunWorksAgainAfterThePortWasPulledAndPluggedInAgain) {
+  Connect(8);
+  program::InstallProgramHooks(app);
+  bool pulled = false;
+  QTimer::singleShot(600, &window, [this, &pulled] {
+    sim->Stop();
+    pulled = true;
+  });
+  test::LeftClick(ui.WidgetOf(Ctl::MainRun));
+  while (!pulled || app.StopFlag == 0) QCoreApplication::processEvents();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(ui.GetText(Ctl::MainStatusLine),
+            "Port lost: COM8 - check the cable, then press CONNECT");
+  EXPECT_TRUE(ui.WidgetOf(Ctl::MainRun)->isEnabled()) << "Run stays usable to reconnect";
+
+  sim = std::make_unique<test::SimProcess>(dir, 8, std::vector<std::string>{"--still", "--log"});
+  ASSERT_TRUE(sim->Ready()) << sim->Output();
+  PressFor(Ctl::MainRun, 1500);
+  const std::string log = sim->Output();
+  EXPECT_NE(log.find("00 55 00 05 00 00"), std::string::npos) << "identified anew: " << log;
+  EXPECT_NE(log.find("00 55 00 08 00 00"), std::string::npos) << "measured again: " << log;
+  const int teach = app.Params.A.Get(wire::Field::TeachValue);
+  EXPECT_EQ(ui.GetInt(Ctl::MainMeasuredValue), teach);
+}
+
 }  // namespace
 }  // namespace kvor

@@ -56,6 +56,7 @@ Rig::Rig(sim::Identity identity, Start start) : sensor(std::move(identity)) {
   app.ProgramDir = programDir.path();
   // The operator's actions on the fake reach the program's callbacks, as the window's do.
   ui.onEvent = [this](gui::Ctl ctl, gui::Event event) { program::Dispatch(app, ctl, event); };
+  program::InstallProgramHooks(app);
   if (start == Start::Defaults) program::LoadDefaults(app);
 }
 

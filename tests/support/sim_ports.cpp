@@ -51,6 +51,8 @@ int SimPorts::Open(int port, int baud) {
     if (line->open) Close(port);  // as the real serial layer does: never opened twice
     Pull(*line);                  // whatever arrived while closed is gone
     line->open = true;
+    line->lost = false;
+    line->lostReported = false;
     line->baud = baud;
     line->input.clear();
     line->eventMask = 0;
@@ -71,12 +73,12 @@ void SimPorts::Close(int port) {
 
 bool SimPorts::IsOpen(int port) const {
   const Line* line = Find(port);
-  return line != nullptr && line->open && !line->sensor->Vanished();
+  return line != nullptr && line->open && !Lost(*line);
 }
 
 bool SimPorts::IsLost(int port) const {
   const Line* line = Find(port);
-  return line != nullptr && line->open && line->sensor->Vanished();
+  return line != nullptr && Lost(*line);
 }
 
 void SimPorts::SetTimeout(int port, double seconds) {
@@ -99,7 +101,7 @@ void SimPorts::FlushOut(int) {}
 int SimPorts::Write(int port, const std::uint8_t* data, int count) {
   Line* line = Find(port);
   if (line == nullptr || !line->open) return com232::kPortNotOpen;
-  if (line->sensor->Vanished()) return com232::kPortIoError;
+  if (Lost(*line)) return com232::kPortIoError;
   auto limit = writeLimit_.find(port);
   if (limit != writeLimit_.end() && limit->second >= 0) count = std::min(count, limit->second);
   line->sensor->Receive(data, static_cast<std::size_t>(count), pump_.Timer(), line->baud);
@@ -108,14 +110,14 @@ int SimPorts::Write(int port, const std::uint8_t* data, int count) {
 
 int SimPorts::BytesWaiting(int port) {
   Line* line = Find(port);
-  if (line == nullptr || !line->open) return 0;
+  if (line == nullptr || !line->open || Lost(*line)) return 0;
   Pull(*line);
   return static_cast<int>(line->input.size());
 }
 
 int SimPorts::Read(int port, std::uint8_t* buffer, int count) {
   Line* line = Find(port);
-  if (line == nullptr || !line->open || count <= 0) return 0;
+  if (line == nullptr || !line->open || Lost(*line) || count <= 0) return 0;
   Pull(*line);
   const int n = std::min(count, static_cast<int>(line->input.size()));
   std::copy_n(line->input.begin(), n, buffer);
@@ -142,6 +144,14 @@ double SimPorts::NextDue() const {
 
 void SimPorts::Poll(double) {
   for (auto& [port, line] : lines_) {
+    if (Lost(line)) {
+      line.lost = true;
+      if (!line.lostReported) {
+        line.lostReported = true;
+        if (lostHandler_) lostHandler_(port);
+      }
+      continue;  // nothing comes from a lost line
+    }
     Pull(line);
     if (!line.open || !line.handler || (line.eventMask & com232::kReceiveCountEvent) == 0) {
       continue;

@@ -41,6 +41,7 @@ class SimPorts : public com232::SerialPorts, public PumpSource {
   int Read(int port, std::uint8_t* buffer, int count) override;
   void InstallReceiveNotification(int port, int eventMask, int notifyCount,
                                   com232::ReceiveHandler handler) override;
+  void SetLostHandler(com232::LostHandler handler) override { lostHandler_ = std::move(handler); }
 
   double NextDue() const override;
   void Poll(double now) override;
@@ -59,7 +60,14 @@ class SimPorts : public com232::SerialPorts, public PumpSource {
     int eventMask = 0;
     int notifyCount = 0;
     com232::ReceiveHandler handler;
+    bool lost = false;  // its sensor vanished while it was open; until it is closed or reopened
+    bool lostReported = false;
   };
+  // The line's sensor vanished while it was open: it stays lost, even if another sensor is attached
+  // meanwhile (an adapter plugged in again), until the program closes or reopens it.
+  static bool Lost(const Line& line) {
+    return line.open && (line.lost || (line.sensor != nullptr && line.sensor->Vanished()));
+  }
   Line* Find(int port);
   const Line* Find(int port) const;
   void Pull(Line& line);
@@ -70,6 +78,7 @@ class SimPorts : public com232::SerialPorts, public PumpSource {
   std::vector<OpenCall> opens_;
   std::vector<std::uint8_t> scratch_;
   int notifications_ = 0;
+  com232::LostHandler lostHandler_;
 };
 
 }  // namespace kvor::test

@@ -1,5 +1,7 @@
 #include "com232/qt/qt_serial_ports.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 #include "com232/port_names.h"
@@ -73,10 +75,14 @@ int QtSerialPorts::Open(int port, int baud) {
     if (e != QSerialPort::ResourceError) return;
     // The device vanished (unplugged adapter, simulator gone): stop listening; writes fail
     // from now on and the waiting operations report their time-outs.
-    if (Entry* entry = Find(port)) {
-      entry->lost = true;
-      entry->serial->close();
-    }
+    Entry* entry = Find(port);
+    if (entry == nullptr || entry->lost) return;
+    entry->lost = true;
+    entry->serial->close();
+    // Told from the event loop, not from inside the port's own signal.
+    QTimer::singleShot(0, this, [this, port] {
+      if (lostHandler_ && IsLost(port)) lostHandler_(port);
+    });
   });
 
   Entry& entry = ports_[port];

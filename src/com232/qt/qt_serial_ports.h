@@ -33,6 +33,7 @@ class QtSerialPorts : public QObject, public SerialPorts {
   int Read(int port, std::uint8_t* buffer, int count) override;
   void InstallReceiveNotification(int port, int eventMask, int notifyCount,
                                   ReceiveHandler handler) override;
+  void SetLostHandler(LostHandler handler) override { lostHandler_ = std::move(handler); }
 
   // Maps a failed open to the program's negative codes.
   static int OpenErrorCode(QSerialPort::SerialPortError error);
@@ -51,6 +52,7 @@ class QtSerialPorts : public QObject, public SerialPorts {
 
   std::filesystem::path programDir_;
   std::map<int, Entry> ports_;
+  LostHandler lostHandler_;
 };
 
 }  // namespace kvor::com232
