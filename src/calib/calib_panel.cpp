@@ -32,16 +32,37 @@ constexpr std::array kServiceEnabled = {Ctl::CalibFileButton, Ctl::CalibFileName
 
 constexpr std::string_view kNoFile = "No valid calib.-file selected!";
 
-// Holds App::XFlashBusy for one transfer, on every way out.
+// The buttons that would start an exchange of their own. While a transfer runs they are dimmed:
+// their request would take the transfer's acknowledgement as its reply (a Get would read a flash
+// acknowledgement as parameters and show them), and the transfer theirs.
+constexpr std::array kCompetingButtons = {
+    Ctl::MainRun,  Ctl::MainVideo,           Ctl::MainSend,
+    Ctl::MainGet,  Ctl::Para2Teach,          Ctl::MainReset,
+    Ctl::RecStart, Ctl::ConnectTryToConnect, Ctl::ConnectChangeBaudRate};
+
+// Holds App::XFlashBusy and dims the competing buttons for one transfer; on every way out both
+// go back to what they were.
 class TransferGuard {
  public:
-  explicit TransferGuard(app::App& app) : app_(app) { app_.XFlashBusy = true; }
-  ~TransferGuard() { app_.XFlashBusy = false; }
+  explicit TransferGuard(app::App& app) : app_(app) {
+    app_.XFlashBusy = true;
+    for (std::size_t i = 0; i < kCompetingButtons.size(); ++i) {
+      wasDimmed_[i] = app_.ui.IsDimmed(kCompetingButtons[i]);
+      app_.ui.SetDimmed(kCompetingButtons[i], true);
+    }
+  }
+  ~TransferGuard() {
+    for (std::size_t i = 0; i < kCompetingButtons.size(); ++i) {
+      app_.ui.SetDimmed(kCompetingButtons[i], wasDimmed_[i]);
+    }
+    app_.XFlashBusy = false;
+  }
   TransferGuard(const TransferGuard&) = delete;
   TransferGuard& operator=(const TransferGuard&) = delete;
 
  private:
   app::App& app_;
+  std::array<bool, kCompetingButtons.size()> wasDimmed_{};
 };
 
 // A running measurement loop lost its outstanding reply to the transfer: let it ask again.

@@ -41,12 +41,9 @@ int CheckLine(app::App& app) {
     app::ShowOnStatusLine(app, "Line Ok!");
   }
   // Run and video mode call this with other callbacks free to run inside the wait.
-  const app::PendingRequest pending{
-      .code = wire::cmd::kMeasure, .since = app.pump.Timer(), .replies = app.RepliesReceived};
-  app.Pending = pending;
-  const bool answered = app::WaitForReply(app, app::Awaited::Code(wire::reply::kMeasure));
-  if (app.Pending.code == pending.code && app.Pending.since == pending.since) app.Pending = {};
-  if (answered) return wire::reply::kMeasure;
+  if (WaitForOwnReply(app, wire::cmd::kMeasure, app::Awaited::Code(wire::reply::kMeasure))) {
+    return wire::reply::kMeasure;
+  }
   app::ShowOnStatusLine(app, "Timeout RS232-Line!");
   app.StopFlag = 1;
   return 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/app.h"
+#include "app/wait.h"
 
 namespace kvor::com232 {
 
@@ -40,6 +41,10 @@ bool SendRequest(app::App& app, int port, const Request& request);
 // the line's baud rate), and a raw block's receive handler is installed again. The owner of a
 // raw block sees Pending.takenOver and gives the block up.
 void SettlePendingRequest(app::App& app, int port);
+
+// Waits for the reply to the request with `code` just sent, leaving it pending meanwhile, so that a
+// callback that runs inside the wait and sends a request of its own lets this reply in first.
+bool WaitForOwnReply(app::App& app, std::uint16_t code, app::Awaited awaited);
 
 // Writes the frame already built in TxBuffer. True when all 36 bytes were written.
 bool WriteFrame(app::App& app, int port);

@@ -159,7 +159,8 @@ bool MakeRoomForTheFile(app::App& app, std::string& reason, bool& declined) {
 // One polled sample: the request, then the wait for its reply. False on a time-out.
 bool RequestSample(app::App& app, int port) {
   com232::SendRequest(app, port, {.code = wire::cmd::kRecorder, .payload = com232::Payload::Para0});
-  return app::WaitForReply(app, app::Awaited::Any());
+  // Send, Get and Reset stay usable while recording: they let this reply in before theirs.
+  return com232::WaitForOwnReply(app, wire::cmd::kRecorder, app::Awaited::Any());
 }
 
 }  // namespace

@@ -412,6 +412,27 @@ TEST(XFlash, PressesDuringATransferAreIgnored) {
   EXPECT_EQ(rig.ReceivedCodes().back(), kInfoRead);
 }
 
+// The buttons that would start an exchange of their own are dimmed while a transfer runs (a Get
+// would read the transfer's acknowledgements as parameters), and afterwards are as they were.
+TEST(XFlash, ButtonsThatWouldTakeTheLineAreDimmedWhileATransferRuns) {
+  CalibRig rig(Sensor318());
+  ReadyToWrite(rig);
+  rig.ui.SetDimmed(Ctl::MainReset, true);  // dimmed before: stays dimmed
+  const Ctl buttons[] = {Ctl::MainRun, Ctl::MainVideo,  Ctl::MainSend,
+                         Ctl::MainGet, Ctl::Para2Teach, Ctl::RecStart};
+  bool allDimmed = false;
+  rig.pump.At(rig.pump.Timer() + 1.0, [&] {
+    allDimmed = true;
+    for (Ctl c : buttons) allDimmed = allDimmed && rig.ui.IsDimmed(c);
+    rig.ui.Click(Ctl::MainGet);  // a dimmed button takes no click
+  });
+  rig.ui.Click(Ctl::CalibWrite);
+  EXPECT_TRUE(allDimmed);
+  EXPECT_EQ(rig.ui.StatusLine(), "XF-write successful!");
+  for (Ctl c : buttons) EXPECT_FALSE(rig.ui.IsDimmed(c)) << gui::InfoOf(c).name;
+  EXPECT_TRUE(rig.ui.IsDimmed(Ctl::MainReset));
+}
+
 TEST(XFlash, StatusTextsOfEraseAndBlockNameThePageAndTheAddressInHex) {
   EXPECT_EQ(EraseOkText(0x1200), "XF-erase OK: PAGE2 ... 0x1200");
   EXPECT_EQ(EraseOkText(0x1900), "XF-erase OK: PAGE9 ... 0x1900");
