@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "params/panel_binding.h"
 #include "settings/hidden_attribute.h"
@@ -142,6 +143,15 @@ void ReadParameters(app::App& app, Layout layout, const IniDocument& doc) {
 
 }  // namespace
 
+std::string SettingsNotSavedText(const std::error_code& error) {
+  std::string reason = error ? error.message() : "unknown error";
+  // The system's texts start with a capital; after the colon they read on as one sentence.
+  if (!reason.empty() && reason.front() >= 'A' && reason.front() <= 'Z') {
+    reason.front() = static_cast<char>(reason.front() - 'A' + 'a');
+  }
+  return "Settings not saved: " + reason;
+}
+
 bool WriteSettingsFile(app::App& app, const std::filesystem::path& file) {
   IniDocument doc;
   doc.PutInt(kConnection, kComPortKey, app.ui.GetInt(Ctl::ConnectComPort));
@@ -156,9 +166,11 @@ bool WriteSettingsFile(app::App& app, const std::filesystem::path& file) {
   doc.PutInt(kHardwareInfo, kHardwareTypeKey, StoredHardwareType(app.Sensor.Type));
   PutParameters(app, doc);
 
-  const bool written = WriteIniFile(file, doc);
+  std::error_code error;
+  const bool written = WriteIniFile(file, doc, error);
   // Also after a failed write: the old file, if any, is still there and should stay out of sight.
   SetHiddenAttribute(file);
+  if (!written) app::ShowOnStatusLine(app, SettingsNotSavedText(error));
   return written;
 }
 
