@@ -568,6 +568,10 @@ struct DiskFault {
   const char* statusLine;
 };
 
+void PrintTo(const DiskFault& fault, std::ostream* os) {
+  *os << fault.name;
+}
+
 class SettingsOnAFaultyDisk : public AppSettingsTest,
                               public testing::WithParamInterface<DiskFault> {};
 

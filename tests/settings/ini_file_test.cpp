@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "settings/ini_writer.h"
@@ -108,6 +109,10 @@ struct DiskFault {
   bool (test::SmallDisk::*make)();
   std::errc reason;
 };
+
+void PrintTo(const DiskFault& fault, std::ostream* os) {
+  *os << fault.name;
+}
 
 class IniFileOnAFaultyDisk : public IniFileTest, public testing::WithParamInterface<DiskFault> {};
 
