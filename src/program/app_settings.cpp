@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "params/panel_binding.h"
 #include "settings/hidden_attribute.h"
@@ -148,6 +149,15 @@ void ReadParameters(app::App& app, Layout layout, const IniDocument& doc) {
 
 }  // namespace
 
+std::string SettingsNotSavedText(const std::error_code& error) {
+  std::string reason = error ? error.message() : "unknown error";
+  // The system's texts start with a capital; after the colon they read on as one sentence.
+  if (!reason.empty() && reason.front() >= 'A' && reason.front() <= 'Z') {
+    reason.front() = static_cast<char>(reason.front() - 'A' + 'a');
+  }
+  return "Settings not saved: " + reason;
+}
+
 bool WriteSettingsFile(app::App& app, const std::filesystem::path& file) {
   IniDocument doc;
   doc.PutInt(kConnection, kComPortKey, app.ui.GetInt(Ctl::ConnectComPort));
@@ -163,9 +173,11 @@ bool WriteSettingsFile(app::App& app, const std::filesystem::path& file) {
   PutParameters(app, doc);
   if (app.ServiceValue) doc.PutInt(kService, kServiceValueKey, *app.ServiceValue);
 
-  const bool written = WriteIniFile(file, doc);
+  std::error_code error;
+  const bool written = WriteIniFile(file, doc, error);
   // Also after a failed write: the old file, if any, is still there and should stay out of sight.
   SetHiddenAttribute(file);
+  if (!written) app::ShowOnStatusLine(app, SettingsNotSavedText(error));
   return written;
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "app/app.h"
 
@@ -12,8 +14,12 @@ namespace kvor::program {
 inline constexpr const char* kDefaultSensorIp = "192.168.100.100";
 
 // Collects the values from the live state and the controls and replaces the file as a whole.
-// Returns false when the file could not be written (the old file then stays as it was).
+// Returns false when the file could not be written: the old file then stays as it was, and the
+// status line says so (SettingsNotSavedText), since the operator's changes would be lost.
 bool WriteSettingsFile(app::App& app, const std::filesystem::path& file);
+
+// "Settings not saved: " and the system's reason, such as "no space left on device".
+std::string SettingsNotSavedText(const std::error_code& error);
 
 // Puts the file's values back into the controls and the state, then shows the restored
 // parameter set on the panels. A missing or unreadable file is the normal first start.

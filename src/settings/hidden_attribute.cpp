@@ -1,4 +1,4 @@
-// PLATFORM FILE: the only place in settings/ that calls the operating system directly.
+// PLATFORM FILE: calls the operating system directly (as does disk_write.cpp).
 #include "settings/hidden_attribute.h"
 
 #ifdef _WIN32

@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "settings/disk_write.h"
 #include "settings/ini_reader.h"
 #include "settings/ini_writer.h"
 
@@ -46,29 +47,22 @@ fs::path IniTempPath(const fs::path& target) {
   return tmp;
 }
 
-bool WriteIniFile(const fs::path& target, const IniDocument& doc) {
-  const std::string text = FormatIni(doc);
+bool WriteIniFile(const fs::path& target, const IniDocument& doc, std::error_code& error) {
   const fs::path tmp = IniTempPath(target);
-  std::error_code ec;
-
-  bool written = false;
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (out) {
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      out.flush();
-      written = out.good();
-      out.close();
-      written = written && !out.fail();
-    }
-  }
-  if (written) {
-    fs::rename(tmp, target, ec);
-    if (!ec) return true;
-  }
-  // Whatever failed, the old target is still whole; only our half-done temporary goes.
-  fs::remove(tmp, ec);
+  // A failed write removes its own half-done temporary; the old target is untouched until the
+  // rename, which either replaces it whole or not at all.
+  error = WriteFileToDisk(tmp, FormatIni(doc));
+  if (error) return false;
+  fs::rename(tmp, target, error);
+  if (!error) return true;
+  std::error_code ignored;
+  fs::remove(tmp, ignored);
   return false;
+}
+
+bool WriteIniFile(const fs::path& target, const IniDocument& doc) {
+  std::error_code ignored;
+  return WriteIniFile(target, doc, ignored);
 }
 
 }  // namespace kvor::settings

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <system_error>
 
 #include "settings/ini_document.h"
 
@@ -24,9 +25,11 @@ IniReadResult ReadIniFile(const std::filesystem::path& path);
 // name with ".tmp" appended, in the same folder, so the final rename never crosses file systems.
 std::filesystem::path IniTempPath(const std::filesystem::path& target);
 
-// Writes the document to the temporary file, flushes and closes it, then renames it over the
-// target. Returns false if any step fails; the old target is then untouched and the temporary
-// file removed.
+// Writes the document to the temporary file, forces it to the disk and closes it, then renames it
+// over the target. Returns false if any step fails, with the operating system's reason in
+// `error`; the old target is then untouched and no temporary file is left.
+bool WriteIniFile(const std::filesystem::path& target, const IniDocument& doc,
+                  std::error_code& error);
 bool WriteIniFile(const std::filesystem::path& target, const IniDocument& doc);
 
 }  // namespace kvor::settings

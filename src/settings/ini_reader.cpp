@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvor::settings {
@@ -34,31 +36,50 @@ ContinuationKey SplitContinuationKey(std::string_view key) {
   return {base, counter};
 }
 
+// A section name or key as SameIniName compares it: trimmed, ASCII letters in lower case.
+std::string FoldedName(std::string_view name) {
+  std::string folded(TrimIniBlanks(name));
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
 // Joins every run "key Line1", "key Line2", ... into one entry under "key", placed where its first
 // piece stood. Pieces are found by key, not by position, and the run ends at the first missing
-// counter; pieces not taken by a run stay as ordinary keys.
+// counter; pieces not taken by a run stay as ordinary keys. Where a piece stands twice, runs take
+// them in file order. The pieces are indexed by key first, so a file of many pieces costs no more
+// than its length.
 void JoinContinuations(IniSection& section) {
   std::vector<IniEntry>& entries = section.entries;
   const std::size_t n = entries.size();
   std::vector<ContinuationKey> parsed(n);
   for (std::size_t i = 0; i < n; ++i) parsed[i] = SplitContinuationKey(entries[i].key);
 
+  struct Pieces {
+    std::vector<std::size_t> at;  // entry indices, in file order
+    std::size_t next = 0;         // the first not yet taken
+  };
+  std::map<std::pair<std::string, std::uint64_t>, Pieces> later;  // counters from 2 on
+  std::vector<std::string> bases(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (parsed[i].counter == 0) continue;
+    bases[i] = FoldedName(parsed[i].base);
+    if (parsed[i].counter >= 2) later[{bases[i], parsed[i].counter}].at.push_back(i);
+  }
+
   std::vector<bool> taken(n, false);
   std::vector<IniEntry> joined_at(n);  // the joined entry, at the index of its first piece
   std::vector<bool> is_head(n, false);
   for (std::size_t i = 0; i < n; ++i) {
-    if (taken[i] || parsed[i].counter != 1) continue;
+    if (parsed[i].counter != 1) continue;
     taken[i] = true;
     is_head[i] = true;
     IniEntry joined{std::string(parsed[i].base), entries[i].text, entries[i].quoted};
     for (std::uint64_t want = 2;; ++want) {
-      std::size_t found = n;
-      for (std::size_t j = 0; j < n && found == n; ++j) {
-        if (!taken[j] && parsed[j].counter == want && SameIniName(parsed[j].base, parsed[i].base)) {
-          found = j;
-        }
-      }
-      if (found == n) break;
+      auto it = later.find({bases[i], want});
+      if (it == later.end() || it->second.next == it->second.at.size()) break;
+      const std::size_t found = it->second.at[it->second.next++];
       taken[found] = true;
       joined.text += entries[found].text;
     }
@@ -92,6 +113,8 @@ IniDocument ParseIni(std::string_view text) {
   IniDocument doc;
   if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
 
+  // Sections by folded name: a repeated header finds its section without a search.
+  std::map<std::string, std::size_t> section_at;
   IniSection* current = nullptr;
   // Splitting at every CR and every LF handles CR LF, LF CR, LF and CR alike: the empty lines it
   // adds between the two bytes of a pair are ignored anyway.
@@ -110,14 +133,9 @@ IniDocument ParseIni(std::string_view text) {
       if (line.size() < 2 || line.back() != ']') continue;
       const std::string_view name = TrimIniBlanks(line.substr(1, line.size() - 2));
       if (name.empty()) continue;
-      current = nullptr;
-      for (auto& s : doc.sections) {
-        if (SameIniName(s.name, name)) current = &s;
-      }
-      if (current == nullptr) {
-        current = &doc.sections.emplace_back();
-        current->name = std::string(name);
-      }
+      const auto [at, added] = section_at.try_emplace(FoldedName(name), doc.sections.size());
+      if (added) doc.sections.emplace_back().name = std::string(name);
+      current = &doc.sections[at->second];
       continue;
     }
 

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "com232/port_setup.h"
 #include "gui/ring_items.h"
 #include "params/parameter_file.h"
 #include "program/dispatch.h"
+#include "settings/ini_file.h"
 #include "support/rig.h"
+#include "support/small_disk.h"
 
 namespace kvor::params {
 namespace {
@@ -144,6 +148,36 @@ TEST_F(TransferFile, CancelledDialogsAndFailedWritesAreReported) {
   Press(Ctl::MainGet);
   EXPECT_EQ(ui.StatusLine(), "Parameter not read from file!");
 }
+
+// A full disk and a write-protected medium (a small file system of the test's own; both bind
+// root too): the save is reported as failed and the old file stays whole, with no temporary.
+class TransferFileOnAFaultyDisk : public TransferFile,
+                                  public testing::WithParamInterface<bool (test::SmallDisk::*)()> {
+};
+
+TEST_P(TransferFileOnAFaultyDisk, OverwritingFailsVisiblyAndKeepsTheOldFile) {
+  test::SmallDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  const std::filesystem::path file = disk / "K-VOR-PARA.ini";
+  const std::string old = "[PARA0]\r\nPower = 7\r\n\r\n";
+  std::ofstream(file, std::ios::binary) << old;
+  ASSERT_TRUE((disk.*GetParam())());
+  app.Sensor.Type = wire::HardwareType::Edge;
+  Target(TransferTarget::File);
+  ui.AnswerNextFileSelect(file);
+  ui.AnswerNextConfirm(true);
+  Press(Ctl::MainSend);
+  EXPECT_EQ(ui.StatusLine(), "Parameter saving to file failed!");
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+  EXPECT_FALSE(std::filesystem::exists(settings::IniTempPath(file)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, TransferFileOnAFaultyDisk,
+                         testing::Values(&test::SmallDisk::Fill, &test::SmallDisk::MakeReadOnly),
+                         [](const auto& info) {
+                           return std::string(info.index == 0 ? "FullDisk" : "ReadOnlyMedium");
+                         });
 
 TEST_F(TransferFile, AFileReadShowsTheSetWithoutTouchingTheSensor) {
   wire::ParameterState saved;

@@ -18,6 +18,7 @@
 #include "support/fake_ui.h"
 #include "support/rig.h"
 #include "support/sim_ports.h"
+#include "support/small_disk.h"
 #include "support/virtual_pump.h"
 #include "wire/parameter_set.h"
 
@@ -541,7 +542,7 @@ TEST_F(AppSettingsTest, AWriteIntoAMissingFolderFailsAndCreatesNothing) {
   EXPECT_FALSE(fs::exists(missing.parent_path()));
 }
 
-TEST_F(AppSettingsTest, AFailedWriteKeepsTheOldFileWhole) {
+TEST_F(AppSettingsTest, AFailedWriteKeepsTheOldFileWholeAndTellsTheOperator) {
   const std::string old = Crlf({"[CONNECTION]", "COM Port = 5", ""});
   Put(old);
   fs::create_directory(IniTempPath(file_));  // the new text has nowhere to go
@@ -549,7 +550,52 @@ TEST_F(AppSettingsTest, AFailedWriteKeepsTheOldFileWhole) {
 
   EXPECT_FALSE(WriteSettingsFile(first.app, file_));
   EXPECT_EQ(Slurp(), old);
+  EXPECT_EQ(first.ui.StatusLine(), "Settings not saved: is a directory");
 }
+
+TEST_F(AppSettingsTest, ASuccessfulWriteLeavesTheStatusLineAlone) {
+  first.ui.SetText(Ctl::MainStatusLine, "Line Ok!");
+  ASSERT_TRUE(WriteSettingsFile(first.app, file_));
+  EXPECT_EQ(first.ui.StatusLine(), "Line Ok!");
+}
+
+// A full disk and a write-protected medium, on a small file system of the test's own (they bind
+// root too): the operator reads why on the status line, the old file stays whole, and no
+// temporary file is left.
+struct DiskFault {
+  const char* name;
+  bool (test::SmallDisk::*make)();
+  const char* statusLine;
+};
+
+void PrintTo(const DiskFault& fault, std::ostream* os) {
+  *os << fault.name;
+}
+
+class SettingsOnAFaultyDisk : public AppSettingsTest,
+                              public testing::WithParamInterface<DiskFault> {};
+
+TEST_P(SettingsOnAFaultyDisk, TheOldFileStaysAndTheStatusLineSaysWhy) {
+  test::SmallDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  file_ = disk / "MZ-Vediv.ini";
+  const std::string old = Crlf({"[CONNECTION]", "COM Port = 5", ""});
+  Put(old);
+  ASSERT_TRUE((disk.*GetParam().make)());
+  first.ui.SetInt(Ctl::ConnectComPort, 9);
+
+  EXPECT_FALSE(WriteSettingsFile(first.app, file_));
+  EXPECT_EQ(first.ui.StatusLine(), GetParam().statusLine);
+  EXPECT_EQ(Slurp(), old);
+  EXPECT_FALSE(fs::exists(IniTempPath(file_)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SettingsOnAFaultyDisk,
+                         testing::Values(DiskFault{"FullDisk", &test::SmallDisk::Fill,
+                                                   "Settings not saved: no space left on device"},
+                                         DiskFault{"ReadOnlyMedium", &test::SmallDisk::MakeReadOnly,
+                                                   "Settings not saved: read-only file system"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kvor::program

@@ -118,6 +118,16 @@ TEST_F(ConnectDialog, ASuccessfulConnectEnablesAcceptWhichWritesTheSettings) {
   EXPECT_EQ(next.ports.Opens().front().port, 7);
 }
 
+// Accept stores the settings; when they cannot be stored the operator must know, since the next
+// start would open the old port.
+TEST_F(ConnectDialog, AcceptThatCannotStoreTheSettingsSaysSo) {
+  app.SettingsPath = app.ProgramDir / "gone" / "MZ-Vediv.ini";
+  Open();
+  Press(Ctl::ConnectAccept);
+  EXPECT_FALSE(ui.IsPanelVisible(Panel::Connect));
+  EXPECT_EQ(ui.StatusLine(), "Settings not saved: no such file or directory");
+}
+
 TEST_F(ConnectDialog, ButtonsShowTheirHelpInTheDialogsBox) {
   ui.State(Ctl::ConnectDiscard).bounds = {500, 400, 90, 30};
   ui.SetVisible(Ctl::ConnectHelp, false);

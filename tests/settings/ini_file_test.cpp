@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "settings/ini_writer.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 
 namespace kvor::settings {
@@ -98,6 +100,43 @@ TEST_F(IniFileTest, AWriteProtectedFolderKeepsTheOldFile) {
   EXPECT_FALSE(WriteIniFile(file, SampleDoc()));
   EXPECT_EQ(Slurp(file), "old");
 }
+
+// A full disk and a read-only medium bind root too; a small file system of the test's own makes
+// them. The write fails with the system's reason, the old file stays whole, and no temporary
+// file is left to take space or be mistaken for the settings.
+struct DiskFault {
+  const char* name;
+  bool (test::SmallDisk::*make)();
+  std::errc reason;
+};
+
+void PrintTo(const DiskFault& fault, std::ostream* os) {
+  *os << fault.name;
+}
+
+class IniFileOnAFaultyDisk : public IniFileTest, public testing::WithParamInterface<DiskFault> {};
+
+TEST_P(IniFileOnAFaultyDisk, AFailedWriteSaysWhyKeepsTheOldFileAndLeavesNoTemporary) {
+  test::SmallDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  const fs::path file = disk / "MZ-Vediv.ini";
+  const std::string old = "[OLD]\r\nk = 1\r\n\r\n";
+  Put(file, old);
+  ASSERT_TRUE((disk.*GetParam().make)());
+
+  std::error_code error;
+  EXPECT_FALSE(WriteIniFile(file, SampleDoc(), error));
+  EXPECT_EQ(error, std::make_error_code(GetParam().reason)) << error.message();
+  EXPECT_EQ(Slurp(file), old);
+  EXPECT_FALSE(fs::exists(IniTempPath(file)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, IniFileOnAFaultyDisk,
+                         testing::Values(DiskFault{"FullDisk", &test::SmallDisk::Fill,
+                                                   std::errc::no_space_on_device},
+                                         DiskFault{"ReadOnlyMedium", &test::SmallDisk::MakeReadOnly,
+                                                   std::errc::read_only_file_system}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IniFileTest, ReadingTellsAMissingFileFromOneThatCannotBeRead) {
   EXPECT_EQ(ReadIniFile(dir_ / "MZ-Vediv.ini").status, IniReadStatus::kNotFound);

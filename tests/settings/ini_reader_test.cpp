@@ -167,9 +167,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "ab",
                  {"other", "k"}},
         JoinCase{"PlainKeyBeforePiecesCounts", "k = plain\nk Line1 = a\n", "plain", {"k", "k"}},
+        JoinCase{"TwoRunsOfOneKeyTakeThePiecesInFileOrder",
+                 "k Line1 = a\nk Line1 = c\nK LINE2 = b\nk Line2 = d\nk Line2 = e\n",
+                 "ab",
+                 {"k", "k", "k Line2"}},
         JoinCase{"NoBlankBeforeLineIsAnOrdinaryKey", "kLine1 = a\n", std::nullopt, {"kLine1"}},
         JoinCase{"LineWithoutABaseKeyIsAnOrdinaryKey", "Line1 = a\n", std::nullopt, {"Line1"}}),
     [](const testing::TestParamInfo<JoinCase>& info) { return info.param.name; });
+
+// A damaged or foreign file may hold any number of pieces or sections. Reading must stay
+// proportional to the file's size, or the start would hang on such a file: a reader that searches
+// the pieces or sections read so far for each new line runs into this test's time-out.
+TEST(IniReader, ReadsTwoHundredThousandPiecesAndSectionsInOrder) {
+  constexpr int kCount = 200000;
+  std::string text = "[S]\n";
+  std::string expected;
+  for (int i = 1; i <= kCount; ++i) {
+    const char piece = static_cast<char>('a' + i % 26);
+    text += "k Line" + std::to_string(i) + " = \"" + piece + "\"\n";
+    expected += piece;
+  }
+  for (int i = 0; i < kCount; ++i) {
+    text += "[T" + std::to_string(i) + "]\nn = " + std::to_string(i) + "\n[s]\nk Line1 = x\n";
+  }
+  const IniDocument doc = ParseIni(text);
+  ASSERT_EQ(doc.sections.size(), static_cast<std::size_t>(kCount + 1));
+  EXPECT_EQ(doc.GetString("S", "k"), expected);
+  EXPECT_EQ(KeysOf(doc, "S").size(), static_cast<std::size_t>(kCount + 1));
+  EXPECT_EQ(doc.GetInt("T0", "n"), 0);
+  EXPECT_EQ(doc.GetInt("t199999", "n"), 199999);
+}
 
 TEST(IniReader, SkipsAUtf8ByteOrderMark) {
   EXPECT_EQ(ParseIni("\xEF\xBB\xBF[S]\r\nk = 1\r\n").GetInt("S", "k"), 1);

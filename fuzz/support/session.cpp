@@ -1,0 +1,159 @@
+#include "support/session.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "app/wait.h"
+#include "calib/calib_panel.h"
+#include "calib/xflash.h"
+#include "com232/link_check.h"
+#include "com232/receive.h"
+#include "com232/request.h"
+#include "params/transfer.h"
+#include "program/identification.h"
+#include "program/lifecycle.h"
+#include "wire/measurement.h"
+
+namespace kvor::fuzz {
+
+namespace {
+
+constexpr int kVideoBlockBytes = 128;
+
+void Measure(app::App& app, std::uint16_t code, int awaited) {
+  com232::SendRequest(app, app.Link.ComPort, {.code = code, .payload = com232::Payload::Para0});
+  if (!app::WaitForReply(app, app::Awaited::Code(awaited))) return;
+  if (awaited == wire::reply::kRecorder) {
+    wire::DecodeRecorderReply(app.Measurement, app.FrameData);
+  } else {
+    wire::DecodeRunReply(app.Measurement, app.Params, app.Lines, code, app.FrameData);
+  }
+}
+
+// Where a video-block decoder joins: the block's bytes are in RxBuffer, `read` of them.
+// Video mode does not read blocks yet; when it does, its decoder of (RxBuffer, read) is called
+// here, so the fuzzer feeds it whatever the raw read left.
+void DecodeVideoBlock(app::App& app, int read) {
+  (void)app;
+  (void)read;
+}
+
+// The raw-read idiom: handler off, request, poll the queue, read what waits, handler on.
+void ReadVideoBlock(app::App& app) {
+  const int port = app.Link.ComPort;
+  com232::RemoveReceiveHandler(app, port);
+  com232::SendRequest(app, port,
+                      {.code = wire::cmd::kVideoBlock, .payload = com232::Payload::Zero});
+  const int waiting = com232::PollInputQueue(app, port, kVideoBlockBytes, app.pump.Timer());
+  const int read = com232::ReadWaitingBytes(app, port, waiting);
+  DecodeVideoBlock(app, read);
+  com232::InstallReceiveHandler(app, port);
+  app.ports.FlushIn(port);
+  app.ports.FlushOut(port);
+}
+
+void RawRead(app::App& app, InputReader& input) {
+  const int length = static_cast<std::int16_t>(input.Word());
+  const int port = app.Link.ComPort;
+  com232::RemoveReceiveHandler(app, port);
+  const int waiting = com232::PollInputQueue(app, port, length, app.pump.Timer());
+  const int read = com232::ReadWaitingBytes(app, port, length);
+  Require(read >= 0 && read <= waiting && read <= static_cast<int>(app.RxBuffer.size()),
+          "a raw read took more than was waiting or than the buffer holds");
+  const std::string_view text = program::FirmwareTextOf(app.RxBuffer.data(), read);
+  Require(text.size() <= static_cast<std::size_t>(program::kFirmwareTextBytes) &&
+              text.size() <= static_cast<std::size_t>(read),
+          "the firmware text reaches past the bytes read");
+  com232::InstallReceiveHandler(app, port);
+}
+
+void CheckState(const app::App& app) {
+  Require(app.StatusText.size() <= app::kStatusTextMax, "StatusText longer than 72 characters");
+  Require(app.FirmwareText.size() <= static_cast<std::size_t>(program::kFirmwareTextBytes),
+          "FirmwareText longer than 72 characters");
+  const int code = app.ReplyCode;
+  Require(code == wire::reply::kNone || code == wire::reply::kGeneric ||
+              code == wire::reply::kMeasure || code == wire::reply::kRecorder ||
+              code == wire::reply::kMeasureExt,
+          "ReplyCode is no reply kind");
+}
+
+}  // namespace
+
+void StartProgram(app::App& app) {
+  app.Link.ComPort = kPort;
+  program::Startup(app);
+}
+
+void RunAction(app::App& app, Action action) {
+  using app::TransferTarget;
+  switch (action) {
+    case Action::Measure:
+      if (com232::CheckLine(app) == wire::reply::kMeasure) {
+        wire::DecodeRunReply(app.Measurement, app.Params, app.Lines, wire::cmd::kMeasure,
+                             app.FrameData);
+      }
+      break;
+    case Action::MeasureExt:
+      Measure(app, wire::cmd::kMeasureExt, wire::reply::kMeasureExt);
+      break;
+    case Action::Recorder:
+      Measure(app, wire::cmd::kRecorder, wire::reply::kRecorder);
+      break;
+    case Action::GetRam0:
+      params::GetParameterFrame(app, TransferTarget::Ram, 0);
+      break;
+    case Action::GetRam1:
+      params::GetParameterFrame(app, TransferTarget::Ram, 1);
+      break;
+    case Action::GetEeprom0:
+      params::GetParameterFrame(app, TransferTarget::Eeprom, 0);
+      break;
+    case Action::GetEeprom1:
+      params::GetParameterFrame(app, TransferTarget::Eeprom, 1);
+      break;
+    case Action::SendRam:
+      params::SendParameterFrame(app, TransferTarget::Ram, 0);
+      params::SendParameterFrame(app, TransferTarget::Ram, 1);
+      break;
+    case Action::CalibrationInfo:
+      calib::ShowCalibrationInfo(app);
+      break;
+    case Action::FirmwareInfo:
+      program::ReadFirmwareInfo(app);
+      break;
+    case Action::HardwareInfo:
+      program::ReadHardwareInfo(app);
+      break;
+    case Action::Echo:
+      com232::EchoCheck(app, app.Link.ComPort);
+      break;
+    case Action::VideoBlock:
+      ReadVideoBlock(app);
+      break;
+    case Action::kCount:
+      break;
+  }
+}
+
+}  // namespace kvor::fuzz
+
+namespace kvor::fuzz {
+
+void RunSession(FuzzApp& f, InputReader& input) {
+  StartProgram(f.app);
+  CheckState(f.app);
+  // Every operation waits at least one pass, and each pass takes a byte: the loop ends.
+  while (!f.line.Quiet()) {
+    const int pick = input.Byte() % kPicks;
+    if (pick < static_cast<int>(Action::kCount)) {
+      RunAction(f.app, static_cast<Action>(pick));
+    } else {
+      RawRead(f.app, input);
+    }
+    CheckState(f.app);
+  }
+}
+
+}  // namespace kvor::fuzz
