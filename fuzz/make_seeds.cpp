@@ -203,6 +203,27 @@ void ParameterSeeds(const fs::path& dir) {
   }
 }
 
+// Calibration files of both forms, as the factory writes them, and one that declares more values
+// than it has.
+void CalibSeeds(const fs::path& dir) {
+  fs::create_directories(dir);
+  auto values = [](int count, int first, int step) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+      text += std::to_string(first + i * step) + (i % 8 == 7 ? "\r\n" : " ");
+    return text;
+  };
+  auto sectioned = [&](int declared, int given) {
+    return "[HEADER]\r\nINFO0\t1\r\nINFO1\t2\r\nSPAN\t50000\r\nSTART\t20000\r\nINFO2\t0\r\n"
+           "COUNT\t" +
+           std::to_string(declared) + "\r\n[XFLASH]\r\n" + values(given, 100, 7);
+  };
+  Write(dir / "bare_list.dat", values(2048, -1000, 1));
+  Write(dir / "sections_1024.dat", sectioned(1024, 1024));
+  Write(dir / "sections_2048.dat", sectioned(2048, 2048));
+  Write(dir / "too_few.dat", sectioned(1024, 1000));
+}
+
 }  // namespace
 }  // namespace kvor::fuzz
 
@@ -215,5 +236,6 @@ int main(int argc, char** argv) {
   kvor::fuzz::ReceiveSeeds(out / "receive");
   kvor::fuzz::SettingsSeeds(out / "settings_file");
   kvor::fuzz::ParameterSeeds(out / "parameter_file");
+  kvor::fuzz::CalibSeeds(out / "calib_file");
   return 0;
 }

@@ -84,6 +84,8 @@ class StreamPorts : public com232::SerialPorts {
   int Read(int port, std::uint8_t* buffer, int count) override;
   void InstallReceiveNotification(int port, int eventMask, int notifyCount,
                                   com232::ReceiveHandler handler) override;
+  // The input never pulls the adapter: nobody is ever told of a lost port.
+  void SetLostHandler(com232::LostHandler) override {}
 
  private:
   Line& line_;

@@ -10,6 +10,7 @@
 #include "com232/link_check.h"
 #include "com232/receive.h"
 #include "com232/request.h"
+#include "live/video_mode.h"
 #include "params/transfer.h"
 #include "program/identification.h"
 #include "program/lifecycle.h"
@@ -18,8 +19,6 @@
 namespace kvor::fuzz {
 
 namespace {
-
-constexpr int kVideoBlockBytes = 128;
 
 void Measure(app::App& app, std::uint16_t code, int awaited) {
   com232::SendRequest(app, app.Link.ComPort, {.code = code, .payload = com232::Payload::Para0});
@@ -31,26 +30,16 @@ void Measure(app::App& app, std::uint16_t code, int awaited) {
   }
 }
 
-// Where a video-block decoder joins: the block's bytes are in RxBuffer, `read` of them.
-// Video mode does not read blocks yet; when it does, its decoder of (RxBuffer, read) is called
-// here, so the fuzzer feeds it whatever the raw read left.
-void DecodeVideoBlock(app::App& app, int read) {
-  (void)app;
-  (void)read;
-}
-
-// The raw-read idiom: handler off, request, poll the queue, read what waits, handler on.
+// Video mode's own block read: the request, the raw read with the receive handler off, and the
+// block's 64 samples into the video line. The start comes from the last reply's first word, which
+// the input chose: one of the four real starts, or any word past the line (for the bounds).
 void ReadVideoBlock(app::App& app) {
-  const int port = app.Link.ComPort;
-  com232::RemoveReceiveHandler(app, port);
-  com232::SendRequest(app, port,
-                      {.code = wire::cmd::kVideoBlock, .payload = com232::Payload::Zero});
-  const int waiting = com232::PollInputQueue(app, port, kVideoBlockBytes, app.pump.Timer());
-  const int read = com232::ReadWaitingBytes(app, port, waiting);
-  DecodeVideoBlock(app, read);
-  com232::InstallReceiveHandler(app, port);
-  app.ports.FlushIn(port);
-  app.ports.FlushOut(port);
+  const std::uint16_t word = app.FrameData[0];
+  constexpr std::uint16_t kStarts[] = {0, 64, 128, 192};
+  const std::uint16_t start = (word & 0x8000) != 0 ? word : kStarts[word % 4];
+  const int result = live::ReadVideoBlock(app, start, 0);
+  Require(result == 0 || result == 1, "a block read gives 1 or 0");
+  Require(app.Pending.code == 0, "a block read leaves nothing pending");
 }
 
 void RawRead(app::App& app, InputReader& input) {
