@@ -352,7 +352,11 @@ void ShowParameterSetC(app::App& app) {
 }
 
 void ReadParameterPanels(app::App& app) {
-  switch (wire::PresentationLayout(app.Sensor)) {
+  ReadParameterPanelsOf(app, wire::PresentationLayout(app.Sensor));
+}
+
+void ReadParameterPanelsOf(app::App& app, Layout layout) {
+  switch (layout) {
     case Layout::A:
       ReadParameterPanelsA(app);
       return;

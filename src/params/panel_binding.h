@@ -19,6 +19,8 @@ void ShowParameterSetC(app::App& app);
 
 // The pair chosen by the presentation rule (hardware type 3: C; sub-version below 318: A; else B).
 void ReadParameterPanels(app::App& app);
+// The panels into the set of the given layout.
+void ReadParameterPanelsOf(app::App& app, wire::Layout layout);
 void ShowParameterSet(app::App& app);
 
 // A real number with its fraction dropped toward zero. A value within floating-point noise of a

@@ -73,22 +73,6 @@ void ConvertToleranceToPixels(app::App& app, Ctl millimetres, Ctl pixels) {
   app.ui.SetInt(pixels, TolerancePixelsOfMm(app.ui.GetReal(millimetres), TeachScaleOf(app)));
 }
 
-// The set the request frames are made of (model codes above 20000: C; else from sub-version 318
-// on: B; else A).
-void ReadPanelsIntoConversionSet(app::App& app) {
-  switch (wire::ConversionLayout(app.Sensor)) {
-    case Layout::A:
-      ReadParameterPanelsA(app);
-      return;
-    case Layout::B:
-      ReadParameterPanelsB(app);
-      return;
-    case Layout::C:
-      ReadParameterPanelsC(app);
-      return;
-  }
-}
-
 }  // namespace
 
 int TeachPixelsOfMm(double mm, double offsetUm, double umPerPixel, int pixelCount) {
@@ -118,7 +102,9 @@ void CC_ButtonTeach(app::App& app, Event event) {
   }
   if (event != Event::Commit) return;
   // The sensor is sent what the panels show, read into the set its frames are made of.
-  ReadPanelsIntoConversionSet(app);
+  // The set the request frames are made of (model codes above 20000: C; else from sub-version
+  // 318 on: B; else A).
+  ReadParameterPanelsOf(app, wire::ConversionLayout(app.Sensor));
   com232::SendRequest(app, app.Link.ComPort,
                       {.code = wire::cmd::kTeach, .payload = com232::Payload::Para0});
   app.pump.ProcessSystemEvents();

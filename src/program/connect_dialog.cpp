@@ -22,6 +22,17 @@ namespace {
 constexpr std::size_t kIpAddressMax = 256;
 constexpr std::size_t kTcpPortTextMax = 32;
 
+// The dialog's buttons and the connect toggle: a right click shows their help, pressing one down
+// ends any running loop before its commit comes. True for the commit, which the caller handles.
+bool Committed(app::App& app, Ctl button, Event event) {
+  if (event == Event::RightClick) {
+    gui::ToggleHelpOf(app.ui, button);
+  } else if (event == Event::LeftClick) {
+    app.StopFlag = 1;
+  }
+  return event == Event::Commit;
+}
+
 void CloseDialog(app::App& app) {
   app.ui.SetVisible(Ctl::ConnectHelp, false);
   app.ui.SetInt(Ctl::MainConnect, 0);
@@ -59,15 +70,7 @@ void ShowPortDevice(app::App& app) {
 
 void CC_TOGGBTNConnect(app::App& app, Event event) {
   Ui& ui = app.ui;
-  if (event == Event::RightClick) {
-    gui::ToggleHelpOf(ui, Ctl::MainConnect);
-    return;
-  }
-  if (event == Event::LeftClick) {
-    app.StopFlag = 1;
-    return;
-  }
-  if (event != Event::Commit) return;
+  if (!Committed(app, Ctl::MainConnect, event)) return;
   const int pressed = ui.GetInt(Ctl::MainConnect);
   ui.SetInt(Ctl::MainConnect, 1);  // clicking the pressed toggle does not release it
   if (pressed == 0) return;
@@ -94,16 +97,9 @@ void CC_EDITIpAdress(app::App&, Event) {}
 
 void CC_CBTNTryToConnect(app::App& app, Event event) {
   Ui& ui = app.ui;
-  if (event == Event::RightClick) {
-    gui::ToggleHelpOf(app.ui, Ctl::ConnectTryToConnect);
-    return;
-  }
-  if (event == Event::LeftClick) {
-    app.StopFlag = 1;
-    return;
-  }
+  if (!Committed(app, Ctl::ConnectTryToConnect, event)) return;
   // A TCP/IP link has no working path: the button does nothing then.
-  if (event != Event::Commit || ui.GetInt(Ctl::ConnectCommType) != 0) return;
+  if (ui.GetInt(Ctl::ConnectCommType) != 0) return;
 
   app.StopFlag = 1;
   app.pump.ProcessSystemEvents();
@@ -126,15 +122,7 @@ void CC_CBTNTryToConnect(app::App& app, Event event) {
 
 void CC_CBTNAcceptComSetting(app::App& app, Event event) {
   Ui& ui = app.ui;
-  if (event == Event::RightClick) {
-    gui::ToggleHelpOf(app.ui, Ctl::ConnectAccept);
-    return;
-  }
-  if (event == Event::LeftClick) {
-    app.StopFlag = 1;
-    return;
-  }
-  if (event != Event::Commit) return;
+  if (!Committed(app, Ctl::ConnectAccept, event)) return;
   app::LinkState& link = app.Link;
   link.CommType = link.SavedCommType = ui.GetInt(Ctl::ConnectCommType);
   link.ComPort = link.SavedComPort = ui.GetInt(Ctl::ConnectComPort);
@@ -150,15 +138,7 @@ void CC_CBTNAcceptComSetting(app::App& app, Event event) {
 
 void CC_CBTNDiscardComSetting(app::App& app, Event event) {
   Ui& ui = app.ui;
-  if (event == Event::RightClick) {
-    gui::ToggleHelpOf(app.ui, Ctl::ConnectDiscard);
-    return;
-  }
-  if (event == Event::LeftClick) {
-    app.StopFlag = 1;
-    return;
-  }
-  if (event != Event::Commit) return;
+  if (!Committed(app, Ctl::ConnectDiscard, event)) return;
   app::LinkState& link = app.Link;
   const bool reopen = link.DialogTried;
   const int triedPort = link.ComPort;
