@@ -23,6 +23,7 @@ void ReplyEffect::Combine(const ReplyEffect& other) {
   }
   goSilent = goSilent || other.goSilent;
   vanish = vanish || other.vanish;
+  powerOff = std::max(powerOff, other.powerOff);
 }
 
 void FaultBook::Add(std::uint64_t reply, const ReplyEffect& effect) {
@@ -69,7 +70,7 @@ std::size_t ApplyEffect(const ReplyEffect& effect, bool isFrame, std::uint8_t* b
 }
 
 std::size_t SentSize(const ReplyEffect& effect, std::size_t size) {
-  if (effect.drop || effect.goSilent || effect.vanish) return 0;
+  if (effect.drop || effect.goSilent || effect.vanish || effect.powerOff > 0) return 0;
   if (effect.keep >= 0) size = std::min(size, static_cast<std::size_t>(effect.keep));
   return size + static_cast<std::size_t>(effect.extra) + static_cast<std::size_t>(effect.prefix);
 }

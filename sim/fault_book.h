@@ -21,6 +21,7 @@ struct ReplyEffect {
   std::uint16_t value = 0;
   bool goSilent = false;
   bool vanish = false;
+  double powerOff = 0.0;  // seconds the sensor is switched off, from just before this reply
 
   void Combine(const ReplyEffect& other);
 };

@@ -44,7 +44,8 @@ void Usage() {
       "                   [--trigger-period SECONDS] [--silent]\n"
       "                   [--para0 W0,...,W14] [--para1 W0,...,W14]\n"
       "                   [--fault drop|delay|truncate|extend|prefix|garble|wrongcode:N[:VALUE]]\n"
-      "                   [--fault silence|vanish:N] [--fault wrongword:N:WORD:VALUE]\n"
+      "                   [--fault silence|vanish:N] [--fault powercycle:N[:SECONDS]]\n"
+      "                   [--fault wrongword:N:WORD:VALUE]\n"
       "Creates DIR/ports/COMn (default: . and COM1) linked to the pseudo-terminal.\n"
       "--para0/--para1 give the sensor's parameter records (RAM and EEPROM) as 15 words.\n"
       "--no-line-time: replies leave at once instead of taking their time at the baud rate.\n"
@@ -96,6 +97,8 @@ bool ParseFault(std::string_view text, kvor::sim::Fault& fault) {
     fault.kind = FaultKind::GoSilent;
   else if (kind == "vanish")
     fault.kind = FaultKind::Vanish;
+  else if (kind == "powercycle")
+    fault.kind = FaultKind::PowerCycle, fault.seconds = value;
   else if (kind == "wrongword" && valueEnd != nullptr && *valueEnd == ':')
     fault.kind = FaultKind::WrongWord, fault.word = static_cast<int>(value),
     fault.value = static_cast<std::uint16_t>(std::strtol(valueEnd + 1, nullptr, 10));

@@ -21,6 +21,8 @@ constexpr double kSwingOverTolerance = 1.5;
 constexpr double kMotionPeriod = 8.0;
 // The demo object's edge trembles by up to a pixel either way.
 constexpr double kMotionNoise = 1.0;
+// A power cycle without a length keeps the sensor dark this long.
+constexpr double kPowerCycleSeconds = 2.0;
 
 int NormalBaudIndex(int index) {
   return index >= 0 && index <= kLastBaudIndex ? index : kDefaultBaudIndex;
@@ -60,6 +62,9 @@ ReplyEffect EffectOf(const Fault& fault) {
       break;
     case FaultKind::Vanish:
       effect.vanish = true;
+      break;
+    case FaultKind::PowerCycle:
+      effect.powerOff = fault.seconds > 0 ? fault.seconds : kPowerCycleSeconds;
       break;
   }
   return effect;
@@ -104,6 +109,7 @@ void SensorModel::Receive(const std::uint8_t* data, std::size_t count, double no
     const double arrival = start + static_cast<double>(i + 1) * byteTime;
     // At a wrong rate the sensor's UART sees framing errors, never a byte.
     if (baud != BaudOfIndex(BaudIndexAt(arrival))) continue;
+    if (arrival < offUntil_) continue;  // switched off
     FrameBytes frame;
     if (receiver_.Push(data[i], arrival, frame)) HandleFrame(frame, arrival);
     if (vanished_) return;  // a fault closed the line on this frame's reply
@@ -236,6 +242,10 @@ void SensorModel::AdvanceTo(double time) {
 bool SensorModel::SendNextTrigger(double time) {
   const double fired = static_cast<double>(nextTrigger_) * triggerPeriod_;
   if (fired > time) return false;
+  if (fired < offUntil_) {
+    ++nextTrigger_;  // switched off: no frame for this trigger
+    return true;
+  }
   if (!ExternalTrigger() || line_.Full()) {
     // No frames (or no room for them) up to `time`: skip those triggers without a loop.
     nextTrigger_ = static_cast<std::int64_t>(std::floor(time / triggerPeriod_)) + 1;
@@ -273,13 +283,22 @@ double SensorModel::Send(const Reply& reply, double readyAt) {
   const double nominalEnd =
       queuedAt + static_cast<double>(reply.size) * LineByteTime(BaudOfIndex(BaudIndexAt(queuedAt)));
   // A silent sensor still works; its transmitter just never reaches the PC.
-  if (silent_ || vanished_) return nominalEnd;
+  if (silent_ || vanished_ || readyAt < offUntil_) return nominalEnd;
 
   const std::uint64_t number = ++repliesSent_;
   const ReplyEffect effect = faults_.EffectFor(number);
   faults_.Forget(number);
   if (effect.vanish) {
     Vanish();
+    return nominalEnd;
+  }
+  if (effect.powerOff > 0) {
+    // Off: what was on its way is lost, a half-heard request with it; on again, RAM is what the
+    // EEPROM holds.
+    offUntil_ = readyAt + effect.powerOff;
+    line_.Clear();
+    receiver_.Reset();
+    ram_ = eeprom_;
     return nominalEnd;
   }
   if (effect.goSilent) {

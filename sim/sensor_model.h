@@ -38,16 +38,18 @@ struct Identity {
 };
 
 enum class FaultKind : std::uint8_t {
-  Drop,       // the reply is not sent
-  Delay,      // the reply leaves `seconds` later
-  Truncate,   // only the first `bytes` bytes are sent
-  Extend,     // `bytes` extra bytes follow the reply
-  Prefix,     // `bytes` stray bytes (say, the tail of an earlier frame) come before the reply
-  Garble,     // every byte of the reply is inverted
-  WrongCode,  // the reply carries `code` in place of the command code
-  WrongWord,  // data word `word` of a frame reply (bytes 6 + 2 x word) carries `value`
-  GoSilent,   // from this reply on nothing the sensor sends reaches the PC, as SetSilent(true)
-  Vanish,     // the line closes just before this reply would leave, as Vanish()
+  Drop,        // the reply is not sent
+  Delay,       // the reply leaves `seconds` later
+  Truncate,    // only the first `bytes` bytes are sent
+  Extend,      // `bytes` extra bytes follow the reply
+  Prefix,      // `bytes` stray bytes (say, the tail of an earlier frame) come before the reply
+  Garble,      // every byte of the reply is inverted
+  WrongCode,   // the reply carries `code` in place of the command code
+  WrongWord,   // data word `word` of a frame reply (bytes 6 + 2 x word) carries `value`
+  GoSilent,    // from this reply on nothing the sensor sends reaches the PC, as SetSilent(true)
+  Vanish,      // the line closes just before this reply would leave, as Vanish()
+  PowerCycle,  // switched off just before this reply for `seconds`: it hears and sends nothing,
+               // then starts again with its RAM loaded from EEPROM
 };
 
 struct Fault {
@@ -189,6 +191,7 @@ class SensorModel {
   std::int64_t nextTrigger_ = 1;  // the next trigger fires at nextTrigger_ * triggerPeriod_
   bool silent_ = false;
   bool vanished_ = false;
+  double offUntil_ = -1.0;  // switched off until then (power cycle)
   bool haveExtremes_ = false;
   std::uint16_t maximum_ = 0;
   std::uint16_t minimum_ = 0;

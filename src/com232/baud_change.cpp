@@ -1,6 +1,7 @@
 #include "com232/baud_change.h"
 
 #include "app/wait.h"
+#include "com232/link_check.h"
 #include "com232/port_setup.h"
 #include "com232/request.h"
 #include "wire/frame.h"
@@ -8,6 +9,24 @@
 namespace kvor::com232 {
 
 using gui::Ctl;
+
+namespace {
+
+// The sensor switches once it has taken the request, whether or not its acknowledgement reaches
+// the PC. When none came, an echo at the new rate tells whether it did switch: if so the line is
+// at the new rate (as after an acknowledgement); if not, the port is back at the old rate.
+bool AnswersAtTheNewRate(app::App& app, int port, int oldComPort, int oldBaudIndex) {
+  if (port != oldComPort || PortLost(app) || app.Link.BaudIndex == oldBaudIndex) return false;
+  app.ports.Close(port);
+  if (OpenAndConfigure(app, port, app.Link.BaudIndex) >= 0 && EchoCheck(app, port) == 1) {
+    return true;
+  }
+  app.ports.Close(port);
+  OpenAndConfigure(app, port, oldBaudIndex);
+  return false;
+}
+
+}  // namespace
 
 void CC_CBTNChangeBaudRate(app::App& app, gui::Event event) {
   if (event == gui::Event::LeftClick) {
@@ -29,7 +48,9 @@ void CC_CBTNChangeBaudRate(app::App& app, gui::Event event) {
   app::ShowOnStatusLine(app, "Try to change baudrate...");
   app.ui.SetText(Ctl::ConnectStatus, "Try to change baudrate...");
 
-  if (!app::WaitForReply(app, app::Awaited::GenericReply())) {
+  const bool acknowledged = app::WaitForReply(app, app::Awaited::GenericReply()) ||
+                            AnswersAtTheNewRate(app, port, oldComPort, oldBaudIndex);
+  if (!acknowledged) {
     app::SetStatusText(app, "Timeout: changing RS-232-baudrate...");
     // The open port stays as it was, so the program must keep naming it.
     app.Link.BaudIndex = oldBaudIndex;

@@ -4,6 +4,7 @@
 
 #include "app/wait.h"
 #include "com232/port_setup.h"
+#include "wire/words.h"
 
 namespace kvor::com232 {
 
@@ -12,7 +13,13 @@ void OnComReceive(app::App& app, int port, int eventMask) {
   const int got = app.ports.Read(port, app.RxBuffer.data(), static_cast<int>(wire::kFrameBytes));
   // The notification promises 36 bytes; should a vanished port deliver fewer, the buffer's tail
   // would be stale bytes of an older reply, so nothing is decoded.
-  if (got == static_cast<int>(wire::kFrameBytes)) {
+  // A frame without the reply's sync word is line noise, or a reply cut short and shifted by
+  // stray bytes: decoding it would put foreign bytes into the parameters or the measurement, so
+  // it is dropped and the waiting exchange ends in its time-out. Only the echo check takes such
+  // frames, and looks at them itself.
+  const bool synced = wire::WordAt(&app.RxBuffer[0]) == wire::kSyncWord ||
+                      app.Params.CommandWord == wire::cmd::kEcho;
+  if (got == static_cast<int>(wire::kFrameBytes) && synced) {
     app.ReplyCode = wire::DecodeReplyFrame(app.RxBuffer, app.FrameData);
     app.FrameReady = 1;
     ++app.RepliesReceived;

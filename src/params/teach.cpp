@@ -111,9 +111,7 @@ void CC_ButtonTeach(app::App& app, Event event) {
   app::ShowOnStatusLine(app, "New setpoint value teached!");
   if (app::WaitForReply(app, app::Awaited::GenericReply())) {
     // The sensor chose the new teach value: fetch both records, which shows them.
-    GetParameterFrame(app, app::TransferTarget::Ram, 0);
-    app.pump.Delay(kRecordPause);
-    GetParameterFrame(app, app::TransferTarget::Ram, 1);
+    GetBothRecords(app, app::TransferTarget::Ram, kRecordPause);
   } else {
     app::ShowOnStatusLine(app, "Timeout RS232-Line!");
     app.StopFlag = 1;  // a sensor that does not answer ends run mode too

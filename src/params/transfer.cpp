@@ -86,7 +86,14 @@ int GetParameterFrame(app::App& app, TransferTarget source, int which) {
     if (com232::SendRequest(app, app.Link.ComPort, request)) {
       app::ShowOnStatusLine(app, "Waiting for parameter-frame ...");
     }
-    if (app::WaitForReply(app, app::Awaited::GenericReply())) {
+    const bool answered = app::WaitForReply(app, app::Awaited::GenericReply());
+    if (answered && wire::WordAt(&app.RxBuffer[2]) != request.code) {
+      // Some other reply (a stray acknowledgement, a reply for another request): its words are
+      // not this record and must not land in the parameters.
+      app::SetStatusText(app, "Parameter-frame not valid - parameters unchanged!");
+      app.ui.SetText(Ctl::ConnectStatus, app.StatusText);
+      result = -1;
+    } else if (answered) {
       wire::DecodeParameterWords(app.Params, app.Sensor, which, app.FrameData, app.Lines);
       app::SetStatusText(app, "Parameter-frame received! - Line Ok!");
       result = 1;
@@ -100,7 +107,19 @@ int GetParameterFrame(app::App& app, TransferTarget source, int which) {
   return result;
 }
 
-void SendParameterFrame(app::App& app, TransferTarget target, int which) {
+bool GetBothRecords(app::App& app, TransferTarget source, double pause) {
+  // When para0 did not come, para1 is not asked for: a late para0 reply would land as para1's
+  // and put para0's words into para1. Both records keep their values, and the status line tells
+  // why; para1's fetch still shows the set, as a Get always does.
+  if (GetParameterFrame(app, source, 0) < 0) {
+    ShowParameterSet(app);
+    return false;
+  }
+  app.pump.Delay(pause);
+  return GetParameterFrame(app, source, 1) >= 0;
+}
+
+bool SendParameterFrame(app::App& app, TransferTarget target, int which) {
   // A send empties only the input queue.
   const com232::Request request{
       .code = target == TransferTarget::Eeprom ? wire::cmd::kSendEeprom : wire::cmd::kSendRam,
@@ -110,12 +129,14 @@ void SendParameterFrame(app::App& app, TransferTarget target, int which) {
   if (com232::SendRequest(app, app.Link.ComPort, request)) {
     app::ShowOnStatusLine(app, which == 0 ? "Transmit para0 ..." : "Transmit para1 ...");
   }
-  if (app::WaitForReply(app, app::Awaited::GenericReply())) {
+  const bool answered = app::WaitForReply(app, app::Awaited::GenericReply());
+  if (answered) {
     app::SetStatusText(app, "Transmission successful - Line Ok!");
   } else {
     ReportTimeout(app);
   }
   app::ShowStatus(app);
+  return answered;
 }
 
 void SetTransferTarget(app::App& app, TransferTarget target) {
@@ -137,9 +158,12 @@ void CC_BTNSend(app::App& app, gui::Event event) {
     SaveToFile(app);
     return;
   }
-  SendParameterFrame(app, app.Target, 0);
-  app.pump.Delay(kRecordPause);
-  SendParameterFrame(app, app.Target, 1);
+  // Para1 goes only when para0 was acknowledged: a late acknowledgement of para0 would otherwise
+  // pass for para1's, and the status line would call a failed send successful.
+  if (SendParameterFrame(app, app.Target, 0)) {
+    app.pump.Delay(kRecordPause);
+    SendParameterFrame(app, app.Target, 1);
+  }
   // A running measurement loop lost its outstanding reply to this exchange: let it ask again.
   if (app.StopFlag == 0) app.ReplyCode = wire::reply::kMeasure;
 }
@@ -165,9 +189,7 @@ void CC_BTNGet(app::App& app, gui::Event event) {
     }
     app::ShowOnStatusLine(app, "Parameter read from file!");
   }
-  GetParameterFrame(app, source, 0);
-  app.pump.Delay(kRecordPause);
-  GetParameterFrame(app, source, 1);
+  GetBothRecords(app, source, kRecordPause);
   app.pump.Delay(kRecordPause);
   // As after a send: a running measurement loop lost its outstanding reply to these exchanges
   // and would otherwise end in a time-out the sensor never caused.

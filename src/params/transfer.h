@@ -13,8 +13,13 @@ inline constexpr const char* kParameterFileName = "K-VOR-PARA.ini";
 // 0 for the File source (nothing is exchanged).
 int GetParameterFrame(app::App& app, app::TransferTarget source, int which);
 
-// Sends record `which` of the active set into RAM or EEPROM; the outcome is the status text.
-void SendParameterFrame(app::App& app, app::TransferTarget target, int which);
+// Fetches para0, then after `pause` seconds para1, as above; para1 only when para0 came. False
+// when either failed; the status line then tells the failure.
+bool GetBothRecords(app::App& app, app::TransferTarget source, double pause);
+
+// Sends record `which` of the active set into RAM or EEPROM; the outcome is the status text. True
+// when the sensor acknowledged it.
+bool SendParameterFrame(app::App& app, app::TransferTarget target, int which);
 
 void CC_BTNSend(app::App& app, gui::Event event);
 void CC_BTNGet(app::App& app, gui::Event event);

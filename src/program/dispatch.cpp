@@ -4,6 +4,7 @@
 
 #include "calib/calib_panel.h"
 #include "com232/baud_change.h"
+#include "com232/port_setup.h"
 #include "gui/navigation.h"
 #include "live/display_controls.h"
 #include "live/run_mode.h"
@@ -116,7 +117,11 @@ Callback CallbackOf(Ctl ctl) {
 
 void Dispatch(App& app, Ctl ctl, gui::Event event) {
   if (Callback callback = CallbackOf(ctl)) {
+    const bool wasLost = com232::PortLost(app);
     callback(app, event);
+    // A port that went away while the operation ran is what the operator has to act on, not the
+    // time-out or read error the operation saw because of it.
+    if (!wasLost && com232::PortLost(app)) com232::ShowPortLost(app);
     return;
   }
   if (event != gui::Event::RightClick) return;

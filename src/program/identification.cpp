@@ -150,9 +150,8 @@ bool ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho) {
   }
 
   app.pump.Delay(kStepPause);
-  params::GetParameterFrame(app, app::TransferTarget::Ram, 0);
-  app.pump.Delay(kStepPause);
-  params::GetParameterFrame(app, app::TransferTarget::Ram, 1);
+  const bool recordsRead = params::GetBothRecords(app, app::TransferTarget::Ram, kStepPause);
+  const std::string readStatus = app.StatusText;
   app.pump.Delay(kStepPause);
 
   calib::ShowCalibrationInfo(app);
@@ -160,7 +159,9 @@ bool ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho) {
   // measuring range that read gave (a failed read leaves the range as it was).
   app.RollRangeStartUm = app.CalibRangeStartUm;
   app.RollRangeSpanUm = app.CalibRangeSpanUm;
-  app::SetStatusText(app, app.FirmwareText);
+  // A record that could not be read leaves the panels with what they held; the operator is told
+  // rather than shown the firmware text as if all went well.
+  app::SetStatusText(app, recordsRead ? app.FirmwareText : readStatus);
   app::ShowLinkStatus(app);
   return true;
 }

@@ -140,6 +140,7 @@ void Startup(App& app) {
   if (app.Link.CommType == 0 &&
       com232::OpenSerialPort(app, app.Link.ComPort, app.Link.BaudIndex) == 0) {
     program::ConnectSensor(app, app.Link.ComPort);
+    if (com232::PortLost(app)) com232::ShowPortLost(app);
   }
   ApplyUiState(app);
 

@@ -75,19 +75,67 @@ TEST_F(Transfer, RamSendSendsPara0ThenPara1ATenthOfASecondApart) {
   EXPECT_EQ(sensor.Eeprom()[0][0], 700);
 }
 
-TEST_F(Transfer, ATimeoutOnPara0StillAsksForPara1AndThePanelsFollowPara1Only) {
-  sensor.AddFault({1, sim::FaultKind::Drop});
-  sensor.Ram()[1][0] = 999;  // Trigger-Threshold
-  Press(Ctl::MainGet);
-  EXPECT_EQ(ReceivedCodes(), (std::vector<int>{2, 2}));
-  const auto& history = ui.StatusHistory();
-  EXPECT_NE(std::find(history.begin(), history.end(), "Timeout-RS-232..."), history.end());
-  EXPECT_EQ(ui.GetText(Ctl::ConnectStatus), "Timeout-RS-232...");
-  EXPECT_EQ(ui.GetInt(Ctl::Para2TriggerThreshold), 999);
-
+// Para0's reply missing, late (it would land as para1's), of a wrong code or garbled: para1 is
+// not asked for, neither record changes, the status line says why, and the panels still show the
+// set as every Get does.
+TEST_F(Transfer, ASpoiltPara0ReplyLeavesBothRecordsAndSaysSo) {
+  struct Case {
+    const char* name;
+    sim::Fault fault;
+    const char* status;
+  };
+  const std::vector<Case> cases = {
+      {"dropped", {1, sim::FaultKind::Drop}, "Timeout-RS-232..."},
+      {"late",
+       {.replyNumber = 1, .kind = sim::FaultKind::Delay, .seconds = 1.6},
+       "Timeout-RS-232..."},
+      {"wrong code",
+       {.replyNumber = 1, .kind = sim::FaultKind::WrongCode, .code = 1},
+       "Parameter-frame not valid - parameters unchanged!"},
+      {"garbled", {1, sim::FaultKind::Garble}, "Timeout-RS-232..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sensor.AddFault(c.fault);
+    sensor.Ram()[0][0] = 600;
+    sensor.Ram()[1][0] = 999;  // Trigger-Threshold
+    app.Params.A.para0[0] = 500;
+    app.Params.A.para1[0] = 77;
+    ui.SetInt(Ctl::Para2TriggerThreshold, 5);
+    const std::size_t asked = sensor.FrameLog().size();
+    Press(Ctl::MainGet);
+    ASSERT_EQ(sensor.FrameLog().size(), asked + 1) << "para0 only";
+    EXPECT_EQ(ui.StatusLine(), c.status);
+    EXPECT_EQ(ui.GetText(Ctl::ConnectStatus), c.status);
+    EXPECT_EQ(app.Params.A.para0[0], 500);
+    EXPECT_EQ(app.Params.A.para1[0], 77);
+    EXPECT_EQ(ui.GetInt(Ctl::Para2TriggerThreshold), 77) << "the set is shown as it stands";
+    pump.Delay(2.0);  // a late reply is over before the next case
+  }
+  GetParameterFrame(app, TransferTarget::Ram, 0);
   ui.SetInt(Ctl::Para2TriggerThreshold, 5);
   GetParameterFrame(app, TransferTarget::Ram, 0);
   EXPECT_EQ(ui.GetInt(Ctl::Para2TriggerThreshold), 5) << "a para0 get alone shows nothing";
+}
+
+// A para0 acknowledgement that does not come (late, garbled, or shifted by stray bytes so that
+// its sync word is not where a reply's is): para1 is not sent, and the send is not called
+// successful.
+TEST_F(Transfer, ASendWhosePara0IsNotAcknowledgedStopsThereAndSaysSo) {
+  const std::vector<std::pair<const char*, sim::Fault>> cases = {
+      {"late", {.replyNumber = 1, .kind = sim::FaultKind::Delay, .seconds = 1.6}},
+      {"garbled", {1, sim::FaultKind::Garble}},
+      {"after stray bytes", {.replyNumber = 1, .kind = sim::FaultKind::Prefix, .bytes = 3}},
+  };
+  for (const auto& [name, fault] : cases) {
+    SCOPED_TRACE(name);
+    sensor.AddFault(fault);
+    const std::size_t sent = sensor.FrameLog().size();
+    Press(Ctl::MainSend);
+    EXPECT_EQ(sensor.FrameLog().size(), sent + 1) << "para0 only";
+    EXPECT_EQ(ui.StatusLine(), "Timeout-RS-232...");
+    pump.Delay(2.0);
+  }
 }
 
 TEST_F(Transfer, ASendDuringARunReArmsTheRunLoop) {

@@ -213,6 +213,20 @@ TEST_F(ConnectDialog, DiscardBackToASilentPortReportsItAndLeavesTheDialogClosed)
   EXPECT_TRUE(ui.IsDimmed(Ctl::MainRun)) << "no sensor answers on the port";
 }
 
+// The sensor took the request and switched, but its acknowledgement was lost on the line: an echo
+// at the new rate finds it there, and the port follows.
+TEST_F(ConnectDialog, ALostBaudAcknowledgementIsFoundOutAtTheNewRate) {
+  Open();
+  sensor.AddFault({1, sim::FaultKind::Drop});
+  ui.SetInt(Ctl::ConnectBaudRate, 4);
+  Press(Ctl::ConnectChangeBaudRate);
+  EXPECT_EQ(ui.StatusLine(), "Baudrate-change OK!");
+  EXPECT_EQ(sensor.BaudIndex(), 4);
+  EXPECT_EQ(ports.BaudOf(1), 115200);
+  EXPECT_EQ(app.Link.BaudIndex, 4);
+  EXPECT_EQ(com232::EchoCheck(app, 1), 1);
+}
+
 TEST_F(ConnectDialog, ALateBaudAcknowledgementKeepsTheOldRate) {
   Open();
   sensor.AddFault({1, sim::FaultKind::Delay, 2.0});

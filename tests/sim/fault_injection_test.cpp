@@ -177,6 +177,27 @@ TEST(SensorFaults, ABookedReplyCanSilenceTheSensorOrCloseTheLineForGood) {
   }
 }
 
+// Switched off before its second reply and on again a second later: deaf and dumb in between,
+// then answering with the RAM it loaded from EEPROM.
+TEST(SensorFaults, APowerCycledSensorIsDarkForItsTimeThenAnswersWithItsEepromValues) {
+  SensorModel sensor;
+  Link link(sensor);
+  Fault cycle = FaultOn(2, FaultKind::PowerCycle);
+  cycle.seconds = 1.0;
+  sensor.AddFault(cycle);
+  std::array<std::uint16_t, 15> record{};
+  record[0] = 4321;
+  EXPECT_EQ(link.Ask(RequestWithRecord(1, 0, record)).bytes.size(), 36u);  // written to RAM
+  EXPECT_EQ(sensor.Ram()[0][0], 4321);
+  EXPECT_TRUE(link.Ask(Request(5, 2)).bytes.empty()) << "switched off before this reply";
+  EXPECT_TRUE(link.Ask(Request(5, 3), 0.3).bytes.empty()) << "off: the request is not heard";
+  EXPECT_EQ(sensor.FrameLog().size(), 2u);
+  link.SetNow(link.Now() + 1.0);
+  EXPECT_EQ(link.Ask(Request(5, 4)).bytes, CleanEcho(4));
+  EXPECT_EQ(sensor.Ram()[0][0], sensor.Eeprom()[0][0]);
+  EXPECT_NE(sensor.Ram()[0][0], 4321);
+}
+
 TEST(SensorFaults, VanishedSensorNeitherHearsNorSends) {
   SensorModel sensor;
   const RequestBytes echo = Request(5);

@@ -72,9 +72,11 @@ int QtSerialPorts::Open(int port, int baud) {
   QSerialPort* raw = serial.get();
   connect(raw, &QSerialPort::readyRead, this, [this, port] { OnReadyRead(port); });
   connect(raw, &QSerialPort::errorOccurred, this, [this, port](QSerialPort::SerialPortError e) {
-    if (e != QSerialPort::ResourceError) return;
-    // The device vanished (unplugged adapter, simulator gone): stop listening; writes fail
-    // from now on and the waiting operations report their time-outs.
+    // The device vanished (unplugged adapter, simulator gone). A hung-up line reads as readable
+    // with nothing to read, which Qt reports as a read error on every turn of the event loop
+    // before a write finally says "resource error": both mean the port is gone. Stop listening
+    // at once, so that nothing spins while the port is away and the waits end now.
+    if (e != QSerialPort::ResourceError && e != QSerialPort::ReadError) return;
     Entry* entry = Find(port);
     if (entry == nullptr || entry->lost) return;
     entry->lost = true;
