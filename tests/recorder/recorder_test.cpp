@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "program/app_settings.h"
 #include "recorder/recorder_file.h"
 #include "support/rig.h"
+#include "support/small_disk.h"
 
 namespace kvor::recorder {
 namespace {
@@ -246,6 +248,29 @@ TEST_F(Recorder, AFileTakenAwayMidRecordingEndsItWithAMessage) {
   EXPECT_EQ(ui.StatusLine(), "Data-Recorder error - file not written: the file is gone");
   EXPECT_FALSE(std::filesystem::exists(app.RecordPath));
   EXPECT_LT(RecorderRequests(sensor), 10);
+}
+
+// The disk fills up mid-recording: the rows written stay, each whole, and the recording ends
+// with a message instead of going on into nothing.
+TEST_F(Recorder, ADiskThatFillsUpMidRecordingKeepsTheRowsAndEndsWithAMessage) {
+  test::SmallDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  app.RecordPath = disk / "RECORD.DAT";
+  Mode(0);
+  // More rows than the file's last page holds: once that is full, nothing more fits.
+  Plan(0.1, 400);
+  pump.At(pump.Timer() + 1.05, [&disk] { ASSERT_TRUE(disk.Fill()); });
+  ui.Click(Ctl::RecStart);
+  EXPECT_EQ(ui.GetText(Ctl::RecState), "DATA-REC. ERROR - FILE NOT WRITTEN!");
+  EXPECT_EQ(ui.StatusLine(), "Data-Recorder error - file not written: the disk is full");
+  EXPECT_LT(RecorderRequests(sensor), 400) << "the recording ended";
+  const std::string file = ReadAll(app.RecordPath);
+  const std::vector<std::string> lines = Lines(file);
+  ASSERT_GE(lines.size(), 7u + 9u) << "the rows before the disk filled stay";
+  EXPECT_TRUE(file.ends_with("\r\n")) << "no half row";
+  for (std::size_t i = 7; i < lines.size(); ++i) {
+    EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), '\t'), 4) << lines[i];
+  }
 }
 
 TEST_F(Recorder, AnExistingFileIsReplacedOnlyWhenTheOperatorSaysSo) {
