@@ -6,12 +6,15 @@
 //  - heap allocations per run-mode frame, with the real window and with the in-memory Ui;
 //  - CPU used while run mode waits for a slow sensor;
 //  - video cycles per second against the line's limit for one cycle (36 + 36 bytes, then four
-//    times 36 + 128 bytes).
+//    times 36 + 128 bytes);
+//  - a soak of 100 000 run-mode frames: resident memory after 1 000 and at the end.
 // Figures only: nothing here asserts on time.
 #include <benchmark/benchmark.h>
 
 #include <QTimer>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -190,3 +193,63 @@ BENCHMARK(BM_VideoMode)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The resident set of this process in KiB (VmRSS), 0 when it cannot be read.
+long ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return 0;
+}
+
+// A soak: 100 000 run-mode frames at 115200 baud, the line time off so that it takes a minute,
+// not an hour; with the real window and with the in-memory Ui. Resident memory after the first
+// 1 000 frames, after a tenth, half and all of them: nothing of ours grows with the frames. With
+// the real window the style's pixmap cache (Qt's QPixmapCache, capped at 10 MiB) fills over the
+// first hundred thousand frames; the longer run shows where it levels off.
+void BM_RunModeSoak(benchmark::State& state) {
+  kvor::bench::Qt();
+  constexpr std::uint32_t kEarly = 1000;
+  const auto frames = static_cast<std::uint32_t>(state.range(0));
+  LiveRig rig(SimArgs(4, false), 4, state.range(1) != 0);
+  if (!rig.ok) {
+    state.SkipWithError("simulator not reachable");
+    return;
+  }
+  long early = 0;
+  long tenth = 0;
+  long half = 0;
+  long late = 0;
+  std::uint32_t done = 0;
+  for (auto _ : state) {
+    const std::uint32_t start = rig.app.RepliesReceived;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      done = rig.app.RepliesReceived - start;
+      if (early == 0 && done >= kEarly) early = ResidentKiB();
+      if (tenth == 0 && done >= frames / 10) tenth = ResidentKiB();
+      if (half == 0 && done >= frames / 2) half = ResidentKiB();
+      if (done >= frames) rig.app.StopFlag = 1;
+    });
+    watch.start();
+    kvor::program::Dispatch(rig.app, Ctl::MainRun, kvor::gui::Event::Commit);
+    late = ResidentKiB();
+  }
+  state.counters["frames"] = done;
+  state.counters["rss_kib_at_1000"] = static_cast<double>(early);
+  state.counters["rss_kib_at_tenth"] = static_cast<double>(tenth);
+  state.counters["rss_kib_at_half"] = static_cast<double>(half);
+  state.counters["rss_kib_at_end"] = static_cast<double>(late);
+  state.counters["rss_growth_kib"] = static_cast<double>(late - early);
+}
+BENCHMARK(BM_RunModeSoak)
+    ->ArgNames({"frames", "window"})
+    ->Args({100000, 1})
+    ->Args({100000, 0})
+    ->Args({400000, 1})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
