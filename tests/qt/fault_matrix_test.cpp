@@ -6,8 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
-#include <QStyleFactory>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -30,6 +28,7 @@
 #include "program/lifecycle.h"
 #include "qt/qt_app.h"
 #include "qt/widget_input.h"
+#include "qt/window_rig.h"
 #include "support/sim_process.h"
 #include "support/temp_dir.h"
 #include "wire/parameter_set.h"
@@ -73,21 +72,9 @@ int Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-void Type(QWidget* w, const char* text) {
-  w->setFocus(Qt::OtherFocusReason);
-  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(w, text);
-  QTest::keyClick(w, Qt::Key_Return);
-  QCoreApplication::processEvents();
-}
-
-class FaultMatrix : public ::testing::TestWithParam<Case> {
+class FaultMatrix : public ::testing::TestWithParam<Case>, protected test::WindowRig {
  protected:
-  FaultMatrix() {
-    ui.onEvent = [this](Ctl c, gui::Event e) { program::Dispatch(app, c, e); };
-    app.ProgramDir = dir;
-    window.show();
-  }
+  FaultMatrix() : WindowRig("fault_matrix") { window.show(); }
   ~FaultMatrix() override { window.close(); }
 
   void StartSim(const std::vector<std::string>& faults) {
@@ -132,8 +119,8 @@ class FaultMatrix : public ::testing::TestWithParam<Case> {
         break;
       case Op::Record:
         test::ClickAndSettle(ui.WidgetOf(Ctl::MainTabRecorder));
-        Type(ui.WidgetOf(Ctl::RecInterval), "0.2");
-        Type(ui.WidgetOf(Ctl::RecSamples), "10");
+        test::TypeInto(ui.WidgetOf(Ctl::RecInterval), "0.2");
+        test::TypeInto(ui.WidgetOf(Ctl::RecSamples), "10");
         Click(Ctl::RecStart);
         break;
       case Op::XFlash:
@@ -171,15 +158,7 @@ class FaultMatrix : public ::testing::TestWithParam<Case> {
     }
   }
 
-  QApplication& qt = test::QtApp();
-  test::TempDir temp{"fault_matrix"};
-  std::filesystem::path dir = temp.path();
   std::unique_ptr<test::SimProcess> sim;
-  gui::MainWindow window;
-  gui::QtUi ui{window.Panels()};
-  com232::QtSerialPorts ports{dir};
-  app::QtEventPump pump;
-  app::App app{ui, ports, pump};
 };
 
 // After a fault: the operation is over, its buttons are back and the window answers.

@@ -25,6 +25,7 @@
 #include "program/lifecycle.h"
 #include "qt/qt_app.h"
 #include "qt/widget_input.h"
+#include "qt/window_rig.h"
 #include "support/sim_process.h"
 #include "support/temp_dir.h"
 
@@ -32,14 +33,6 @@ namespace kvor {
 namespace {
 
 using gui::Ctl;
-
-void Type(QWidget* w, const char* text) {
-  w->setFocus(Qt::OtherFocusReason);
-  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(w, text);
-  QTest::keyClick(w, Qt::Key_Return);
-  QCoreApplication::processEvents();
-}
 
 void Keep(const QImage& image, const char* name) {
   const auto shots = test::BinDir() / "screenshots";
@@ -52,26 +45,21 @@ TEST(RecorderWindow, AShortSeriesLandsInTheFileByteForByte) {
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
     QApplication::setStyle(fusion);
   }
-  const test::TempDir temp{"recorder_window"};
-  const auto dir = temp.path();
+  test::WindowRig rig("recorder_window");
+  gui::QtUi& ui = rig.ui;
+  app::App& app = rig.app;
+  gui::MainWindow& window = rig.window;
+  const std::filesystem::path& dir = rig.dir;
   test::SimProcess sim(dir, 1, {"--log"});
   ASSERT_TRUE(sim.Ready()) << sim.Output();
-
-  gui::MainWindow window;
-  gui::QtUi ui(window.Panels());
-  com232::QtSerialPorts ports(dir);
-  app::QtEventPump pump;
-  app::App app(ui, ports, pump);
-  app.ProgramDir = dir;
-  ui.onEvent = [&app](Ctl ctl, gui::Event event) { program::Dispatch(app, ctl, event); };
   program::Startup(app);
   window.show();
   ASSERT_FALSE(ui.IsDimmed(Ctl::MainRun)) << ui.GetText(Ctl::MainStatusLine);
 
   test::ClickAndSettle(ui.WidgetOf(Ctl::MainTabRecorder));
   ASSERT_TRUE(ui.IsPanelVisible(gui::Panel::Recorder));
-  Type(ui.WidgetOf(Ctl::RecInterval), "0.2");
-  Type(ui.WidgetOf(Ctl::RecSamples), "6");
+  test::TypeInto(ui.WidgetOf(Ctl::RecInterval), "0.2");
+  test::TypeInto(ui.WidgetOf(Ctl::RecSamples), "6");
   EXPECT_EQ(ui.GetInt(Ctl::RecSeconds), 1) << "the planned duration: 6 x 0.2 s";
 
   QImage during;
@@ -101,7 +89,7 @@ TEST(RecorderWindow, AShortSeriesLandsInTheFileByteForByte) {
     ++requests;
   }
   EXPECT_EQ(requests, 6u);
-  ports.Close(app.Link.ComPort);
+  rig.ports.Close(app.Link.ComPort);
 }
 
 }  // namespace

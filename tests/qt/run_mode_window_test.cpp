@@ -17,6 +17,7 @@
 #include "qcustomplot.h"
 #include "qt/qt_app.h"
 #include "qt/widget_input.h"
+#include "qt/window_rig.h"
 #include "support/sim_process.h"
 #include "support/temp_dir.h"
 
@@ -26,12 +27,9 @@ namespace {
 using gui::Ctl;
 using gui::Graph;
 
-class LiveWindow : public ::testing::Test {
+class LiveWindow : public ::testing::Test, protected test::WindowRig {
  protected:
-  LiveWindow() {
-    ui.onEvent = [this](Ctl c, gui::Event e) { program::Dispatch(app, c, e); };
-    window.show();
-  }
+  LiveWindow() : WindowRig("live_window") { window.show(); }
   // Connects to a simulator on COM`com` whose object stands still.
   void Connect(int com) {
     sim = std::make_unique<test::SimProcess>(dir, com, std::vector<std::string>{"--still"});
@@ -56,15 +54,7 @@ class LiveWindow : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
-  QApplication& qt = test::QtApp();
-  test::TempDir temp{"live_window"};
-  std::filesystem::path dir = temp.path();
   std::unique_ptr<test::SimProcess> sim;
-  gui::MainWindow window;
-  gui::QtUi ui{window.Panels()};
-  com232::QtSerialPorts ports{dir};
-  app::QtEventPump pump;
-  app::App app{ui, ports, pump};
 };
 
 TEST_F(LiveWindow, RunModeShowsTheSimulatorsValueAndDrawsTheRollGraph) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
 
 namespace kvor::test {
@@ -37,6 +38,15 @@ inline void LeftClick(QWidget* w) {
 inline void ClickAndSettle(QWidget* w) {
   LeftClick(w);
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// The operator's keyboard: selects what the field holds, types `text` over it and presses Enter.
+inline void TypeInto(QWidget* w, const char* text) {
+  w->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(w, text);
+  QTest::keyClick(w, Qt::Key_Return);
+  QCoreApplication::processEvents();
 }
 
 }  // namespace kvor::test

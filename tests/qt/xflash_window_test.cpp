@@ -22,6 +22,7 @@
 #include "qcustomplot.h"
 #include "qt/qt_app.h"
 #include "qt/widget_input.h"
+#include "qt/window_rig.h"
 #include "support/sim_process.h"
 #include "support/temp_dir.h"
 
@@ -56,19 +57,15 @@ TEST_P(XFlashWindow, TheWriteShowsItsProgressInTheMeasurementGraph) {
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
     QApplication::setStyle(fusion);
   }
-  const kvor::test::TempDir temp{"xflash_window"};
-  const auto dir = temp.path();
+  test::WindowRig rig("xflash_window");
+  gui::QtUi& ui = rig.ui;
+  app::App& app = rig.app;
+  gui::MainWindow& window = rig.window;
+  const std::filesystem::path& dir = rig.dir;
   std::ofstream(dir / "MZ-Vediv.ini") << "[CONNECTION]\r\nCOM Port = 1\r\nBAUDRATE = 4\r\n";
   test::SimProcess sim(dir, 1, {"--sub-version", form.subVersion, "--baud-index", "4"});
   ASSERT_TRUE(sim.Ready()) << sim.Output();
 
-  gui::MainWindow window;
-  gui::QtUi ui(window.Panels());
-  com232::QtSerialPorts ports(dir);
-  app::QtEventPump pump;
-  app::App app(ui, ports, pump);
-  app.ProgramDir = dir;
-  ui.onEvent = [&app](Ctl ctl, gui::Event event) { program::Dispatch(app, ctl, event); };
   program::Startup(app);
   window.show();
   ASSERT_EQ(app.Sensor.HardwareSubVersion, std::stoi(form.subVersion))

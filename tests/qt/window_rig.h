@@ -1,0 +1,37 @@
+// The real window, the QSerialPort adapter and the Qt event pump, wired as the program wires them
+// and kept in a program directory of their own: what the Qt tests against kvor-mz-sim start from.
+// The simulator is started by the test (its faults and identity differ), then the program.
+#pragma once
+
+#include <QApplication>
+
+#include <filesystem>
+
+#include "app/app.h"
+#include "app/qt/qt_event_pump.h"
+#include "com232/qt/qt_serial_ports.h"
+#include "gui/qt/main_window.h"
+#include "gui/qt/qt_ui.h"
+#include "program/dispatch.h"
+#include "qt/qt_app.h"
+#include "support/temp_dir.h"
+
+namespace kvor::test {
+
+struct WindowRig {
+  explicit WindowRig(const char* name) : temp(name), dir(temp.path()) {
+    ui.onEvent = [this](gui::Ctl ctl, gui::Event event) { program::Dispatch(app, ctl, event); };
+    app.ProgramDir = dir;
+  }
+
+  QApplication& qt = QtApp();
+  TempDir temp;
+  std::filesystem::path dir;
+  gui::MainWindow window;
+  gui::QtUi ui{window.Panels()};
+  com232::QtSerialPorts ports{dir};
+  app::QtEventPump pump;
+  app::App app{ui, ports, pump};
+};
+
+}  // namespace kvor::test
