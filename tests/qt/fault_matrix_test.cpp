@@ -47,7 +47,7 @@ enum class Op { Connect, Get, Send, Run, Video, Record, XFlash, BaudChange };
 struct Case {
   const char* name;
   Op op;
-  std::vector<std::string> faults;  // --fault arguments; reply numbers count from the start
+  std::vector<std::string> faults;  // --fault arguments, reply numbers as in the table below
   std::string status;               // the status line afterwards
   bool portLost = false;            // the adapter was pulled: plugged in again before the check
   bool powerCycle = false;          // the sensor is dark for two seconds
