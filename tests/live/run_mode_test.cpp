@@ -8,6 +8,7 @@
 
 #include "com232/port_setup.h"
 #include "gui/ring_items.h"
+#include "live/live_fixture.h"
 #include "program/dispatch.h"
 #include "program/identification.h"
 #include "support/rig.h"
@@ -29,27 +30,12 @@ sim::Identity Sensor(std::uint16_t infoKind, std::uint16_t model, std::uint16_t 
 }
 
 // A connected sensor whose object stands still at pixel 400.
-class RunModeTest : public ::testing::Test {
+class RunModeTest : public test::LiveFixture {
  protected:
-  explicit RunModeTest(sim::Identity id = {}) : rig_(std::move(id)) {}
-  void SetUp() override {
-    ui.onEvent = [this](Ctl c, gui::Event e) { program::Dispatch(app, c, e); };
-    gui::InitRingItems(ui);
-    ASSERT_EQ(com232::OpenSerialPort(app, 1, 1), 0);
-    program::ConnectSensor(app, 1);
-    ASSERT_FALSE(ui.IsDimmed(Ctl::MainRun)) << ui.StatusLine();
-    sensor.SetEdgeMotion({400.0, 0.0, 8.0});
-    sensor.ClearFrameLog();
-  }
+  explicit RunModeTest(sim::Identity id = {}) : LiveFixture(std::move(id)) {}
   // Presses Run with the later actions scheduled; returns when run mode has ended.
   void Run() { ui.Click(Ctl::MainRun); }
-  void At(double afterStart, std::function<void()> action) {
-    pump.At(pump.Timer() + afterStart, std::move(action));
-  }
-  void StopAfter(double seconds) {
-    At(seconds, [this] { ui.Click(Ctl::MainStop); });
-  }
-  std::vector<int> Codes() const { return rig_.ReceivedCodes(); }
+  std::vector<int> Codes() const { return ReceivedCodes(); }
   // The measurement requests, without the dummy frame of the Run button's press.
   std::vector<int> Requests() const {
     std::vector<int> codes = Codes();
@@ -57,31 +43,11 @@ class RunModeTest : public ::testing::Test {
     return codes;
   }
   int RollDraws(Graph graph = Graph::RollGraph) { return ui.GraphOf(graph).draws; }
-  bool Shown(const std::string& text) const {
-    const auto& h = ui.StatusHistory();
-    return std::find(h.begin(), h.end(), text) != h.end();
-  }
-  void ExpectIdle() {
-    EXPECT_EQ(app.StopFlag, 1);
-    EXPECT_FALSE(ui.IsDimmed(Ctl::MainRun));
-    EXPECT_FALSE(ui.IsDimmed(Ctl::MainVideo));
-    EXPECT_FALSE(ui.IsDimmed(Ctl::Para2Teach));
-  }
   // Runs the event loop for a while after run mode ended (a late reply comes in).
   void Idle(double seconds) {
     const double end = pump.Timer() + seconds;
     while (pump.Timer() < end) pump.ProcessSystemEvents();
   }
-
- private:
-  test::Rig rig_;
-
- protected:
-  test::FakeUi& ui = rig_.ui;
-  test::VirtualPump& pump = rig_.pump;
-  sim::SensorModel& sensor = rig_.sensor;
-  test::SimPorts& ports = rig_.ports;
-  app::App& app = rig_.app;
 };
 
 TEST_F(RunModeTest, ShowsEveryFrameOfTheSensorUntilStopped) {

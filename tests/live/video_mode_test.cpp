@@ -9,6 +9,7 @@
 #include "com232/link_check.h"
 #include "com232/port_setup.h"
 #include "gui/ring_items.h"
+#include "live/live_fixture.h"
 #include "program/dispatch.h"
 #include "program/identification.h"
 #include "sim/measurement_scene.h"
@@ -20,24 +21,10 @@ namespace {
 using gui::Ctl;
 using gui::Graph;
 
-class VideoModeTest : public ::testing::Test {
+class VideoModeTest : public test::LiveFixture {
  protected:
-  explicit VideoModeTest(sim::Identity id = {}) : rig_(std::move(id)) {}
-  void SetUp() override {
-    ui.onEvent = [this](Ctl c, gui::Event e) { program::Dispatch(app, c, e); };
-    gui::InitRingItems(ui);
-    ASSERT_EQ(com232::OpenSerialPort(app, 1, 1), 0);
-    program::ConnectSensor(app, 1);
-    sensor.SetEdgeMotion({400.0, 0.0, 8.0});
-    sensor.ClearFrameLog();
-  }
+  explicit VideoModeTest(sim::Identity id = {}) : LiveFixture(std::move(id)) {}
   void Video() { ui.Click(Ctl::MainVideo); }
-  void At(double afterStart, std::function<void()> action) {
-    pump.At(pump.Timer() + afterStart, std::move(action));
-  }
-  void StopAfter(double seconds) {
-    At(seconds, [this] { ui.Click(Ctl::MainStop); });
-  }
   // Runs `action` at the first moment (in steps of a millisecond) that `when` holds.
   void When(std::function<bool()> when, std::function<void()> action) {
     pump.At(pump.Timer() + 0.0005, [this, when, action] {
@@ -55,30 +42,11 @@ class VideoModeTest : public ::testing::Test {
     return out;
   }
   int VideoDraws() { return ui.GraphOf(Graph::VideoGraph).draws; }
-  bool Shown(const std::string& text) const {
-    const auto& h = ui.StatusHistory();
-    return std::find(h.begin(), h.end(), text) != h.end();
-  }
-  void ExpectIdle() {
-    EXPECT_EQ(app.StopFlag, 1);
-    EXPECT_FALSE(ui.IsDimmed(Ctl::MainRun));
-    EXPECT_FALSE(ui.IsDimmed(Ctl::MainVideo));
-    EXPECT_FALSE(ui.IsDimmed(Ctl::Para2Teach));
-  }
   // The receive handler is on again: a line check gets its reply.
   void ExpectReceiving() { EXPECT_EQ(com232::CheckLine(app), 8); }
 
   using Cycle = std::vector<std::pair<int, int>>;
   static Cycle FullCycle() { return {{8, 0}, {9, 0}, {9, 64}, {9, 128}, {9, 192}}; }
-
- private:
-  test::Rig rig_;
-
- protected:
-  test::FakeUi& ui = rig_.ui;
-  test::VirtualPump& pump = rig_.pump;
-  sim::SensorModel& sensor = rig_.sensor;
-  app::App& app = rig_.app;
 };
 
 TEST_F(VideoModeTest, OneCycleIsALineCheckAndFourBlocksThenTheLineIsDrawn) {

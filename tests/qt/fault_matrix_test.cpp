@@ -142,16 +142,9 @@ class FaultMatrix : public ::testing::TestWithParam<Case>, protected test::Windo
     std::string table;
     for (int i = 0; i < 2048; ++i) table += std::to_string(i * 31 - 32767) + "\r\n";
     std::ofstream(dir / "XF-LINEAR.DAT", std::ios::binary) << table;
-    auto* answer = new QTimer;
-    answer->setInterval(10);
-    QObject::connect(answer, &QTimer::timeout, [answer] {
-      if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-        answer->stop();
-        answer->deleteLater();
-        QMetaObject::invokeMethod(d, "accept");
-      }
+    test::WhenShown<QFileDialog>([](QFileDialog* d) {
+      QMetaObject::invokeMethod(d, "accept");  // the default name, XF-LINEAR.DAT
     });
-    answer->start();
     test::ClickAndSettle(ui.WidgetOf(Ctl::CalibFileButton));
     for (Ctl box : {Ctl::CalibWriteInfo, Ctl::CalibWriteTable}) {
       static_cast<QCheckBox*>(ui.WidgetOf(box))->click();

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
 
 namespace kvor::test {
 
@@ -11,6 +13,14 @@ inline QApplication& QtApp() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);
   return *app;
+}
+
+// The Fusion style, as the program sets it: pictures of the window look the same everywhere.
+inline void UseFusionStyle() {
+  QtApp();
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+    QApplication::setStyle(fusion);
+  }
 }
 
 }  // namespace kvor::test

@@ -34,6 +34,7 @@
 namespace kvor::gui {
 namespace {
 
+using test::WhenShown;
 using Events = std::vector<std::pair<Ctl, Event>>;
 
 class QtUiTest : public ::testing::Test {
@@ -582,20 +583,6 @@ TEST_F(QtUiTest, GraphsRenderWithoutError) {
 }
 
 // ---- popups ---------------------------------------------------------------------------------
-
-template <class Dialog, class Action>
-void WhenShown(Action action) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, action] {
-    if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      action(d);
-    }
-  });
-  timer->start();
-}
 
 TEST_F(QtUiTest, ConfirmPopupAnswersYesOrNo) {
   WhenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });

@@ -41,10 +41,7 @@ void Keep(const QImage& image, const char* name) {
 }
 
 TEST(RecorderWindow, AShortSeriesLandsInTheFileByteForByte) {
-  test::QtApp();
-  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-    QApplication::setStyle(fusion);
-  }
+  test::UseFusionStyle();
   test::WindowRig rig("recorder_window");
   gui::QtUi& ui = rig.ui;
   app::App& app = rig.app;

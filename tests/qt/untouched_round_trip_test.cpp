@@ -111,19 +111,12 @@ std::vector<Record> LoggedRecords(const std::string& log, std::size_t from, int 
 
 // Answers the next file dialog with `path`, as the operator would type it.
 void AnswerFileDialogWith(const std::filesystem::path& path) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, path] {
-    if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) {
-        name->setText(QString::fromStdString(path.string()));
-      }
-      QMetaObject::invokeMethod(d, "accept");
+  test::WhenShown<QFileDialog>([path](QFileDialog* d) {
+    if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) {
+      name->setText(QString::fromStdString(path.string()));
     }
+    QMetaObject::invokeMethod(d, "accept");
   });
-  timer->start();
 }
 
 class UntouchedRoundTrip : public ::testing::TestWithParam<Case> {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 namespace kvor::test {
@@ -38,6 +39,22 @@ inline void LeftClick(QWidget* w) {
 inline void ClickAndSettle(QWidget* w) {
   LeftClick(w);
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// Runs `action` on the next modal dialog of type Dialog once it shows (modal dialogs run their
+// own event loop, so the answer has to come from inside it).
+template <class Dialog, class Action>
+void WhenShown(Action action) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, action] {
+    if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      action(d);
+    }
+  });
+  timer->start();
 }
 
 // The operator's keyboard: selects what the field holds, types `text` over it and presses Enter.

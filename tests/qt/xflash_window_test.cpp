@@ -53,10 +53,7 @@ class XFlashWindow : public ::testing::TestWithParam<Form> {};
 
 TEST_P(XFlashWindow, TheWriteShowsItsProgressInTheMeasurementGraph) {
   const Form form = GetParam();
-  test::QtApp();
-  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-    QApplication::setStyle(fusion);
-  }
+  test::UseFusionStyle();
   test::WindowRig rig("xflash_window");
   gui::QtUi& ui = rig.ui;
   app::App& app = rig.app;
@@ -84,16 +81,9 @@ TEST_P(XFlashWindow, TheWriteShowsItsProgressInTheMeasurementGraph) {
                             : "";
   for (int i = 0; i < 2048; ++i) table += std::to_string(i * 31 - (newer ? 0 : 32767)) + "\r\n";
   std::ofstream(dir / "XF-LINEAR.DAT", std::ios::binary) << table;
-  auto* answer = new QTimer;
-  answer->setInterval(10);
-  QObject::connect(answer, &QTimer::timeout, [answer] {
-    if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-      answer->stop();
-      answer->deleteLater();
-      QMetaObject::invokeMethod(d, "accept");  // the default name, XF-LINEAR.DAT
-    }
+  test::WhenShown<QFileDialog>([](QFileDialog* d) {
+    QMetaObject::invokeMethod(d, "accept");  // the default name, XF-LINEAR.DAT
   });
-  answer->start();
   test::ClickAndSettle(ui.WidgetOf(Ctl::CalibFileButton));
   ASSERT_EQ(std::filesystem::path(ui.GetText(Ctl::CalibFileName)).filename(), "XF-LINEAR.DAT")
       << ui.GetText(Ctl::MainStatusLine);
