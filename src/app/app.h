@@ -16,6 +16,7 @@
 #include "wire/frame.h"
 #include "wire/measurement.h"
 #include "wire/parameter_set.h"
+#include "wire/reply_framer.h"
 #include "wire/sensor_identity.h"
 #include "wire/threshold_lines.h"
 
@@ -76,10 +77,20 @@ struct App {
   wire::FrameWords FrameData{};
   int ReplyCode = 0;
   int FrameReady = 0;
-  int StopFlag = 1;  // 0 while a long operation runs; non-zero ends it
+  int StopFlag = 1;             // 0 while a long operation runs; non-zero ends it
+  std::uint8_t Activities = 0;  // the long operations running (app/activity.h), one bit each
   std::string StatusText;
   std::uint32_t RepliesReceived = 0;  // reply frames the receive handler has decoded
   PendingRequest Pending;
+  // The bytes the receive handler has taken off the line and not yet framed, and how many more
+  // it is waiting for before it looks again.
+  wire::ReplyFramer Framer;
+  int NotifyCount = 36;
+  double FramerGrewAt = 0.0;  // Timer() when the handler last took bytes off the line
+  // The code of the frames the sensor sends on its own (external-trigger recording); 0 while
+  // every frame answers a request. While it is set, a frame left unread keeps the ones behind it
+  // queued in Framer instead of being overwritten by them.
+  std::uint16_t StreamCode = 0;
 
   wire::SensorIdentity Sensor;
   std::string FirmwareText;  // the sensor's type and firmware text, at most 72 characters
@@ -120,8 +131,6 @@ struct App {
   std::array<std::uint16_t, 2048> CalibrationWords{};
   bool CalibrationLoaded = false;  // a calibration file has filled the table
   bool CalibServiceMode = false;
-  // An X-FLASH transfer is running (its waits let the operator's clicks in).
-  bool XFlashBusy = false;
 
   std::string VersionText;
   std::string BuildText;

@@ -10,6 +10,8 @@ class EventPump {
   // Dispatches pending events once (serial notifications included). May sleep briefly when
   // nothing is pending, so a waiting loop does not spin a core.
   virtual void ProcessSystemEvents() = 0;
+  // Dispatches what is pending now (serial notifications included) and returns at once.
+  virtual void ProcessPendingEvents() = 0;
   // Monotonic seconds.
   virtual double Timer() = 0;
   // Pauses without dispatching events.

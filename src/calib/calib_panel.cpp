@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/activity.h"
 #include "calib/calib_file.h"
 #include "calib/calib_info.h"
 #include "calib/xflash.h"
@@ -40,12 +41,11 @@ constexpr std::array kCompetingButtons = {
     Ctl::MainGet,  Ctl::Para2Teach,          Ctl::MainReset,
     Ctl::RecStart, Ctl::ConnectTryToConnect, Ctl::ConnectChangeBaudRate};
 
-// Holds App::XFlashBusy and dims the competing buttons for one transfer; on every way out both
-// go back to what they were.
+// Marks the X-FLASH transfer as running and dims the competing buttons for one transfer; on
+// every way out both go back to what they were.
 class TransferGuard {
  public:
-  explicit TransferGuard(app::App& app) : app_(app) {
-    app_.XFlashBusy = true;
+  explicit TransferGuard(app::App& app) : app_(app), running_(app, app::Activity::XFlashTransfer) {
     for (std::size_t i = 0; i < kCompetingButtons.size(); ++i) {
       wasDimmed_[i] = app_.ui.IsDimmed(kCompetingButtons[i]);
       app_.ui.SetDimmed(kCompetingButtons[i], true);
@@ -55,13 +55,13 @@ class TransferGuard {
     for (std::size_t i = 0; i < kCompetingButtons.size(); ++i) {
       app_.ui.SetDimmed(kCompetingButtons[i], wasDimmed_[i]);
     }
-    app_.XFlashBusy = false;
   }
   TransferGuard(const TransferGuard&) = delete;
   TransferGuard& operator=(const TransferGuard&) = delete;
 
  private:
   app::App& app_;
+  app::Running running_;
   std::array<bool, kCompetingButtons.size()> wasDimmed_{};
 };
 
@@ -160,7 +160,7 @@ void ShowServiceXFlashButton(app::App& app) {
 }
 
 void CC_PICBTNSelectCalibFile(app::App& app, gui::Event event) {
-  if (event != gui::Event::Commit || app.XFlashBusy) return;
+  if (event != gui::Event::Commit) return;
   ReadCalibrationFile(app);
 }
 
@@ -170,14 +170,14 @@ void CC_TEXTcalibrate(app::App& app, gui::Event event) {
 }
 
 void CC_BTNWriteCalibXF(app::App& app, gui::Event event) {
-  if (event != gui::Event::Commit || app.XFlashBusy) return;
+  if (event != gui::Event::Commit) return;
   const TransferGuard guard(app);
   WriteXFlash(app);
   HandBackToRunMode(app);
 }
 
 void CC_BTNReadCalibXF(app::App& app, gui::Event event) {
-  if (event != gui::Event::Commit || app.XFlashBusy) return;
+  if (event != gui::Event::Commit) return;
   const TransferGuard guard(app);
   ReadXFlash(app);
   HandBackToRunMode(app);

@@ -1,8 +1,10 @@
 #include "com232/baud_change.h"
 
+#include "app/activity.h"
 #include "app/wait.h"
 #include "com232/link_check.h"
 #include "com232/port_setup.h"
+#include "com232/receive.h"
 #include "com232/request.h"
 #include "wire/frame.h"
 
@@ -34,6 +36,7 @@ void CC_CBTNChangeBaudRate(app::App& app, gui::Event event) {
     return;
   }
   if (event != gui::Event::Commit) return;
+  const app::Running changing(app, app::Activity::BaudChange);
 
   const int oldBaudIndex = app.Link.BaudIndex;
   const int oldComPort = app.Link.ComPort;
@@ -61,7 +64,7 @@ void CC_CBTNChangeBaudRate(app::App& app, gui::Event event) {
     // that back: when this is the port discard goes back to, the new rate is the one to go back
     // to. A change on another port (tried in the dialog) leaves the saved port's rate alone.
     if (port == app.Link.SavedComPort) app.Link.SavedBaudIndex = app.Link.BaudIndex;
-    app.ports.FlushIn(port);
+    FlushInput(app, port);
     app.ports.FlushOut(port);
     app.ports.Close(port);
     const int result = OpenAndConfigure(app, port, app.Link.BaudIndex);

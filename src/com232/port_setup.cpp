@@ -43,11 +43,11 @@ int OpenAndConfigure(app::App& app, int port, int baudIndex) {
   if (result >= 0) {
     app.Pending = {};  // a freshly opened line has nothing on its way
     app.ports.SetTimeout(port, app::kReplyTimeout);
-    app.ports.FlushIn(port);
+    FlushInput(app, port);
     app.ports.FlushOut(port);
     app.ports.SetCtsMode(port, false);
     InstallReceiveHandler(app, port);
-    app.ports.FlushIn(port);
+    FlushInput(app, port);
     app.ports.FlushOut(port);
   }
   return result;

@@ -5,23 +5,30 @@
 
 namespace kvor::com232 {
 
-// Runs from event processing when 36 bytes are waiting: reads them into RxBuffer, decodes them
-// into FrameData and ReplyCode, sets FrameReady, and drops whatever else is waiting.
+// Runs from event processing when the bytes it waits for are in: takes what is waiting off the
+// line into App::Framer and decodes each whole reply it finds there into RxBuffer, FrameData and
+// ReplyCode, setting FrameReady. Bytes that cannot begin a reply to the request in hand are
+// dropped; a reply still arriving is waited for (the notification is set for the bytes it
+// lacks). While App::StreamCode is set, one frame is decoded at a time and the rest stay queued
+// until TakeQueuedReply.
 void OnComReceive(app::App& app, int port, int eventMask);
 
-// Installs OnComReceive for 36 waiting bytes, always with the same parameters.
+// Decodes the next frame queued in Framer, if there is a whole one; true when it did. A frame
+// the sensor sent on its own counts once the next one starts behind it, or once the line has
+// been quiet for a few characters' time after it.
+bool TakeQueuedReply(app::App& app);
+
+// Installs OnComReceive for 36 waiting bytes, with nothing framed yet.
 void InstallReceiveHandler(app::App& app, int port);
 // Switches the handler off for a raw read; a reply arriving meanwhile raises no notification.
 void RemoveReceiveHandler(app::App& app, int port);
 
+// Empties the port's input queue and whatever the handler had taken off the line unframed.
+void FlushInput(app::App& app, int port);
+
 // Raw read: with the handler off, polls the input queue (processing events) until `count` bytes
 // are waiting or the time-out since `start` has passed. Returns the queue length last seen.
 int PollInputQueue(app::App& app, int port, int count, double start);
-// Empties the input queue once the line has been quiet for a frame's time (at most the reply
-// time-out), so that a frame still arriving is dropped whole and the next one is read from its
-// first byte. For frames the sensor sends on its own: a plain flush in the middle of one would
-// leave its tail in the queue, and every later frame would be read shifted by that tail.
-void FlushWhenQuiet(app::App& app, int port);
 
 // Reads `length` waiting bytes (at most the buffer's 4096) into RxBuffer; returns how many.
 int ReadWaitingBytes(app::App& app, int port, int length);

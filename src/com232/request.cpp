@@ -83,7 +83,7 @@ bool SendRequest(app::App& app, int port, const Request& request) {
                                      : app.FrameData;
   wire::BuildCommandFrame(request.code, request.argument, data, app.TxBuffer);
   if (request.flush != Flush::None) {
-    app.ports.FlushIn(port);
+    FlushInput(app, port);
     if (request.flush == Flush::Both) app.ports.FlushOut(port);
   }
   app.ReplyCode = wire::reply::kNone;

@@ -1,7 +1,9 @@
 #include "live/run_mode.h"
 
+#include "app/activity.h"
 #include "com232/link_check.h"
 #include "com232/port_setup.h"
+#include "com232/receive.h"
 #include "com232/request.h"
 #include "gui/context_help.h"
 #include "live/measurement_display.h"
@@ -56,6 +58,7 @@ void EndLiveMode(app::App& app) {
 }
 
 void RunMeasurementLoop(app::App& app) {
+  const app::Running running(app, app::Activity::RunMode);
   ShowRunGraphs(app);
   params::SetTransferTarget(app, app::TransferTarget::Ram);
 
@@ -82,7 +85,7 @@ void RunMeasurementLoop(app::App& app) {
         show = true;
       }
       app.FrameReady = 0;
-      app.ports.FlushIn(port);
+      com232::FlushInput(app, port);
       app.ports.FlushOut(port);
     }
     if (IsMeasurementReply(app.ReplyCode)) {
@@ -120,7 +123,7 @@ void RunMeasurementLoop(app::App& app) {
   EndLiveMode(app);
   app.ReplyCode = 0;
   app.FrameReady = 0;
-  app.ports.FlushIn(port);
+  com232::FlushInput(app, port);
   app.ports.FlushOut(port);
   if (portLost || com232::PortLost(app)) {
     app.Pending = {};

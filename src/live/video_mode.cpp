@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/activity.h"
 #include "com232/link_check.h"
 #include "com232/port_setup.h"
 #include "com232/receive.h"
@@ -81,6 +82,14 @@ void ShowCycleMeasurement(app::App& app) {
   }
 }
 
+// The block is complete at 128 bytes; a byte more, had the sensor sent one, would come within
+// a character's time of the last.
+void WaitForOneByteMore(app::App& app, int port) {
+  if (app.ports.BytesWaiting(port) != kBlockBytes) return;
+  app.pump.Delay(10.0 / com232::BaudOf(app.Link.BaudIndex));
+  app.pump.ProcessPendingEvents();
+}
+
 // Reads the four blocks of one cycle; stops at the first that fails.
 bool ReadVideoLine(app::App& app) {
   for (const std::uint16_t start : kBlockStarts) {
@@ -114,12 +123,15 @@ int ReadVideoBlock(app::App& app, std::uint16_t start, std::uint16_t second) {
   app.Pending = {};
   // Another operation's exchange took the line and the block with it; its outcome stays shown.
   if (takenOver) return 0;
+  WaitForOneByteMore(app, port);
 
   const int got = com232::ReadWaitingBytes(app, port, app.ports.BytesWaiting(port));
   if (got != kBlockBytes) {
     app::SetStatusText(app, got > kBlockBytes ? "More than 64 data-words !"
                                               : "Timeout-RS-232 while reading 64 data-words!");
     app::ShowStatus(app);
+    // Whatever else was sent goes; the next cycle's request starts from a clean line.
+    com232::FlushInput(app, port);
     return 0;
   }
   for (int i = 0; i < kVideoBlockWords; ++i) {
@@ -133,6 +145,7 @@ int ReadVideoBlock(app::App& app, std::uint16_t start, std::uint16_t second) {
 }
 
 void VideoModeLoop(app::App& app) {
+  const app::Running running(app, app::Activity::VideoMode);
   ShowVideoGraphs(app);
   app.StopFlag = 0;
   const int port = app.Link.ComPort;
@@ -148,7 +161,7 @@ void VideoModeLoop(app::App& app) {
       bool complete = false;
       {
         const ReceiveHandlerOff off(app, port);
-        app.ports.FlushIn(port);
+        com232::FlushInput(app, port);
         app.ports.FlushOut(port);
         complete = ReadVideoLine(app);
       }
@@ -166,7 +179,7 @@ void VideoModeLoop(app::App& app) {
   EndLiveMode(app);
   com232::InstallReceiveHandler(app, port);
   app.ports.FlushOut(port);
-  app.ports.FlushIn(port);
+  com232::FlushInput(app, port);
   if (com232::PortLost(app)) com232::ShowPortLost(app);
 }
 

@@ -1,6 +1,9 @@
 #include "program/dispatch.h"
 
 #include <array>
+#include <optional>
+
+#include "app/activity.h"
 
 #include "calib/calib_panel.h"
 #include "com232/baud_change.h"
@@ -101,6 +104,35 @@ constexpr std::array kHelpOnly = {
     Binding{Ctl::Para2TeachPx, params::CC_NEDITTeach},
 };
 
+// The clicks that start an operation the competing-operations table rules on.
+struct Starts {
+  Ctl ctl;
+  app::Action action;
+};
+constexpr std::array kStarts = {
+    Starts{Ctl::MainRun, app::Action::Run},
+    Starts{Ctl::MainVideo, app::Action::Video},
+    Starts{Ctl::MainSend, app::Action::Send},
+    Starts{Ctl::MainGet, app::Action::Get},
+    Starts{Ctl::Para2Teach, app::Action::Teach},
+    Starts{Ctl::MainReset, app::Action::Reset},
+    Starts{Ctl::RecStart, app::Action::RecStart},
+    Starts{Ctl::CalibWrite, app::Action::XFlashWrite},
+    Starts{Ctl::CalibRead, app::Action::XFlashRead},
+    Starts{Ctl::CalibFileButton, app::Action::CalibFile},
+    Starts{Ctl::ConnectTryToConnect, app::Action::Connect},
+    Starts{Ctl::ConnectAccept, app::Action::Connect},
+    Starts{Ctl::ConnectDiscard, app::Action::Connect},
+    Starts{Ctl::ConnectChangeBaudRate, app::Action::ChangeBaud},
+};
+
+std::optional<app::Action> ActionOf(Ctl ctl) {
+  for (const Starts& s : kStarts) {
+    if (s.ctl == ctl) return s.action;
+  }
+  return std::nullopt;
+}
+
 // One slot per control, filled from the bindings once.
 constexpr std::array<Callback, gui::kControlCount> MakeTable() {
   std::array<Callback, gui::kControlCount> table{};
@@ -117,6 +149,14 @@ Callback CallbackOf(Ctl ctl) {
 
 void Dispatch(App& app, Ctl ctl, gui::Event event) {
   if (Callback callback = CallbackOf(ctl)) {
+    if (event == gui::Event::Commit) {
+      if (const auto action = ActionOf(ctl)) {
+        if (const auto running = app::Refusing(app, *action)) {
+          app::ShowOnStatusLine(app, app::RefusalText(*running));
+          return;
+        }
+      }
+    }
     const bool wasLost = com232::PortLost(app);
     callback(app, event);
     // A port that went away while the operation ran is what the operator has to act on, not the

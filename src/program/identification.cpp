@@ -85,7 +85,7 @@ int ReadFirmwareInfo(app::App& app) {
   app::SetStatusText(app, app.FirmwareText);
 
   InstallReceiveHandler(app, port);
-  app.ports.FlushIn(port);
+  com232::FlushInput(app, port);
   app.ports.FlushOut(port);
   app.ReplyCode = 0;
   return waiting;

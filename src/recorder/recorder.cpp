@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/activity.h"
 #include "app/clock_text.h"
 #include "app/wait.h"
 #include "calib/calib_panel.h"
@@ -67,9 +68,16 @@ int Samples(app::App& app) {
   return static_cast<std::uint16_t>(app.ui.GetInt(Ctl::RecSamples));
 }
 
+// The fields allow up to 31999 samples of 99999 s, some 37 000 days: more than 32-bit seconds
+// hold, so the count is 64-bit. A duration the days display cannot show is not shown at all,
+// rather than wrapped.
+constexpr double kLongestShownSeconds = 86400.0 * 1000000.0;
+
 void ShowPlannedDuration(app::App& app) {
   const double seconds = std::trunc(Samples(app) * Interval(app));
-  if (std::isfinite(seconds)) ShowDuration(app, static_cast<std::int32_t>(seconds));
+  if (std::isfinite(seconds) && seconds >= 0.0 && seconds < kLongestShownSeconds) {
+    ShowDuration(app, static_cast<std::int64_t>(seconds));
+  }
 }
 
 HeaderValues HeaderFor(app::App& app, int mode) {
@@ -163,18 +171,41 @@ bool RequestSample(app::App& app, int port) {
   return com232::WaitForOwnReply(app, wire::cmd::kRecorder, app::Awaited::Any());
 }
 
+// The recorder frame in FrameData: shown, and appended to the file as the next row.
+void WriteRow(app::App& app, int& counter, std::string& fileError) {
+  gui::Ui& ui = app.ui;
+  wire::DecodeRecorderReply(app.Measurement, app.FrameData);
+  if (app.Sensor.Type == wire::HardwareType::KxLine) {
+    live::ShowMeasurementC(app);
+  } else {
+    live::ShowMeasurementA(app);
+  }
+  SetState(app, "APPEND TO DATA-FILE...");
+  if (Append(app, RowText(app.Measurement), fileError)) {
+    ++counter;
+    ui.SetInt(Ctl::RecCounter, counter);
+    app::SetStatusText(app, "Data-Recorder active!   Sample: " + std::to_string(counter));
+    app::ShowStatus(app);
+  } else if (app.StopFlag == 0 || app.StopFlag == kStoppedByUser) {
+    app.StopFlag = kFileError;
+  }
+  app.ReplyCode = 0;
+  app.FrameReady = 0;
+  app.ports.FlushOut(app.Link.ComPort);
+}
+
 }  // namespace
 
-void ShowDuration(app::App& app, std::int32_t seconds) {
+void ShowDuration(app::App& app, std::int64_t seconds) {
   gui::Ui& ui = app.ui;
-  const std::int32_t days = seconds / 86400;
-  std::int32_t rest = seconds % 86400;
-  const std::int32_t hours = rest / 3600;
+  const std::int64_t days = seconds / 86400;
+  std::int64_t rest = seconds % 86400;
+  const std::int64_t hours = rest / 3600;
   rest %= 3600;
-  ui.SetInt(Ctl::RecDays, days);
-  ui.SetInt(Ctl::RecHours, hours);
-  ui.SetInt(Ctl::RecMinutes, rest / 60);
-  ui.SetInt(Ctl::RecSeconds, rest % 60);
+  ui.SetInt(Ctl::RecDays, static_cast<int>(days));
+  ui.SetInt(Ctl::RecHours, static_cast<int>(hours));
+  ui.SetInt(Ctl::RecMinutes, static_cast<int>(rest / 60));
+  ui.SetInt(Ctl::RecSeconds, static_cast<int>(rest % 60));
 }
 
 bool WriteRecorderHeader(app::App& app, int mode, std::string& reason) {
@@ -193,6 +224,7 @@ void RecordLoop(app::App& app) {
     if (!declined) ShowEnd(app, kFileError, fileError);
     return;
   }
+  const app::Running recording(app, app::Activity::Recording);
   app.Recording = true;
   app.RecordedBytes = 0;
 
@@ -211,22 +243,21 @@ void RecordLoop(app::App& app) {
   const int port = app.Link.ComPort;
   const int mode = ui.GetInt(Ctl::RecRs232Mode);
   const bool headerWritten = WriteRecorderHeader(app, mode, fileError);
+  // From here on a Stop click counts.
+  app.StopFlag = headerWritten ? 0 : kFileError;
   app.ports.FlushOut(port);
-  if (mode == kExternalTrigger) {
-    // The sensor may be sending a frame right now: its tail must not be taken for the start of
-    // the next one.
-    com232::FlushWhenQuiet(app, port);
-  } else {
-    app.ports.FlushIn(port);
-  }
+  com232::FlushInput(app, port);
+  app.FrameReady = 0;
+  app.ReplyCode = 0;
+  // In external-trigger mode the sensor sends its frames on its own, perhaps one half sent right
+  // now: the receive handler frames them on their sync word and keeps them queued until each is
+  // written.
+  if (mode == kExternalTrigger) app.StreamCode = wire::cmd::kRecorder;
 
   const double interval = mode == kPolled ? Interval(app) : kTriggerCheckInterval;
   const int samples = mode == kPolled ? Samples(app) : kMaxSamples;
   const double start = app.pump.Timer();
   double due = start + interval;  // the first request one interval after the start
-  app.StopFlag = headerWritten ? 0 : kFileError;
-  app.FrameReady = 0;
-  app.ReplyCode = 0;
   int counter = 0;
 
   while (app.StopFlag == 0) {
@@ -251,51 +282,41 @@ void RecordLoop(app::App& app) {
           break;
         case kExternalTrigger:
           SetState(app, "WAITING FOR EXT.-TRIGGER ...");
-          if (app.ReplyCode != 0 && app.ReplyCode != wire::reply::kRecorder) {
-            // Not a recorder frame: noise on the line, or a frame read from its middle. Wait for
-            // the line to fall quiet, so the next frame is read whole.
-            com232::FlushWhenQuiet(app, port);
-            app.ReplyCode = 0;
-            app.FrameReady = 0;
-          }
           break;
         default:
           SetState(app, "DATA-RECORDING NOT POSSIBLE!");
           break;
       }
-      if (app.ReplyCode == wire::reply::kRecorder &&
-          (mode == kPolled || mode == kExternalTrigger)) {
-        wire::DecodeRecorderReply(app.Measurement, app.FrameData);
-        if (app.Sensor.Type == wire::HardwareType::KxLine) {
-          live::ShowMeasurementC(app);
-        } else {
-          live::ShowMeasurementA(app);
+      // In external-trigger mode every frame that came since the last look is written.
+      if (mode == kExternalTrigger && app.FrameReady == 0) com232::TakeQueuedReply(app);
+      while (app.ReplyCode == wire::reply::kRecorder &&
+             (mode == kPolled || mode == kExternalTrigger)) {
+        WriteRow(app, counter, fileError);
+        if (mode != kExternalTrigger || app.StopFlag != 0 || counter >= samples ||
+            !com232::TakeQueuedReply(app)) {
+          break;
         }
-        SetState(app, "APPEND TO DATA-FILE...");
-        if (Append(app, RowText(app.Measurement), fileError)) {
-          ++counter;
-          ui.SetInt(Ctl::RecCounter, counter);
-          app::SetStatusText(app, "Data-Recorder active!   Sample: " + std::to_string(counter));
-          app::ShowStatus(app);
-        } else if (app.StopFlag == 0) {
-          app.StopFlag = kFileError;
-        }
-        app.ReplyCode = 0;
-        app.FrameReady = 0;
-        app.ports.FlushOut(port);
       }
     }
-    ShowDuration(app, static_cast<std::int32_t>(app.pump.Timer() - start));
+    ShowDuration(app, static_cast<std::int64_t>(app.pump.Timer() - start));
     if (app.StopFlag == 0 && (counter >= samples || counter >= kMaxSamples)) {
       app.StopFlag = kCompleted;
     }
     if (app.StopFlag == 0) app.pump.ProcessSystemEvents();
   }
 
+  // The frames the sensor sent before the Stop click are part of the series.
+  if (mode == kExternalTrigger && app.StopFlag == kStoppedByUser) {
+    while (app.StopFlag == kStoppedByUser && counter < samples &&
+           (app.ReplyCode == wire::reply::kRecorder || com232::TakeQueuedReply(app))) {
+      WriteRow(app, counter, fileError);
+    }
+  }
   const int endState = app.StopFlag;
+  app.StreamCode = 0;
   app.ReplyCode = 0;
   app.FrameReady = 0;
-  app.ports.FlushIn(port);
+  com232::FlushInput(app, port);
   app.ports.FlushOut(port);
   com232::InstallReceiveHandler(app, port);
   app.pump.ProcessSystemEvents();
@@ -325,8 +346,7 @@ void CC_PICBTNrecfile(app::App& app, gui::Event event) {
 }
 
 void CC_CBTNStartRecord(app::App& app, gui::Event event) {
-  // A second start while one recording runs would interleave two series on one line.
-  if (event != gui::Event::Commit || app.Recording) return;
+  if (event != gui::Event::Commit) return;
   RecordLoop(app);
 }
 

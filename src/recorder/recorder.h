@@ -32,7 +32,7 @@ void CC_DROPrs232mode(app::App& app, gui::Event event);     // RecRs232Mode
 void RecordLoop(app::App& app);
 
 // Days, hours, minutes and seconds of `seconds` in the four duration displays.
-void ShowDuration(app::App& app, std::int32_t seconds);
+void ShowDuration(app::App& app, std::int64_t seconds);
 
 // Writes the header (lines 1 to 7) for the RS-232 mode to the recorder file. False (with the
 // reason in `reason`) when the file could not be written.

@@ -144,8 +144,9 @@ TEST_F(RunModeTest, BadRepliesEndTheRunByTimeoutAndAreNeverShown) {
       {"late beyond the time-out", {3, sim::FaultKind::Delay, 1.6}, 2},
       {"late within the time-out", {3, sim::FaultKind::Delay, 1.3}, 0},
       // Bytes trailing a good reply come in after the queues were emptied for the next request
-      // and stand in front of its reply: that one no longer reads as a measurement.
-      {"extra bytes after it", {3, sim::FaultKind::Extend, 0, 7}, 3},
+      // and stand in front of its reply: the reply is found on its sync word behind them.
+      {"extra bytes after it", {3, sim::FaultKind::Extend, 0, 7}, 0},
+      {"stray bytes before it", {3, sim::FaultKind::Prefix, 0, 5}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,6 +166,16 @@ TEST_F(RunModeTest, BadRepliesEndTheRunByTimeoutAndAreNeverShown) {
     }
     ExpectIdle();
   }
+}
+
+TEST_F(RunModeTest, AByteTooManyAfterEveryReplyDoesNotStopTheRun) {
+  // A noisy line, an adapter's echo, or a sensor that ends every reply with a byte more.
+  for (int reply = 2; reply <= 31; ++reply) sensor.AddFault({reply, sim::FaultKind::Extend, 0, 1});
+  StopAfter(2.5);
+  Run();
+  EXPECT_FALSE(Shown("Timeout RS232-Line!"));
+  EXPECT_GE(Requests().size(), 50u);
+  ExpectIdle();
 }
 
 TEST_F(RunModeTest, APulledAdapterEndsTheRunAtOnceAndSaysSo) {

@@ -167,6 +167,21 @@ TEST_F(VideoModeTest, APulledAdapterEndsVideoModeAtOnce) {
   ExpectIdle();
 }
 
+TEST_F(VideoModeTest, ABlockOfOneHundredAndTwentyNineBytesArrivingByteByByteIsRefused) {
+  sensor.AddFault({2, sim::FaultKind::Extend, 0, 1});  // block 0, one byte too many
+  StopAfter(0.5);
+  Video();
+  EXPECT_TRUE(Shown("More than 64 data-words !"));
+  EXPECT_FALSE(Shown("Timeout-RS-232 while reading 64 data-words!"))
+      << "the byte too many does not shift the next block";
+  EXPECT_GT(VideoDraws(), 0) << "the next cycles start aligned and draw";
+  EXPECT_EQ(std::count(ui.StatusHistory().begin(), ui.StatusHistory().end(),
+                       std::string("More than 64 data-words !")),
+            1);
+  ExpectIdle();
+  ExpectReceiving();
+}
+
 // Without the line's timing a reply comes in all at once, as a USB adapter hands it over.
 class VideoModeAllAtOnce : public VideoModeTest {
  protected:

@@ -118,14 +118,13 @@ TEST_F(Transfer, ASpoiltPara0ReplyLeavesBothRecordsAndSaysSo) {
   EXPECT_EQ(ui.GetInt(Ctl::Para2TriggerThreshold), 5) << "a para0 get alone shows nothing";
 }
 
-// A para0 acknowledgement that does not come (late, garbled, or shifted by stray bytes so that
-// its sync word is not where a reply's is): para1 is not sent, and the send is not called
-// successful.
+// A para0 acknowledgement that does not come (late, or garbled so that no sync word is left):
+// para1 is not sent, and the send is not called successful. One behind stray bytes is found on
+// its sync word and counts.
 TEST_F(Transfer, ASendWhosePara0IsNotAcknowledgedStopsThereAndSaysSo) {
   const std::vector<std::pair<const char*, sim::Fault>> cases = {
       {"late", {.replyNumber = 1, .kind = sim::FaultKind::Delay, .seconds = 1.6}},
       {"garbled", {1, sim::FaultKind::Garble}},
-      {"after stray bytes", {.replyNumber = 1, .kind = sim::FaultKind::Prefix, .bytes = 3}},
   };
   for (const auto& [name, fault] : cases) {
     SCOPED_TRACE(name);
@@ -136,6 +135,11 @@ TEST_F(Transfer, ASendWhosePara0IsNotAcknowledgedStopsThereAndSaysSo) {
     EXPECT_EQ(ui.StatusLine(), "Timeout-RS-232...");
     pump.Delay(2.0);
   }
+  sensor.AddFault({.replyNumber = 1, .kind = sim::FaultKind::Prefix, .bytes = 3});
+  const std::size_t sent = sensor.FrameLog().size();
+  Press(Ctl::MainSend);
+  EXPECT_EQ(sensor.FrameLog().size(), sent + 2) << "stray bytes in front: para0 and para1";
+  EXPECT_EQ(ui.StatusLine(), "Transmission successful - Line Ok!");
 }
 
 TEST_F(Transfer, ASendDuringARunReArmsTheRunLoop) {

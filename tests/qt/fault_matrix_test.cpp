@@ -248,7 +248,7 @@ const Case kCases[] = {
     {"ReplyLateByOnePointSixSeconds", Op::Get, {"delay:1:1.6"}, kGetTimeout},
     {"ReplyTruncated", Op::Get, {"truncate:1:20"}, kGetTimeout},
     {"ReplyExtended", Op::Get, {"extend:1:10"}, kGotBoth},
-    {"ReplyAfterStrayBytes", Op::Get, {"prefix:1:3"}, kGetTimeout},
+    {"ReplyAfterStrayBytes", Op::Get, {"prefix:1:3"}, kGotBoth},
     {"ReplyGarbled", Op::Get, {"garble:1"}, kGetTimeout},
     {"ReplyOfAWrongCode",
      Op::Get,

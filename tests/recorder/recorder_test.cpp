@@ -323,6 +323,13 @@ TEST_F(Recorder, PlannedDurationFollowsTheFields) {
   ui.Enter(Ctl::RecInterval, 7200.0);  // an hour or more: no planned duration
   EXPECT_EQ(ui.GetInt(Ctl::RecMinutes), 4);
   EXPECT_EQ(ui.GetInt(Ctl::RecSeconds), 30);
+  // The longest plan the fields allow is more seconds than 32 bits hold.
+  ui.Enter(Ctl::RecInterval, 99999.0);
+  ui.Enter(Ctl::RecSamples, 31999);
+  EXPECT_EQ(ui.GetInt(Ctl::RecDays), 37035);
+  EXPECT_EQ(ui.GetInt(Ctl::RecHours), 12);
+  EXPECT_EQ(ui.GetInt(Ctl::RecMinutes), 13);
+  EXPECT_EQ(ui.GetInt(Ctl::RecSeconds), 21);
   ShowDuration(app, 2 * 86400 + 3 * 3600 + 4 * 60 + 5);
   EXPECT_EQ(ui.GetInt(Ctl::RecDays), 2);
   EXPECT_EQ(ui.GetInt(Ctl::RecHours), 3);

@@ -20,7 +20,10 @@ void VirtualPump::ProcessSystemEvents() {
     if (s.time > now_) next = std::min(next, s.time);
   }
   now_ = next;
+  ProcessPendingEvents();
+}
 
+void VirtualPump::ProcessPendingEvents() {
   // Actions may schedule more actions; run what is due by now, in time order.
   for (;;) {
     auto due = std::min_element(scheduled_.begin(), scheduled_.end(),

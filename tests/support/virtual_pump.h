@@ -25,6 +25,8 @@ class VirtualPump : public app::EventPump {
   explicit VirtualPump(double step = 0.001) : step_(step) {}
 
   void ProcessSystemEvents() override;
+  // What is due by the present time happens; the clock stays where it is.
+  void ProcessPendingEvents() override;
   double Timer() override { return now_; }
   void Delay(double seconds) override { now_ += seconds; }
 

@@ -20,6 +20,10 @@ void QtEventPump::ProcessSystemEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
+void QtEventPump::ProcessPendingEvents() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 double QtEventPump::Timer() {
   return static_cast<double>(clock_.nsecsElapsed()) / 1e9;
 }

@@ -15,6 +15,7 @@ class QtEventPump : public EventPump {
 
   QtEventPump();
   void ProcessSystemEvents() override;
+  void ProcessPendingEvents() override;
   double Timer() override;
   void Delay(double seconds) override;
 
