@@ -14,7 +14,9 @@ constexpr std::uint16_t kDefaultPolarity = 1;
 constexpr std::uint16_t kDefaultEvalMode = 1;
 constexpr std::uint16_t kDefaultAverage = 2;
 constexpr std::uint16_t kDefaultTolerancePixels = 100;
-constexpr std::int32_t kDefaultToleranceUm = 1000;
+// Layout B's tolerances are a thirty-second of the measuring range (937 um of 30 mm): a share
+// the housing potentiometer, which reads the range in 2048 steps, can be set to exactly.
+constexpr std::int32_t kToleranceShareOfRange = 32;
 constexpr std::uint16_t kDefaultVideoThreshold = 25;
 constexpr std::uint16_t kDefaultIntegrationTime = 1000;
 constexpr std::uint16_t kDefaultTriggerThreshold = 256;
@@ -48,6 +50,7 @@ Records DefaultRecords(Layout layout, std::uint16_t pixelCount, int baudIndex,
   p0[w.videoThreshold] = kDefaultVideoThreshold;
   p1[0] = kDefaultTriggerThreshold;
   p1[kBaudWord] = static_cast<std::uint16_t>(baudIndex);
+  if (w.hardwareMode != kNone) records[w.hardwareModeRecord][w.hardwareMode] = kDefaultHardwareMode;
 
   switch (layout) {
     case Layout::A:
@@ -58,18 +61,13 @@ Records DefaultRecords(Layout layout, std::uint16_t pixelCount, int baudIndex,
       p0[9] = kDefaultAverage;
       PutPair(p1, w.umSlope, kDefaultUmSlope);
       PutPair(p1, w.umOffset, kDefaultUmOffset);
-      if (layout == Layout::A) {
-        p0[13] = kDefaultHardwareMode;
-      } else {
-        p0[w.integrationTime] = kDefaultIntegrationTime;
-      }
+      if (layout == Layout::C) p0[w.integrationTime] = kDefaultIntegrationTime;
       break;
     case Layout::B:
       p0[6] = kDefaultAverage;
       PutPair(p0, w.teach, range.start + range.span / 2);
-      PutPair(p0, w.upperTolerance, kDefaultToleranceUm);
-      PutPair(p0, w.lowerTolerance, kDefaultToleranceUm);
-      p1[6] = kDefaultHardwareMode;
+      PutPair(p0, w.upperTolerance, range.span / kToleranceShareOfRange);
+      PutPair(p0, w.lowerTolerance, range.span / kToleranceShareOfRange);
       break;
   }
   return records;

@@ -27,20 +27,22 @@ inline constexpr int kNone = -1;
 
 // Where each layout keeps the fields the sensor acts on.
 struct LayoutWords {
-  bool micrometres;     // teach and tolerances are 32-bit micrometre pairs (else 16-bit pixels)
-  int teach;            // para0
-  int upperTolerance;   // para0
-  int lowerTolerance;   // para0
-  int videoThreshold;   // para0
-  int integrationTime;  // para0
-  int umSlope;          // para1 pair: micrometres per pixel x 1024
-  int umOffset;         // para1 pair: micrometres
+  bool micrometres;        // teach and tolerances are 32-bit micrometre pairs (else 16-bit pixels)
+  int teach;               // para0
+  int upperTolerance;      // para0
+  int lowerTolerance;      // para0
+  int videoThreshold;      // para0
+  int integrationTime;     // para0
+  int umSlope;             // para1 pair: micrometres per pixel x 1024
+  int umOffset;            // para1 pair: micrometres
+  int hardwareModeRecord;  // 0 or 1: which record holds the hardware mode
+  int hardwareMode;        // which housing components the sensor uses, 0..3
 };
 
 inline constexpr std::array<LayoutWords, 3> kLayoutWords = {{
-    {false, 6, 7, 8, 14, kNone, 11, 13},         // A
-    {true, 8, 10, 12, 14, kNone, kNone, kNone},  // B
-    {false, 6, 7, 8, 13, 14, 11, 13},            // C
+    {false, 6, 7, 8, 14, kNone, 11, 13, 0, 13},        // A
+    {true, 8, 10, 12, 14, kNone, kNone, kNone, 1, 6},  // B
+    {false, 6, 7, 8, 13, 14, 11, 13, 0, kNone},        // C: no hardware mode
 }};
 
 inline const LayoutWords& WordsOf(Layout layout) {

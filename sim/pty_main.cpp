@@ -40,7 +40,7 @@ void Usage() {
       "                   [--firmware TEXT] [--info-kind K] [--model CODE]\n"
       "                   [--sub-version V] [--pixels N] [--video-res R]\n"
       "                   [--calib-size N] [--baud-index I] [--answer-time SECONDS]\n"
-      "                   [--no-line-time] [--still]\n"
+      "                   [--no-line-time] [--still] [--poti STEPS]\n"
       "                   [--trigger-period SECONDS] [--silent]\n"
       "                   [--para0 W0,...,W14] [--para1 W0,...,W14]\n"
       "                   [--fault drop|delay|truncate|extend|prefix|garble|wrongcode:N[:VALUE]]\n"
@@ -49,7 +49,10 @@ void Usage() {
       "Creates DIR/ports/COMn (default: . and COM1) linked to the pseudo-terminal.\n"
       "--para0/--para1 give the sensor's parameter records (RAM and EEPROM) as 15 words.\n"
       "--no-line-time: replies leave at once instead of taking their time at the baud rate.\n"
-      "--still: the measured object stands still (no motion, no noise).\n");
+      "--still: the measured object stands still (no motion, no noise).\n"
+      "--poti: the housing potentiometer, 0..2048 steps of the line (of the measuring range\n"
+      "        from sub-version 318); in hardware modes 1 and 3 it sets a symmetric tolerance.\n"
+      "        From the factory it stands at the factory tolerance.\n");
 }
 
 int BaudOfSpeed(speed_t speed) {
@@ -141,6 +144,7 @@ int main(int argc, char** argv) {
   bool silent = false;
   bool still = false;
   double triggerPeriod = -1.0;
+  std::optional<int> potentiometer;
   kvor::sim::Identity id;
   std::vector<kvor::sim::Fault> faults;
   std::array<std::optional<std::array<std::uint16_t, 15>>, 2> records;
@@ -193,7 +197,16 @@ int main(int argc, char** argv) {
       id.lineTime = false;
     else if (arg == "--still")
       still = true;
-    else if (arg == "--trigger-period")
+    else if (arg == "--poti") {
+      char* end = nullptr;
+      const char* text = next();
+      const long steps = std::strtol(text, &end, 10);
+      if (end == text || *end != '\0' || steps < 0 || steps > kvor::sim::kPotentiometerSteps) {
+        Usage();
+        return 2;
+      }
+      potentiometer = static_cast<int>(steps);
+    } else if (arg == "--trigger-period")
       triggerPeriod = std::atof(next());
     else if (arg == "--fault") {
       kvor::sim::Fault f;
@@ -257,6 +270,7 @@ int main(int argc, char** argv) {
     sensor.SetEdgeMotion(motion);
   }
   if (triggerPeriod > 0) sensor.SetTriggerPeriod(triggerPeriod);
+  if (potentiometer) sensor.SetPotentiometer(*potentiometer);
   for (std::size_t which = 0; which < records.size(); ++which) {
     if (!records[which]) continue;
     sensor.Ram()[which] = *records[which];

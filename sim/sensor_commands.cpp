@@ -24,8 +24,6 @@ constexpr std::uint16_t kLastTablePage = 9;
 constexpr std::size_t kOldBlockWords = 8;
 constexpr std::size_t kMaxBlockWords = 14;  // data words 1..14 after the count
 constexpr int kLastBaudIndex = 4;
-// The housing potentiometer's symmetric tolerance, as a share of the line.
-constexpr int kHardwareToleranceShare = 20;
 
 std::array<std::uint16_t, 15> DataWords(const LoggedFrame& frame) {
   std::array<std::uint16_t, 15> words{};
@@ -249,7 +247,7 @@ void SensorModel::RunWords(const Reading& reading, std::array<std::uint16_t, 16>
   words[2] = reading.value;
   SplitPair(scale.ValueOf(reading, reading.value), words[3], words[4]);
   words[5] = w.micrometres ? ClampToWord(scale.Pixels(PairAt(p0, w.teach))) : p0[w.teach];
-  words[6] = static_cast<std::uint16_t>(setup_.pixelCount / kHardwareToleranceShare);
+  words[6] = PotentiometerWord(setup_, potentiometer_);
   words[7] = reading.edgeCount;
   words[8] = reading.sideLeft;
   words[9] = reading.sideRight;
@@ -263,30 +261,21 @@ void SensorModel::RunWords(const Reading& reading, std::array<std::uint16_t, 16>
 
 void SensorModel::ExtendedWords(const Reading& reading,
                                 std::array<std::uint16_t, 16>& words) const {
-  const LayoutWords& w = WordsOf(layout_);
   const MicronScale scale(setup_, ram_, flash_);
-  const Record& p0 = ram_[0];
-  std::int32_t teach = 0;
-  std::int32_t upper = 0;
-  std::int32_t lower = 0;
-  if (w.micrometres) {
-    teach = PairAt(p0, w.teach);
-    upper = ClampToInt32(std::int64_t{teach} + PairAt(p0, w.upperTolerance));
-    lower = ClampToInt32(std::int64_t{teach} - PairAt(p0, w.lowerTolerance));
-  } else {
-    const int teachPixels = p0[w.teach];
-    teach = scale.ValueOf(reading, teachPixels);
-    upper = scale.ValueOf(reading, teachPixels + p0[w.upperTolerance]);
-    lower = scale.ValueOf(reading, teachPixels - p0[w.lowerTolerance]);
-  }
+  // The band in micrometres; a pixel band goes through the scale like the measured value.
+  const ToleranceBand band = Band();
+  const auto inMicrometres = [&](std::int64_t value) {
+    return WordsOf(layout_).micrometres ? ClampToInt32(value)
+                                        : scale.ValueOf(reading, static_cast<double>(value));
+  };
   words.fill(0);
   words[0] = reading.leftEdge;
   words[1] = reading.rightEdge;
   words[2] = reading.value;
   SplitPair(scale.ValueOf(reading, reading.value), words[3], words[4]);
-  SplitPair(teach, words[5], words[6]);
-  SplitPair(upper, words[7], words[8]);
-  SplitPair(lower, words[9], words[10]);
+  SplitPair(inMicrometres(band.teach), words[5], words[6]);
+  SplitPair(inMicrometres(band.upper), words[7], words[8]);
+  SplitPair(inMicrometres(band.lower), words[9], words[10]);
   SplitPair(scale.ValueOf(reading, maximum_), words[11], words[12]);
 }
 
@@ -302,27 +291,16 @@ void SensorModel::RecorderWords(const Reading& reading,
   words[6] = reading.integrationTime;
 }
 
+ToleranceBand SensorModel::Band() const {
+  return BandOf(setup_, ram_, RangeOf(flash_), potentiometer_);
+}
+
 std::uint16_t SensorModel::OutputState(const Reading& reading) const {
-  // OUT0 reports a value above the band, OUT1 one below it; polarity 0 inverts both outputs.
-  const LayoutWords& w = WordsOf(layout_);
-  const Record& p0 = ram_[0];
-  std::int64_t value = reading.value;
-  std::int64_t upper = 0;
-  std::int64_t lower = 0;
-  if (w.micrometres) {
-    value = MicronScale(setup_, ram_, flash_).ValueOf(reading, reading.value);
-    const std::int64_t teach = PairAt(p0, w.teach);
-    upper = teach + PairAt(p0, w.upperTolerance);
-    lower = teach - PairAt(p0, w.lowerTolerance);
-  } else {
-    upper = std::int64_t{p0[w.teach]} + p0[w.upperTolerance];
-    lower = std::int64_t{p0[w.teach]} - p0[w.lowerTolerance];
-  }
-  std::uint16_t state = 0;
-  if (value > upper) state |= 0x1;
-  if (value < lower) state |= 0x2;
-  if (p0[kPolarityWord] == 0) state ^= 0x3;
-  return state;
+  // Layout B compares in micrometres, the others in pixels.
+  const std::int64_t value = WordsOf(layout_).micrometres
+                                 ? MicronScale(setup_, ram_, flash_).ValueOf(reading, reading.value)
+                                 : reading.value;
+  return OutputBits(Band(), value, ram_[0][kPolarityWord]);
 }
 
 }  // namespace kvor::sim

@@ -96,6 +96,12 @@ SensorModel::SensorModel(Identity identity) : identity_(std::move(identity)) {
     tolerance = scale.Pixels(teachUm + toleranceUm) - teach;
   }
   motion_ = {teach, kSwingOverTolerance * tolerance, kMotionPeriod, kMotionNoise};
+  // Set at the factory to the stored tolerance, so switching the potentiometer on changes nothing
+  // until someone turns it.
+  const std::int64_t stored = w.micrometres
+                                  ? JoinPair(p0[w.upperTolerance], p0[w.upperTolerance + 1])
+                                  : p0[w.upperTolerance];
+  potentiometer_ = PotentiometerStepFor(setup_, RangeOf(flash_), stored);
 }
 
 void SensorModel::Receive(const std::uint8_t* data, std::size_t count, double now, int baud) {
@@ -200,6 +206,10 @@ void SensorModel::SetEdgeMotion(const EdgeMotion& motion) {
 
 const EdgeMotion& SensorModel::GetEdgeMotion() const {
   return motion_;
+}
+
+void SensorModel::SetPotentiometer(int steps) {
+  potentiometer_ = std::clamp(steps, 0, kPotentiometerSteps);
 }
 
 double SensorModel::LineByteTime(int baud) const {

@@ -17,6 +17,7 @@
 #include "sim/parameter_layout.h"
 #include "sim/reply_frames.h"
 #include "sim/reply_line.h"
+#include "sim/tolerance_band.h"
 #include "sim/xflash.h"
 
 namespace kvor::sim {
@@ -131,6 +132,9 @@ class SensorModel {
   // How the measured object moves (pixels, seconds); an amplitude of 0 holds it still.
   void SetEdgeMotion(const EdgeMotion& motion);
   const EdgeMotion& GetEdgeMotion() const;
+  // The housing potentiometer, 0..2048 steps of its travel (see tolerance_band.h); it sets the
+  // tolerance in hardware modes 1 and 3. From the factory it stands at the stored tolerance.
+  void SetPotentiometer(int steps);
 
  private:
   // Private state is the implementation's own; the public members above are the contract that
@@ -165,12 +169,14 @@ class SensorModel {
   void RunWords(const Reading& reading, std::array<std::uint16_t, 16>& words) const;
   void ExtendedWords(const Reading& reading, std::array<std::uint16_t, 16>& words) const;
   void RecorderWords(const Reading& reading, std::array<std::uint16_t, 16>& words) const;
+  ToleranceBand Band() const;
   std::uint16_t OutputState(const Reading& reading) const;
 
   Identity identity_;
   Layout layout_ = Layout::A;
   SceneSetup setup_;
   EdgeMotion motion_;
+  int potentiometer_ = 0;
   Records ram_{};
   Records eeprom_{};
   FlashPages flash_{};

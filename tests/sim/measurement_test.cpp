@@ -54,6 +54,7 @@ TEST_F(StillObject, EdgeSideValuesShowWhichSideIsInShadow) {
 
 TEST_F(StillObject, OutputBitsReportValuesAboveAndBelowTheToleranceBand) {
   // Teach 512, tolerances 100: the band is 412..612.
+  sensor.Ram()[0][13] = 0;  // hardware mode 0: the stored tolerances apply
   struct Case {
     double pixel;
     std::uint16_t polarity;
@@ -136,6 +137,7 @@ TEST(SensorMeasurement, ExtendedReplyOfLayoutBCarriesMicrometrePairs) {
   p0[11] = 0;
   p0[12] = 0x0BB8;  // -3000
   p0[13] = 0;
+  sensor.Ram()[1][6] = 0;  // hardware mode 0: the stored tolerances apply
   Link link(sensor);
   link.Ask(Request(8));
   sensor.SetEdgeMotion({256.0, 0.0, 8.0});
