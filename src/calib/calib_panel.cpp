@@ -9,6 +9,7 @@
 #include "calib/calib_file.h"
 #include "calib/calib_info.h"
 #include "calib/xflash.h"
+#include "com232/exchange.h"
 #include "wire/frame.h"
 
 namespace kvor::calib {
@@ -64,11 +65,6 @@ class TransferGuard {
   app::Running running_;
   std::array<bool, kCompetingButtons.size()> wasDimmed_{};
 };
-
-// A running measurement loop lost its outstanding reply to the transfer: let it ask again.
-void HandBackToRunMode(app::App& app) {
-  if (app.StopFlag == 0) app.ReplyCode = wire::reply::kMeasure;
-}
 
 }  // namespace
 
@@ -173,14 +169,14 @@ void CC_BTNWriteCalibXF(app::App& app, gui::Event event) {
   if (event != gui::Event::Commit) return;
   const TransferGuard guard(app);
   WriteXFlash(app);
-  HandBackToRunMode(app);
+  com232::ResumeLiveMode(app);
 }
 
 void CC_BTNReadCalibXF(app::App& app, gui::Event event) {
   if (event != gui::Event::Commit) return;
   const TransferGuard guard(app);
   ReadXFlash(app);
-  HandBackToRunMode(app);
+  com232::ResumeLiveMode(app);
 }
 
 }  // namespace kvor::calib

@@ -10,8 +10,8 @@
 #include "calib/calib_file.h"
 #include "calib/calib_info.h"
 #include "calib/calib_panel.h"
+#include "com232/exchange.h"
 #include "com232/port_setup.h"
-#include "com232/request.h"
 #include "wire/frame.h"
 
 namespace kvor::calib {
@@ -31,7 +31,7 @@ constexpr int kReplyOffsetWord = 0;
 constexpr int kReplyPageWord = 1;
 constexpr int kLastOffset = kPageWords - kBlockWords;
 
-constexpr std::string_view kTimeout = "Timeout-RS-232...";
+constexpr std::string_view kTimeout = com232::kTimeoutText;
 constexpr std::string_view kNoFile = "No valid calib.-file selected!";
 constexpr std::string_view kIncomplete = "X-FLASH write incomplete - please write again!";
 
@@ -57,16 +57,17 @@ int ReportLineGone(app::App& app) {
 }
 
 // One request and its reply: 1 when a generic reply came, 0 on a time-out, a negative port code
-// (reported) when the line is gone. Writing to a port that is gone would only add a time-out per
-// step, so that is not waited for.
-int Exchange(app::App& app, const com232::Request& request) {
-  const int port = app.Link.ComPort;
-  if (!com232::SendRequest(app, port, request) && !app.ports.IsOpen(port)) {
-    return ReportLineGone(app);
+// (reported) when the line is gone.
+int Step(app::App& app, const com232::Request& request) {
+  switch (com232::Exchange(app, request, app::Awaited::GenericReply())) {
+    case com232::Outcome::Answered:
+      return 1;
+    case com232::Outcome::TimedOut:
+      return 0;
+    case com232::Outcome::LineGone:
+      break;
   }
-  if (app::WaitForReply(app, app::Awaited::GenericReply())) return 1;
-  if (!app.ports.IsOpen(port)) return ReportLineGone(app);
-  return 0;
+  return ReportLineGone(app);
 }
 
 // The 15 data words of a table block: `lead` (the count or the page), then 8 table words.
@@ -178,11 +179,11 @@ int WriteCalibInfo(app::App& app) {
   app::ShowOnStatusLine(app, "XF-write PAGE1 ...");
   wire::FrameWords words{};
   std::copy(app.CalibInfo.begin(), app.CalibInfo.end(), words.begin());
-  const int result = Exchange(app, {.code = wire::cmd::kWriteCalibInfo,
-                                    .argument = kInfoBlockAddress,
-                                    .payload = com232::Payload::Words,
-                                    .flush = com232::Flush::None,
-                                    .words = &words});
+  const int result = Step(app, {.code = wire::cmd::kWriteCalibInfo,
+                                .argument = kInfoBlockAddress,
+                                .payload = com232::Payload::Words,
+                                .flush = com232::Flush::None,
+                                .words = &words});
   if (result == 1) app::ShowOnStatusLine(app, "XF-write PAGE1 ... OK!");
   if (result == 0) app::ShowOnStatusLine(app, kTimeout);
   return result;
@@ -190,8 +191,7 @@ int WriteCalibInfo(app::App& app) {
 
 int ReadCalibInfo(app::App& app) {
   app::ShowOnStatusLine(app, "XF-read PAGE1 ...");
-  const int result =
-      Exchange(app, {.code = wire::cmd::kReadCalibInfo, .argument = kInfoBlockAddress});
+  const int result = Step(app, {.code = wire::cmd::kReadCalibInfo, .argument = kInfoBlockAddress});
   if (result == 0) app::ShowOnStatusLine(app, kTimeout);
   if (result != 1) return result;
   app::ShowOnStatusLine(app, "XF-read PAGE1 ... OK!");
@@ -204,7 +204,7 @@ int ReadCalibInfo(app::App& app) {
 }
 
 int EraseXFlashPage(app::App& app, std::uint16_t pageAddress) {
-  const int result = Exchange(
+  const int result = Step(
       app,
       {.code = wire::cmd::kErasePage, .argument = pageAddress, .payload = com232::Payload::Zero});
   if (result == 1) app::ShowOnStatusLine(app, EraseOkText(pageAddress));
@@ -214,10 +214,10 @@ int EraseXFlashPage(app::App& app, std::uint16_t pageAddress) {
 
 int WriteCalibBlock(app::App& app, std::uint16_t address) {
   const wire::FrameWords words = BlockWords(app, kBlockWords, address - kTableAddress);
-  const int result = Exchange(app, {.code = wire::cmd::kWriteCalibBlock,
-                                    .argument = address,
-                                    .payload = com232::Payload::Words,
-                                    .words = &words});
+  const int result = Step(app, {.code = wire::cmd::kWriteCalibBlock,
+                                .argument = address,
+                                .payload = com232::Payload::Words,
+                                .words = &words});
   if (result == 0) app::ShowOnStatusLine(app, kTimeout);
   if (result != 1) return result;
   app::ShowOnStatusLine(app, BlockOkText(address));
@@ -234,10 +234,10 @@ int WriteCalibBlockByPage(app::App& app, int page, int offset) {
   const int index = (page - kFirstTablePage) * kPageWords + offset;
   const wire::FrameWords words =
       BlockWords(app, static_cast<std::uint16_t>(page), static_cast<std::size_t>(index));
-  const int result = Exchange(app, {.code = wire::cmd::kWriteCalibOld,
-                                    .argument = static_cast<std::uint16_t>(offset),
-                                    .payload = com232::Payload::Words,
-                                    .words = &words});
+  const int result = Step(app, {.code = wire::cmd::kWriteCalibOld,
+                                .argument = static_cast<std::uint16_t>(offset),
+                                .payload = com232::Payload::Words,
+                                .words = &words});
   if (result == 0) {
     app::SetStatusText(app, kTimeout);
     app::ShowStatus(app);

@@ -2,6 +2,7 @@
 
 #include "app/activity.h"
 #include "app/wait.h"
+#include "com232/exchange.h"
 #include "com232/link_check.h"
 #include "com232/port_setup.h"
 #include "com232/receive.h"
@@ -44,15 +45,15 @@ void CC_CBTNChangeBaudRate(app::App& app, gui::Event event) {
   app.Link.ComPort = app.ui.GetInt(Ctl::ConnectComPort);
   const int port = app.Link.ComPort;
 
-  SendRequest(app, port,
-              {.code = wire::cmd::kChangeBaud,
-               .argument = static_cast<std::uint16_t>(app.Link.BaudIndex),
-               .payload = Payload::Zero});
-  app::ShowOnStatusLine(app, "Try to change baudrate...");
   app.ui.SetText(Ctl::ConnectStatus, "Try to change baudrate...");
-
-  const bool acknowledged = app::WaitForReply(app, app::Awaited::GenericReply()) ||
-                            AnswersAtTheNewRate(app, port, oldComPort, oldBaudIndex);
+  const Outcome outcome = ExchangeOn(app, port,
+                                     {.code = wire::cmd::kChangeBaud,
+                                      .argument = static_cast<std::uint16_t>(app.Link.BaudIndex),
+                                      .payload = Payload::Zero},
+                                     app::Awaited::GenericReply(), "Try to change baudrate...");
+  const bool acknowledged =
+      outcome == Outcome::Answered ||
+      (outcome == Outcome::TimedOut && AnswersAtTheNewRate(app, port, oldComPort, oldBaudIndex));
   if (!acknowledged) {
     app::SetStatusText(app, "Timeout: changing RS-232-baudrate...");
     // The open port stays as it was, so the program must keep naming it.

@@ -1,7 +1,7 @@
 #include "com232/link_check.h"
 
 #include "app/wait.h"
-#include "com232/request.h"
+#include "com232/exchange.h"
 
 namespace kvor::com232 {
 
@@ -15,10 +15,10 @@ int SendDummyFrame(app::App& app, int port) {
 }
 
 int EchoCheck(app::App& app, int port) {
-  SendRequest(app, port, {.code = wire::cmd::kEcho, .payload = Payload::Para0});
   int result = 0;
-  if (!app::WaitForReply(app, app::Awaited::Any())) {
-    app::SetStatusText(app, "Timeout-RS-232...");
+  if (ExchangeOn(app, port, {.code = wire::cmd::kEcho, .payload = Payload::Para0},
+                 app::Awaited::Any()) != Outcome::Answered) {
+    app::SetStatusText(app, kTimeoutText);
     result = -1;
   } else if (app.ReplyCode == wire::reply::kGeneric) {
     app.FrameData[0] = wire::WordAt(&app.RxBuffer[0]);
@@ -37,14 +37,12 @@ int EchoCheck(app::App& app, int port) {
 
 int CheckLine(app::App& app) {
   app.FrameReady = 0;
-  if (SendRequest(app, app.Link.ComPort, {.code = wire::cmd::kMeasure})) {
-    app::ShowOnStatusLine(app, "Line Ok!");
-  }
   // Run and video mode call this with other callbacks free to run inside the wait.
-  if (WaitForOwnReply(app, wire::cmd::kMeasure, app::Awaited::Code(wire::reply::kMeasure))) {
+  if (Exchange(app, {.code = wire::cmd::kMeasure}, app::Awaited::Code(wire::reply::kMeasure),
+               "Line Ok!") == Outcome::Answered) {
     return wire::reply::kMeasure;
   }
-  app::ShowOnStatusLine(app, "Timeout RS232-Line!");
+  app::ShowOnStatusLine(app, kLineTimeoutText);
   app.StopFlag = 1;
   return 0;
 }

@@ -51,16 +51,6 @@ void SettlePendingRequest(app::App& app, int port) {
   app.Pending = {};
 }
 
-bool WaitForOwnReply(app::App& app, std::uint16_t code, app::Awaited awaited) {
-  const app::PendingRequest pending{
-      .code = code, .since = app.pump.Timer(), .replies = app.RepliesReceived};
-  app.Pending = pending;
-  const bool answered = app::WaitForReply(app, awaited);
-  // A callback inside the wait may have settled it already, and sent a request of its own.
-  if (app.Pending.code == pending.code && app.Pending.since == pending.since) app.Pending = {};
-  return answered;
-}
-
 bool SendRequest(app::App& app, int port, const Request& request) {
   SettlePendingRequest(app, port);
   app.Params.CommandWord = request.code;

@@ -1,6 +1,6 @@
 // The one way a request goes out: record its code and argument in ParameterState, fill the data
 // words, build the 36-byte frame in TxBuffer, empty the port's queues as the operation asks, clear
-// ReplyCode and write the frame. Waiting for the reply is the caller's (app/wait.h).
+// ReplyCode and write the frame. Sending and waiting together is com232/exchange.h.
 #pragma once
 
 #include <cstdint>
@@ -41,10 +41,6 @@ bool SendRequest(app::App& app, int port, const Request& request);
 // the line's baud rate), and a raw block's receive handler is installed again. The owner of a
 // raw block sees Pending.takenOver and gives the block up.
 void SettlePendingRequest(app::App& app, int port);
-
-// Waits for the reply to the request with `code` just sent, leaving it pending meanwhile, so that a
-// callback that runs inside the wait and sends a request of its own lets this reply in first.
-bool WaitForOwnReply(app::App& app, std::uint16_t code, app::Awaited awaited);
 
 // Writes the frame already built in TxBuffer. True when all 36 bytes were written.
 bool WriteFrame(app::App& app, int port);

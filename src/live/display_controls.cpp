@@ -1,7 +1,7 @@
 #include "live/display_controls.h"
 
 #include "app/wait.h"
-#include "com232/request.h"
+#include "com232/exchange.h"
 #include "gui/context_help.h"
 #include "wire/frame.h"
 
@@ -26,14 +26,12 @@ void CC_ButtonReset(app::App& app, gui::Event event) {
     return;
   }
   if (event != gui::Event::Commit) return;
-  com232::SendRequest(app, app.Link.ComPort, {.code = wire::cmd::kResetMaxMin});
-  app.pump.ProcessSystemEvents();
-  app::ShowOnStatusLine(app, "Reset Max/Min values...");
-  const bool ok = app::WaitForReply(app, app::Awaited::GenericReply());
-  app::SetStatusText(app, ok ? "Reset of analog-output Max/Min OK!" : "Timeout-RS-232...");
+  const bool ok =
+      com232::Exchange(app, {.code = wire::cmd::kResetMaxMin}, app::Awaited::GenericReply(),
+                       "Reset Max/Min values...") == com232::Outcome::Answered;
+  app::SetStatusText(app, ok ? "Reset of analog-output Max/Min OK!" : com232::kTimeoutText);
   app::ShowStatus(app);
-  // A running measurement loop lost its outstanding reply to the flush: let it ask again.
-  if (app.StopFlag == 0) app.ReplyCode = wire::reply::kMeasure;
+  com232::ResumeLiveMode(app);
 }
 
 void CC_TOGGButtonZoom(app::App& app, gui::Event event) {

@@ -1,6 +1,7 @@
 #include "live/run_mode.h"
 
 #include "app/activity.h"
+#include "com232/exchange.h"
 #include "com232/link_check.h"
 #include "com232/port_setup.h"
 #include "com232/receive.h"
@@ -98,7 +99,7 @@ void RunMeasurementLoop(app::App& app) {
           app, port,
           {.code = next, .payload = com232::Payload::Para0, .flush = com232::Flush::Both});
       requestTime = app.pump.Timer();
-      app.Pending = {.code = next, .since = requestTime, .replies = app.RepliesReceived};
+      com232::MarkPending(app, next);
       if (!written && com232::PortLost(app)) {
         portLost = true;
         break;
@@ -107,7 +108,7 @@ void RunMeasurementLoop(app::App& app) {
     // The screen is brought up to date while the request is on its way.
     if (show) ShowRunFrame(app);
     if (app.pump.Timer() - requestTime > app::kReplyTimeout) {
-      app::ShowOnStatusLine(app, "Timeout RS232-Line!");
+      app::ShowOnStatusLine(app, com232::kLineTimeoutText);
       app.StopFlag = 1;
       app.Pending = {};
       break;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/activity.h"
+#include "com232/exchange.h"
 #include "com232/link_check.h"
 #include "com232/port_setup.h"
 #include "com232/receive.h"
@@ -113,12 +114,8 @@ int ReadVideoBlock(app::App& app, std::uint16_t start, std::uint16_t second) {
                        .words = &words});
   app::ShowOnStatusLine(app, WaitingText(start));
 
-  const double since = app.pump.Timer();
-  app.Pending = {.code = wire::cmd::kVideoBlock,
-                 .since = since,
-                 .replies = app.RepliesReceived,
-                 .rawBytes = kBlockBytes};
-  com232::PollInputQueue(app, port, kBlockBytes, since);
+  com232::MarkPending(app, wire::cmd::kVideoBlock, kBlockBytes);
+  com232::PollInputQueue(app, port, kBlockBytes, app.Pending.since);
   const bool takenOver = app.Pending.takenOver;
   app.Pending = {};
   // Another operation's exchange took the line and the block with it; its outcome stays shown.

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/wait.h"
-#include "com232/request.h"
+#include "com232/exchange.h"
 #include "gui/context_help.h"
 #include "params/panel_binding.h"
 #include "params/transfer.h"
@@ -105,21 +105,18 @@ void CC_ButtonTeach(app::App& app, Event event) {
   // The set the request frames are made of (model codes above 20000: C; else from sub-version
   // 318 on: B; else A).
   ReadParameterPanelsOf(app, wire::ConversionLayout(app.Sensor));
-  com232::SendRequest(app, app.Link.ComPort,
-                      {.code = wire::cmd::kTeach, .payload = com232::Payload::Para0});
-  app.pump.ProcessSystemEvents();
-  app::ShowOnStatusLine(app, "New setpoint value teached!");
-  if (app::WaitForReply(app, app::Awaited::GenericReply())) {
+  if (com232::Exchange(app, {.code = wire::cmd::kTeach, .payload = com232::Payload::Para0},
+                       app::Awaited::GenericReply(),
+                       "New setpoint value teached!") == com232::Outcome::Answered) {
     // The sensor chose the new teach value: fetch both records, which shows them.
     GetBothRecords(app, app::TransferTarget::Ram, kRecordPause);
   } else {
-    app::ShowOnStatusLine(app, "Timeout RS232-Line!");
+    app::ShowOnStatusLine(app, com232::kLineTimeoutText);
     app.StopFlag = 1;  // a sensor that does not answer ends run mode too
   }
   app.ui.SetCursor(gui::Graph::LineGraph, gui::kTeachCursor, app.Params.A.Get(Field::TeachValue),
                    kCursorY);
-  // A running measurement loop lost its outstanding reply to this exchange: let it ask again.
-  if (app.StopFlag == 0) app.ReplyCode = wire::reply::kMeasure;
+  com232::ResumeLiveMode(app);
 }
 
 void CC_NEDITToleranceUP(app::App& app, Event event) {

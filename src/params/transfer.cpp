@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "app/wait.h"
-#include "com232/request.h"
+#include "com232/exchange.h"
 #include "gui/context_help.h"
 #include "params/panel_binding.h"
 #include "params/parameter_file.h"
@@ -34,7 +34,7 @@ com232::Payload RecordPayload(int which) {
 }
 
 void ReportTimeout(app::App& app) {
-  app::SetStatusText(app, "Timeout-RS-232...");
+  app::SetStatusText(app, com232::kTimeoutText);
   app.ui.SetText(Ctl::ConnectStatus, app.StatusText);
 }
 
@@ -83,10 +83,9 @@ int GetParameterFrame(app::App& app, TransferTarget source, int which) {
         .code = source == TransferTarget::Eeprom ? wire::cmd::kGetEeprom : wire::cmd::kGetRam,
         .argument = static_cast<std::uint16_t>(which),
         .payload = RecordPayload(which)};
-    if (com232::SendRequest(app, app.Link.ComPort, request)) {
-      app::ShowOnStatusLine(app, "Waiting for parameter-frame ...");
-    }
-    const bool answered = app::WaitForReply(app, app::Awaited::GenericReply());
+    const bool answered =
+        com232::Exchange(app, request, app::Awaited::GenericReply(),
+                         "Waiting for parameter-frame ...") == com232::Outcome::Answered;
     if (answered && wire::WordAt(&app.RxBuffer[2]) != request.code) {
       // Some other reply (a stray acknowledgement, a reply for another request): its words are
       // not this record and must not land in the parameters.
@@ -126,10 +125,10 @@ bool SendParameterFrame(app::App& app, TransferTarget target, int which) {
       .argument = static_cast<std::uint16_t>(which),
       .payload = RecordPayload(which),
       .flush = com232::Flush::InputOnly};
-  if (com232::SendRequest(app, app.Link.ComPort, request)) {
-    app::ShowOnStatusLine(app, which == 0 ? "Transmit para0 ..." : "Transmit para1 ...");
-  }
-  const bool answered = app::WaitForReply(app, app::Awaited::GenericReply());
+  const bool answered =
+      com232::Exchange(app, request, app::Awaited::GenericReply(),
+                       which == 0 ? "Transmit para0 ..." : "Transmit para1 ...") ==
+      com232::Outcome::Answered;
   if (answered) {
     app::SetStatusText(app, "Transmission successful - Line Ok!");
   } else {
@@ -164,8 +163,7 @@ void CC_BTNSend(app::App& app, gui::Event event) {
     app.pump.Delay(kRecordPause);
     SendParameterFrame(app, app.Target, 1);
   }
-  // A running measurement loop lost its outstanding reply to this exchange: let it ask again.
-  if (app.StopFlag == 0) app.ReplyCode = wire::reply::kMeasure;
+  com232::ResumeLiveMode(app);
 }
 
 void CC_BTNGet(app::App& app, gui::Event event) {
@@ -191,9 +189,7 @@ void CC_BTNGet(app::App& app, gui::Event event) {
   }
   GetBothRecords(app, source, kRecordPause);
   app.pump.Delay(kRecordPause);
-  // As after a send: a running measurement loop lost its outstanding reply to these exchanges
-  // and would otherwise end in a time-out the sensor never caused.
-  if (source != TransferTarget::File && app.StopFlag == 0) app.ReplyCode = wire::reply::kMeasure;
+  if (source != TransferTarget::File) com232::ResumeLiveMode(app);
 }
 
 void CC_RBTRam(app::App& app, gui::Event event) {

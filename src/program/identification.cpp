@@ -5,6 +5,7 @@
 
 #include "app/wait.h"
 #include "calib/calib_panel.h"
+#include "com232/exchange.h"
 #include "com232/link_check.h"
 #include "com232/receive.h"
 #include "com232/request.h"
@@ -93,8 +94,10 @@ int ReadFirmwareInfo(app::App& app) {
 
 int ReadHardwareInfo(app::App& app) {
   const int port = app.Link.ComPort;
-  SendRequest(app, port, {.code = wire::cmd::kHardwareInfo});
-  app::WaitForReply(app, app::Awaited::Any());
+  if (com232::ExchangeOn(app, port, {.code = wire::cmd::kHardwareInfo}, app::Awaited::Any()) !=
+      com232::Outcome::Answered) {
+    return 0;
+  }
   if (app.ReplyCode != wire::reply::kGeneric) return 0;
 
   wire::StoreHardwareInfo(app.RxBuffer, app.Sensor);

@@ -8,6 +8,7 @@
 #include "app/clock_text.h"
 #include "app/wait.h"
 #include "calib/calib_panel.h"
+#include "com232/exchange.h"
 #include "com232/port_setup.h"
 #include "com232/receive.h"
 #include "com232/request.h"
@@ -166,9 +167,10 @@ bool MakeRoomForTheFile(app::App& app, std::string& reason, bool& declined) {
 
 // One polled sample: the request, then the wait for its reply. False on a time-out.
 bool RequestSample(app::App& app, int port) {
-  com232::SendRequest(app, port, {.code = wire::cmd::kRecorder, .payload = com232::Payload::Para0});
   // Send, Get and Reset stay usable while recording: they let this reply in before theirs.
-  return com232::WaitForOwnReply(app, wire::cmd::kRecorder, app::Awaited::Any());
+  return com232::ExchangeOn(app, port,
+                            {.code = wire::cmd::kRecorder, .payload = com232::Payload::Para0},
+                            app::Awaited::Any()) == com232::Outcome::Answered;
 }
 
 // The recorder frame in FrameData: shown, and appended to the file as the next row.
@@ -276,7 +278,7 @@ void RecordLoop(app::App& app) {
         case kPolled:
           SetState(app, "DATA-RECORDER: RS-232-BUSY ...");
           if (!RequestSample(app, port) && app.StopFlag == 0) {
-            app::ShowOnStatusLine(app, "Timeout RS232-Line!");
+            app::ShowOnStatusLine(app, com232::kLineTimeoutText);
             app.StopFlag = com232::PortLost(app) ? kPortLost : kTimeout;
           }
           break;

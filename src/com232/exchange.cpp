@@ -1,0 +1,43 @@
+#include "com232/exchange.h"
+
+namespace kvor::com232 {
+
+void MarkPending(app::App& app, int code, int rawBytes) {
+  app.Pending = {.code = code,
+                 .since = app.pump.Timer(),
+                 .replies = app.RepliesReceived,
+                 .rawBytes = rawBytes};
+}
+
+Outcome ExchangeOn(app::App& app, int port, const Request& request, app::Awaited awaited,
+                   std::string_view waitingText) {
+  if (SendRequest(app, port, request)) {
+    if (!waitingText.empty()) app::ShowOnStatusLine(app, waitingText);
+  } else if (!app.ports.IsOpen(port)) {
+    return Outcome::LineGone;  // nothing went out, and nothing can come back
+  }
+  // Sending settled a request another operation had on the line; one whose raw block it took
+  // must still hear so once this exchange is over.
+  const bool tookOver = app.Pending.takenOver;
+  MarkPending(app, request.code);
+  const app::PendingRequest mine = app.Pending;
+  const bool answered = app::WaitForReply(app, awaited);
+  // A callback inside the wait may have settled it already, and sent a request of its own.
+  if (app.Pending.code == mine.code && app.Pending.since == mine.since) {
+    app.Pending = {};
+    app.Pending.takenOver = tookOver;
+  }
+  if (answered) return Outcome::Answered;
+  return app.ports.IsLost(port) || !app.ports.IsOpen(port) ? Outcome::LineGone : Outcome::TimedOut;
+}
+
+Outcome Exchange(app::App& app, const Request& request, app::Awaited awaited,
+                 std::string_view waitingText) {
+  return ExchangeOn(app, app.Link.ComPort, request, awaited, waitingText);
+}
+
+void ResumeLiveMode(app::App& app) {
+  if (app.StopFlag == 0) app.ReplyCode = wire::reply::kMeasure;
+}
+
+}  // namespace kvor::com232

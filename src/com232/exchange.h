@@ -1,0 +1,44 @@
+// The one exchange: a request written, its reply waited for, and a named outcome. Every operation
+// that asks the sensor something and waits for a frame in reply goes through Exchange; raw
+// replies (firmware text, video blocks) use the raw-read idiom of com232/receive.h.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "app/app.h"
+#include "app/wait.h"
+#include "com232/request.h"
+
+namespace kvor::com232 {
+
+// The two time-out texts of the status line.
+inline constexpr std::string_view kLineTimeoutText = "Timeout RS232-Line!";
+inline constexpr std::string_view kTimeoutText = "Timeout-RS-232...";
+
+enum class Outcome : std::uint8_t {
+  Answered,  // the awaited reply came within the time-out
+  TimedOut,  // it did not
+  LineGone,  // the port went away (an adapter pulled) or is not open: nothing can come (a
+             // request that could not be written to a port that is not open is not waited for)
+};
+
+// Sends `request` on the link's port and waits for `awaited`. `waitingText`, when given, goes to
+// the status line once the request is on its way. The request stays pending while the wait lets
+// other callbacks run, so that one of them asking the sensor itself lets this reply in first.
+Outcome Exchange(app::App& app, const Request& request, app::Awaited awaited,
+                 std::string_view waitingText = {});
+// As above, on `port` (the connect sequence and a baud-rate change may talk on a port the link
+// does not name yet).
+Outcome ExchangeOn(app::App& app, int port, const Request& request, app::Awaited awaited,
+                   std::string_view waitingText = {});
+
+// Records that the request with `code`, just written, is on the line (PendingRequest): a reply
+// frame, or a raw block of `rawBytes`.
+void MarkPending(app::App& app, int code, int rawBytes = 0);
+
+// Run mode (and the loops that share its flags) lost its outstanding reply to an exchange made in
+// the middle of it: this lets the loop ask again at its next pass rather than time out.
+void ResumeLiveMode(app::App& app);
+
+}  // namespace kvor::com232
