@@ -85,7 +85,7 @@ struct App {
   std::string FirmwareText;  // the sensor's type and firmware text, at most 72 characters
   wire::ParameterState Params;
   wire::MeasurementRecord Measurement;
-  wire::ThresholdLines Lines;
+  wire::ThresholdLines Lines;  // written only as a whole, from wire::LinesOf
   TransferTarget Target = TransferTarget::Ram;
 
   // Micrometres per pixel and offset of the set last shown on the panels.

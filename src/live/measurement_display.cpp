@@ -184,8 +184,8 @@ void RollGraphB(app::App& app) {
   m.TeachValueUm = set.Get(Field::UmTeach);
   app.RangeMaxMm = step.rangeMaxMm;
   app.RangeMinMm = step.rangeMinMm;
-  app.Lines.UpperBoundUm = step.upperBoundUm;
-  app.Lines.LowerBoundUm = step.lowerBoundUm;
+  m.UpperBoundUm = step.upperBoundUm;
+  m.LowerBoundUm = step.lowerBoundUm;
   ui.SetReal(Ctl::MainUpperTolMm, step.tolerances.upper / 1000.0);
   ui.SetReal(Ctl::MainLowerTolMm, step.tolerances.lower / 1000.0);
 

@@ -78,7 +78,7 @@ void RunMeasurementLoop(app::App& app) {
       // Teach, ...) the frame in FrameData is that exchange's reply, and a reply of another kind
       // has its words elsewhere.
       if (app.Params.CommandWord == expected && IsMeasurementReply(app.ReplyCode)) {
-        wire::DecodeRunReply(app.Measurement, app.Params, app.Lines, expected, app.FrameData);
+        wire::DecodeRunReply(app.Measurement, app.Params, expected, app.FrameData);
         show = true;
       }
       app.FrameReady = 0;

@@ -145,7 +145,7 @@ TEST_F(MeasurementDisplay, LayoutBDrawsMillimetresOverTheCalibratedRange) {
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainUpperTolMm), 2.0);
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainAnalog2), 34.0);
   EXPECT_EQ(ui.State(Ctl::MainAnalog2).decimals, 1);
-  EXPECT_EQ(app.Lines.UpperBoundUm, 32000);
+  EXPECT_EQ(app.Measurement.UpperBoundUm, 32000);
   EXPECT_FALSE(ui.IsDimmed(Ctl::Para1UpperTolMm));
   b.Set(Field::HardwareMode, 1);  // the potentiometer's tolerance: the typed ones are dimmed
   RollGraphB(app);
