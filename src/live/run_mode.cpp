@@ -68,6 +68,8 @@ void RunMeasurementLoop(app::App& app) {
   // Its reply (FrameReady, ReplyCode 8) is the loop's first frame; its time-out has raised
   // StopFlag already.
   com232::CheckLine(app);
+  // Said before the first frame, where the roll graph would leave the operator guessing.
+  if (app.StopFlag == 0) ReportUnknownMeasuringRange(app);
 
   const bool layoutB = app.Sensor.HardwareSubVersion >= wire::kSubVersionLayoutB;
   bool portLost = false;
