@@ -96,7 +96,7 @@ struct App {
   std::string FirmwareText;  // the sensor's type and firmware text, at most 72 characters
   wire::ParameterState Params;
   wire::MeasurementRecord Measurement;
-  wire::ThresholdLines Lines;
+  wire::ThresholdLines Lines;  // written only as a whole, from wire::LinesOf
   TransferTarget Target = TransferTarget::Ram;
 
   // Micrometres per pixel and offset of the set last shown on the panels.
@@ -114,7 +114,8 @@ struct App {
   std::array<std::uint16_t, 15> CalibInfo{};
   std::int32_t CalibRangeStartUm = 0;
   std::int32_t CalibRangeSpanUm = 0;
-  // The range the layout-B roll graph works with (copied when a layout-B set is shown).
+  // The range the layout-B roll graph works with (copied when a layout-B set is shown); a span
+  // of 0 or less: none is known.
   std::int32_t RollRangeStartUm = 0;
   std::int32_t RollRangeSpanUm = 0;
   // The layout-B roll graph's working tolerances, micrometres (recomputed on every frame).

@@ -150,7 +150,10 @@ void ReadTable(ItemReader& items, std::int64_t min, std::int64_t max, std::int64
       file.at = i + 1;
       return;
     }
-    file.table[i] = static_cast<std::uint16_t>(static_cast<std::uint64_t>(*value + bias) & 0xFFFF);
+    // Unsigned, so that a value near the 64-bit limits wraps instead of overflowing.
+    const std::uint64_t word =
+        static_cast<std::uint64_t>(*value) + static_cast<std::uint64_t>(bias);
+    file.table[i] = static_cast<std::uint16_t>(word & 0xFFFF);
   }
 }
 
@@ -168,7 +171,8 @@ CalibFile ReadCalibFile(std::istream& in, CalibFileForm form) {
 
   if (form == CalibFileForm::BareList) {
     file.count = kTableWords;
-    ReadTable(items, -kBareListBias, 65535 - kBareListBias, kBareListBias, file);
+    ReadTable(items, std::numeric_limits<std::int64_t>::min(),
+              std::numeric_limits<std::int64_t>::max(), kBareListBias, file);
     return file;
   }
 

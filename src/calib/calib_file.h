@@ -2,9 +2,10 @@
 // and, for sensors from sub-version 318 on, a header with six values of the information block.
 //
 // Two forms, told apart by the connected sensor's sub-version:
-//  - below 318, a bare list of 2048 decimal integers v, each stored as (v + 32767) mod 65536;
-//    accepted are -32767..32768, the range that maps onto the 16-bit words one to one. Anything
-//    after the 2048th value is not read.
+//  - below 318, a bare list of 2048 decimal integers v, each stored as (v + 32767) mod 65536, so
+//    -32767..32768 map onto the words one to one and any other value wraps onto them. An item
+//    beyond 64 bits or longer than 24 characters is taken for no number. Anything after the
+//    2048th value is not read.
 //  - from 318 on, "[HEADER]", six lines of a name and a decimal integer (information words 0 and
 //    1, the range span and start in micrometres, information words 2 and 3), "[XFLASH]", then
 //    1024 values when information word 3 is 1024, else 2048. Values are the table's words as they
@@ -57,7 +58,7 @@ enum class CalibFileFault : std::uint8_t {
   NoHeaderSection,  // the first item does not begin with "[HEADER]"
   BadHeaderValue,   // header value `at` missing, no decimal integer, or too large for its word
   NoTableSection,   // the item after the header does not begin with "[XFLASH]"
-  BadTableValue,    // table value `at` no decimal integer, or outside the accepted range
+  BadTableValue,    // table value `at` no decimal integer, or (sectioned form) not a 16-bit word
   TooFewValues,     // the file ends after `at` - 1 of `count` values
 };
 

@@ -62,7 +62,7 @@ bool SendRequest(app::App& app, int port, const Request& request) {
     case Payload::Para0:
     case Payload::Para1:
       wire::EncodeParameterWords(app.Params, app.Sensor, request.payload == Payload::Para0 ? 0 : 1,
-                                 app.FrameData, app.Lines);
+                                 app.FrameData);
       break;
     case Payload::Zero:
       app.FrameData.fill(0);

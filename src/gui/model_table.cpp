@@ -421,7 +421,6 @@ void ApplyModel(app::App& app) {
   const PixelScale scale = PixelScaleFor(sensor.PixelCount);
   sensor.PixelCount = scale.pixelCount;
   ui.SetXRange(Graph::VideoGraph, 1.0, sensor.PixelCount);
-  ui.SetXRange(Graph::TriggerGraph, 1.0, 256.0);
   for (std::size_t i = 0; i < app.VideoXPositions.size(); ++i) {
     app.VideoXPositions[i] = static_cast<double>(i) * scale.factor;
   }

@@ -36,6 +36,10 @@ void PlotTriggerGraph(app::App& app, const std::array<std::uint16_t, 256>& sampl
   gui::Ui& ui = app.ui;
   const wire::ThresholdLines& lines = app.Lines;
   Doubles y;
+  // Every sample drawn is in view, up to the sensor's video full scale.
+  const auto [xMin, xMax] = std::ranges::minmax(xPositions);
+  ui.SetXRange(kGraph, xMin, xMax);
+  ui.SetYRange(kGraph, 0.0, app.Sensor.VideoMax);
   ui.DeletePlots(kGraph);
   ui.PlotXY(kGraph, xPositions, AsDoubles(samples, y), gui::kRed, gui::LineStyle::Solid);
   ui.PlotXY(kGraph, xPositions, AsDoubles(lines.TriggerThresholdLine, y), gui::kGrey,

@@ -14,7 +14,8 @@ void PlotVideoGraph(app::App& app, const std::array<std::uint16_t, 256>& samples
                     const std::array<double, 256>& xPositions);
 
 // The video line in red, the trigger threshold in grey, the bounds in dark green and the teach
-// value as a thin black dashed line, over the sample index.
+// value as a thin black dashed line, over the sample index. The x axis spans the x positions, the
+// y axis the sensor's video full scale (VideoMax).
 void PlotTriggerGraph(app::App& app, const std::array<std::uint16_t, 256>& samples,
                       const std::array<double, 256>& xPositions);
 

@@ -130,16 +130,17 @@ MicrometreRollStep MicrometreRoll(const MicrometreRollInput& in) {
   const std::int32_t teach = in.teachUm;
   const std::int32_t rangeMin = in.rangeStartUm;
   const std::int32_t rangeMax = Wrap32(std::int64_t{in.rangeStartUm} + in.rangeSpanUm);
+  step.rangeKnown = MeasuringRangeKnown(in.rangeSpanUm);
   step.rangeMaxMm = static_cast<std::int16_t>(Wrap32(std::int64_t{rangeMax} + 1000) / 1000);
   step.rangeMinMm = static_cast<std::int16_t>(rangeMin / 1000);
 
   step.upperBoundUm = Wrap32(std::int64_t{teach} + upper);
   step.lowerBoundUm = Wrap32(std::int64_t{teach} - lower);
-  if (step.upperBoundUm > rangeMax) {
+  if (step.rangeKnown && step.upperBoundUm > rangeMax) {
     step.upperBoundUm = rangeMax;
     upper = Wrap32(std::int64_t{rangeMax} - teach);
   }
-  if (step.lowerBoundUm < rangeMin) {
+  if (step.rangeKnown && step.lowerBoundUm < rangeMin) {
     step.lowerBoundUm = rangeMin;
     lower = Wrap32(std::int64_t{teach} - rangeMin);
   }
@@ -162,15 +163,24 @@ MicrometreRollStep MicrometreRoll(const MicrometreRollInput& in) {
   // The potentiometer's tolerance is symmetric: both sides follow the lower one.
   std::int64_t zoomMin = lowerSide(lower);
   std::int64_t zoomMax = upperSide(step.tolerancesFromSet ? upper : lower);
-  zoomMax = std::min<std::int64_t>(zoomMax, rangeMax);
-  zoomMin = std::max<std::int64_t>(zoomMin, rangeMin);
+  if (step.rangeKnown) {
+    zoomMax = std::min<std::int64_t>(zoomMax, rangeMax);
+    zoomMin = std::max<std::int64_t>(zoomMin, rangeMin);
+  }
   // Whole millimetres, the fraction dropped; a band inside one millimetre keeps a millimetre.
   const std::int32_t zoomMinMm = Wrap32(zoomMin) / 1000;
   std::int32_t zoomMaxMm = Wrap32(zoomMax) / 1000;
   if (zoomMaxMm <= zoomMinMm) zoomMaxMm = zoomMinMm + 1;
   step.zoomMm = {static_cast<double>(zoomMinMm), static_cast<double>(zoomMaxMm)};
+  if (!step.rangeKnown) {
+    // No range to show: the axis shows the band and the measured value.
+    step.rangeMinMm = zoomMinMm;
+    step.rangeMaxMm = zoomMaxMm;
+  }
 
-  step.outOfTolerance = in.measuredUm > step.upperBoundUm || in.measuredUm < step.lowerBoundUm;
+  step.judged = step.rangeKnown || step.tolerancesFromSet;
+  step.outOfTolerance =
+      step.judged && (in.measuredUm > step.upperBoundUm || in.measuredUm < step.lowerBoundUm);
   const AnalogTraces extra = AnalogOutTraces(in.analogOutMode, in.measuredUm, in.maximumUm,
                                              in.minimumUm, in.pixelCount, false);
   step.sample = {Mm(step.upperBoundUm), Mm(step.lowerBoundUm), Mm(teach),

@@ -72,7 +72,15 @@ struct PixelRollStep {
 };
 PixelRollStep PixelRoll(const PixelRollInput& in);
 
-// Layout B: the working tolerances, bounds and zoom of one roll-graph step, in micrometres.
+// Layout B: the working tolerances, bounds and zoom of one roll-graph step, in micrometres. The
+// measuring range of the calibration information holds the band and the zoom. A span of 0 or
+// less means no range is known (the information could not be read): then nothing is held to it,
+// the y axis without zoom is the zoomed one, and the potentiometer's tolerance, a share of the
+// span, is unknown too, so there is no band to colour the measured value by.
+constexpr bool MeasuringRangeKnown(std::int32_t rangeSpanUm) {
+  return rangeSpanUm > 0;
+}
+
 struct MicrometreRollInput {
   int hardwareMode = 0;
   std::uint16_t hardwareTolerance = 0;
@@ -89,12 +97,14 @@ struct MicrometreRollInput {
 };
 struct MicrometreRollStep {
   bool tolerancesFromSet = true;  // hardware modes 0 and 2; else the potentiometer's share
-  ToleranceValues tolerances;     // after the bounds were held within the measuring range
+  bool rangeKnown = true;
+  ToleranceValues tolerances;  // after the bounds were held within the measuring range
   std::int32_t upperBoundUm = 0;
   std::int32_t lowerBoundUm = 0;
   int rangeMinMm = 0;  // the y axis without zoom, whole millimetres
   int rangeMaxMm = 0;
-  YRange zoomMm;  // the zoomed y axis, whole millimetres; never empty
+  YRange zoomMm;       // the zoomed y axis, whole millimetres; never empty
+  bool judged = true;  // there is a band to colour by; without one, outOfTolerance stays false
   bool outOfTolerance = false;
   std::array<double, kRollTraces> sample{};  // in millimetres
 };

@@ -18,6 +18,7 @@ using gui::Graph;
 
 constexpr std::array<gui::Rgb, kRollTraces> kTraceColors = {
     gui::kDarkGreen, gui::kDarkGreen, gui::kBlack, gui::kRed, gui::kRed, gui::kRed};
+constexpr gui::Rgb kNotJudged = gui::kBlack;
 constexpr double kCursorY = 0.75;
 constexpr double kShadowBottom = 0.25;
 constexpr double kShadowTop = 1.0;
@@ -184,13 +185,19 @@ void RollGraphB(app::App& app) {
   m.TeachValueUm = set.Get(Field::UmTeach);
   app.RangeMaxMm = step.rangeMaxMm;
   app.RangeMinMm = step.rangeMinMm;
-  app.Lines.UpperBoundUm = step.upperBoundUm;
-  app.Lines.LowerBoundUm = step.lowerBoundUm;
+  m.UpperBoundUm = step.upperBoundUm;
+  m.LowerBoundUm = step.lowerBoundUm;
   ui.SetReal(Ctl::MainUpperTolMm, step.tolerances.upper / 1000.0);
   ui.SetReal(Ctl::MainLowerTolMm, step.tolerances.lower / 1000.0);
 
   PushSample(app, step.sample);
-  ColorMeasured(ui, step.outOfTolerance);
+  if (step.judged) {
+    ColorMeasured(ui, step.outOfTolerance);
+  } else {
+    // Neither red nor green: the value is not judged against a band nobody knows.
+    ui.SetTextColor(Ctl::MainMeasuredMm, kNotJudged);
+    ui.SetTextColor(Ctl::MainMeasuredValue, kNotJudged);
+  }
   DrawHistory(app, Graph::RollGraphMm,
               {static_cast<double>(app.RangeMinMm), static_cast<double>(app.RangeMaxMm)},
               step.zoomMm);
@@ -215,6 +222,14 @@ void ShowMeasurementB(app::App& app) {
                      m.MaximumValueUm / 1000.0, m.MinimumValueUm / 1000.0);
   ui.SetReal(Ctl::MainMeasuredMm, m.MeasuredValueUm / 1000.0);
   ShowLineAndOutputs(app, set, CursorRule::EdgeSensorTakesEdges);
+}
+
+void ReportUnknownMeasuringRange(app::App& app) {
+  if (wire::PresentationLayout(app.Sensor) != wire::Layout::B ||
+      MeasuringRangeKnown(app.RollRangeSpanUm)) {
+    return;
+  }
+  app::ShowOnStatusLine(app, kUnknownMeasuringRangeText);
 }
 
 void ShowRunFrame(app::App& app) {

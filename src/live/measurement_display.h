@@ -6,6 +6,8 @@
 // call only the display.
 #pragma once
 
+#include <string_view>
+
 #include "app/app.h"
 
 namespace kvor::live {
@@ -17,6 +19,15 @@ void RollGraphC(app::App& app);
 void ShowMeasurementA(app::App& app);
 void ShowMeasurementB(app::App& app);
 void ShowMeasurementC(app::App& app);
+
+// Layout B holds its bounds and zoom within the measuring range of the calibration information.
+// When none is known (the information could not be read, or its span is 0), run mode says so on
+// the status line before its first frame; the roll graph then holds nothing to a range, colours
+// the value by the set's own tolerances, and in hardware modes 1 and 3 (a tolerance that is a
+// share of the span) leaves it uncoloured.
+inline constexpr std::string_view kUnknownMeasuringRangeText =
+    "Measuring range unknown - no valid calib.-info!";
+void ReportUnknownMeasuringRange(app::App& app);
 
 // The pair of the connected sensor (hardware type 3: C; sub-version below 318: A; else B).
 void ShowRunFrame(app::App& app);

@@ -72,6 +72,8 @@ void RunMeasurementLoop(app::App& app) {
   // Its reply (FrameReady, ReplyCode 8) is the loop's first frame; its time-out has raised
   // StopFlag already.
   com232::CheckLine(app);
+  // Said before the first frame, where the roll graph would leave the operator guessing.
+  if (app.StopFlag == 0) ReportUnknownMeasuringRange(app);
 
   const bool layoutB = app.Sensor.HardwareSubVersion >= wire::kSubVersionLayoutB;
   bool portLost = false;
@@ -82,7 +84,7 @@ void RunMeasurementLoop(app::App& app) {
       // Teach, ...) the frame in FrameData is that exchange's reply, and a reply of another kind
       // has its words elsewhere.
       if (app.Params.CommandWord == expected && IsMeasurementReply(app.ReplyCode)) {
-        wire::DecodeRunReply(app.Measurement, app.Params, app.Lines, expected, app.FrameData);
+        wire::DecodeRunReply(app.Measurement, app.Params, expected, app.FrameData);
         show = true;
       }
       app.FrameReady = 0;

@@ -152,8 +152,7 @@ void VideoModeLoop(app::App& app) {
     } else {
       // After another callback's exchange FrameData holds that exchange's reply, not ours.
       if (app.Params.CommandWord == wire::cmd::kMeasure) {
-        wire::DecodeRunReply(app.Measurement, app.Params, app.Lines, wire::cmd::kMeasure,
-                             app.FrameData);
+        wire::DecodeRunReply(app.Measurement, app.Params, wire::cmd::kMeasure, app.FrameData);
       }
       bool complete = false;
       {

@@ -97,7 +97,6 @@ constexpr auto kCorrectionOrder = std::to_array<Field>({
     Field::UmSlope,
 });
 
-constexpr std::int32_t kUmToleranceLimit = 2000000;
 constexpr double kCursorY = 0.75;
 
 std::size_t IndexOf(Layout layout) {
@@ -216,38 +215,6 @@ void ShowModeDimming(gui::Ui& ui, const ParameterSet& set, bool tolerancesFollow
   gui::SetAnalogGroupVisible(ui, set.Get(Field::AnalogOutMode) != 0);
 }
 
-// Layouts A and C: the pixel bounds around the teach value.
-wire::PixelBounds PixelBoundsOf(const app::App& app, const ParameterSet& set) {
-  return wire::BoundsOf(static_cast<std::uint16_t>(set.Get(Field::TeachValue)),
-                        static_cast<std::uint16_t>(set.Get(Field::UpperTolerance)),
-                        static_cast<std::uint16_t>(set.Get(Field::LowerTolerance)),
-                        app.Sensor.PixelCount);
-}
-
-// Layout B: the micrometre bounds, the lower one never negative.
-struct UmBounds {
-  std::int32_t lower;
-  std::int32_t upper;
-};
-
-UmBounds UmBoundsOf(const ParameterSet& set) {
-  const std::int64_t teach = set.Get(Field::UmTeach);
-  UmBounds bounds{wire::Wrap32(teach - set.Get(Field::UmToleranceLow)),
-                  wire::Wrap32(teach + set.Get(Field::UmToleranceHigh))};
-  bounds.lower = std::max(bounds.lower, 0);
-  return bounds;
-}
-
-void FillBoundLines(app::App& app, std::int32_t lower, std::int32_t upper) {
-  app.Lines.LowerBoundLine.fill(lower);
-  app.Lines.UpperBoundLine.fill(upper);
-}
-
-void FillThresholdLines(app::App& app, const ParameterSet& set) {
-  wire::RefreshVideoThresholdLine(app.Lines, set, app.Sensor.VideoMax);
-  app.Lines.TriggerThresholdLine.fill(static_cast<std::uint16_t>(set.Get(Field::TriggerThreshold)));
-}
-
 }  // namespace
 
 std::int64_t DropFraction(double value) {
@@ -263,30 +230,32 @@ std::uint32_t ScaledBack(double shown, double factor) {
   return static_cast<std::uint32_t>(DropFraction(shown * factor));
 }
 
+void DrawLines(app::App& app, const wire::LineSource& source) {
+  app.Lines = wire::LinesOf(source, app.Sensor.PixelCount, app.Sensor.VideoMax);
+}
+
+void DrawLinesOf(app::App& app, const ParameterSet& set) {
+  DrawLines(app, wire::LineSourceOf(set));
+}
+
 void ReadParameterPanelsA(app::App& app) {
   ParameterSet& set = app.Params.A;
   ReadBoundControls(app.ui, set);
   ReadCalibrationFields(app, set);
-  const wire::PixelBounds bounds = PixelBoundsOf(app, set);
-  FillThresholdLines(app, set);
-  FillBoundLines(app, bounds.lower, bounds.upper);
+  DrawLinesOf(app, set);
 }
 
 void ReadParameterPanelsB(app::App& app) {
   ParameterSet& set = app.Params.B;
   ReadBoundControls(app.ui, set);
-  const UmBounds bounds = UmBoundsOf(set);
-  app.Lines.LowerBoundUm = bounds.lower;
-  app.Lines.UpperBoundUm = bounds.upper;
-  FillThresholdLines(app, set);
-  FillBoundLines(app, bounds.lower, bounds.upper);
+  DrawLinesOf(app, set);
 }
 
 void ReadParameterPanelsC(app::App& app) {
   ParameterSet& set = app.Params.C;
   ReadBoundControls(app.ui, set);
   ReadCalibrationFields(app, set);
-  wire::RefreshVideoThresholdLine(app.Lines, set, app.Sensor.VideoMax);
+  DrawLinesOf(app, set);
 }
 
 void ShowParameterSetA(app::App& app) {
@@ -299,11 +268,7 @@ void ShowParameterSetA(app::App& app) {
   WriteBoundControls(app.ui, set);
   ShowScaledFields(app.ui, set, scale);
   ShowCalibrationFields(app, Layout::A, scale);
-
-  const wire::PixelBounds bounds = PixelBoundsOf(app, set);
-  FillThresholdLines(app, set);
-  app.Lines.TeachLine.fill(set.Get(Field::TeachValue));
-  FillBoundLines(app, bounds.lower, bounds.upper);
+  DrawLinesOf(app, set);
 
   ShowLineGraph(app, set);
   ShowModeDimming(app.ui, set, true);
@@ -317,14 +282,7 @@ void ShowParameterSetB(app::App& app) {
   app.RollRangeStartUm = app.CalibRangeStartUm;
   WriteBoundControls(app.ui, set);
   ShowCalibrationFields(app, Layout::B, Scale{});
-
-  UmBounds bounds = UmBoundsOf(set);
-  bounds.upper = std::min(bounds.upper, kUmToleranceLimit);
-  app.Lines.LowerBoundUm = bounds.lower;
-  app.Lines.UpperBoundUm = bounds.upper;
-  FillThresholdLines(app, set);
-  app.Lines.TeachLine.fill(set.Get(Field::UmTeach));
-  FillBoundLines(app, bounds.lower, bounds.upper);
+  DrawLinesOf(app, set);
 
   ShowLineGraph(app, set);
   ShowModeDimming(app.ui, set, true);
@@ -340,8 +298,7 @@ void ShowParameterSetC(app::App& app) {
   WriteBoundControls(app.ui, set);
   ShowScaledFields(app.ui, set, scale);
   ShowCalibrationFields(app, Layout::C, scale);
-
-  wire::RefreshVideoThresholdLine(app.Lines, set, app.Sensor.VideoMax);
+  DrawLinesOf(app, set);
 
   ShowLineGraph(app, set);
   ShowModeDimming(app.ui, set, false);

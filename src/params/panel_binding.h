@@ -23,6 +23,11 @@ void ReadParameterPanels(app::App& app);
 void ReadParameterPanelsOf(app::App& app, wire::Layout layout);
 void ShowParameterSet(app::App& app);
 
+// The graphs' lines drawn again, all of them, from `source` or from a set's values, for the
+// connected sensor's pixel count and video full scale (wire::LinesOf).
+void DrawLines(app::App& app, const wire::LineSource& source);
+void DrawLinesOf(app::App& app, const wire::ParameterSet& set);
+
 // A real number with its fraction dropped toward zero. A value within floating-point noise of a
 // whole number counts as that number, so 1.001 mm read back as 1.001 x 1000 is 1001 micrometres
 // and not 1000. NaN is 0; the result is limited to +-9e15.

@@ -75,9 +75,9 @@ void CC_SLIDEVideoThreshold(app::App& app, Event event) {
     return;
   }
   if (event != Event::ValueChanged) return;
-  const std::int64_t level =
-      std::int64_t{app.Sensor.VideoMax} * app.ui.GetInt(Ctl::Para2VideoThreshold) / 100;
-  app.Lines.VideoThresholdLine.fill(static_cast<std::uint16_t>(level));
+  wire::LineSource source = app.Lines.source;
+  source.videoThreshold = app.ui.GetInt(Ctl::Para2VideoThreshold);
+  DrawLines(app, source);
   app.ui.SetVisible(gui::CtlOf(Graph::RollGraph), false);
   app.ui.SetVisible(gui::CtlOf(Graph::TriggerGraph), false);
   app.ui.SetVisible(gui::CtlOf(Graph::VideoGraph), true);
@@ -90,8 +90,9 @@ void CC_NUMTriggThreshold(app::App& app, Event event) {
     return;
   }
   if (event != Event::ValueChanged) return;
-  app.Lines.TriggerThresholdLine.fill(
-      static_cast<std::uint16_t>(app.ui.GetInt(Ctl::Para2TriggerThreshold)));
+  wire::LineSource source = app.Lines.source;
+  source.triggerThreshold = app.ui.GetInt(Ctl::Para2TriggerThreshold);
+  DrawLines(app, source);
   app.ui.SetVisible(gui::CtlOf(Graph::RollGraph), false);
   app.ui.SetVisible(gui::CtlOf(Graph::VideoGraph), false);
   app.ui.SetVisible(gui::CtlOf(Graph::TriggerGraph), true);

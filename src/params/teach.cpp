@@ -37,36 +37,26 @@ const ParameterSet& ScaleSetOf(const app::App& app) {
   return app.Sensor.ModelCode < wire::kFirstKxModelCode ? app.Params.A : app.Params.C;
 }
 
-// Layouts A and C: the teach value in pixels and the bounds around it, from the millimetre field.
+// Layouts A and C: the teach value in pixels, and the teach and bound lines around it with the
+// set's tolerances; the threshold lines stay as they are.
 void ConvertTeachToPixels(app::App& app, double mm) {
-  const int pixelCount = app.Sensor.PixelCount;
-  const int pixels = TeachPixelsOfMm(mm, app.UmOffset, TeachScaleOf(app), pixelCount);
+  const int pixels = TeachPixelsOfMm(mm, app.UmOffset, TeachScaleOf(app), app.Sensor.PixelCount);
   app.ui.SetInt(Ctl::Para2TeachPx, pixels);
 
   const ParameterSet& set = ScaleSetOf(app);
-  const wire::PixelBounds bounds =
-      wire::BoundsOf(static_cast<std::uint16_t>(pixels),
-                     static_cast<std::uint16_t>(set.Get(Field::UpperTolerance)),
-                     static_cast<std::uint16_t>(set.Get(Field::LowerTolerance)), pixelCount);
-  app.Lines.TeachLine.fill(pixels);
-  app.Lines.UpperBoundLine.fill(bounds.upper);
-  app.Lines.LowerBoundLine.fill(bounds.lower);
+  wire::LineSource source = app.Lines.source;
+  source.layout = set.layout;
+  source.teach = pixels;
+  source.upperTolerance = set.Get(Field::UpperTolerance);
+  source.lowerTolerance = set.Get(Field::LowerTolerance);
+  DrawLines(app, source);
 }
 
-// Layout B works in micrometres: the teach entry moves the bounds and lines directly.
+// Layout B works in micrometres: the teach entry moves every line of the set directly.
 void ShowTeachBoundsUm(app::App& app, double mm) {
-  const ParameterSet& set = app.Params.B;
-  const double um = (mm < 0.0 ? 0.0 : mm) * 1000.0;
-  const auto toleranceLow = static_cast<std::uint32_t>(set.Get(Field::UmToleranceLow));
-  const auto toleranceHigh = static_cast<std::uint32_t>(set.Get(Field::UmToleranceHigh));
-  wire::ThresholdLines& lines = app.Lines;
-  lines.LowerBoundUm = wire::Wrap32(DropFraction(um - toleranceLow));
-  lines.UpperBoundUm = wire::Wrap32(DropFraction(um + toleranceHigh));
-  wire::RefreshVideoThresholdLine(lines, set, app.Sensor.VideoMax);
-  lines.UpperBoundLine.fill(lines.UpperBoundUm);
-  lines.LowerBoundLine.fill(lines.LowerBoundUm);
-  lines.TriggerThresholdLine.fill(static_cast<std::uint16_t>(set.Get(Field::TriggerThreshold)));
-  lines.TeachLine.fill(wire::Wrap32(DropFraction(um)));
+  wire::LineSource source = wire::LineSourceOf(app.Params.B);
+  source.teach = wire::Wrap32(DropFraction((mm < 0.0 ? 0.0 : mm) * 1000.0));
+  DrawLines(app, source);
 }
 
 void ConvertToleranceToPixels(app::App& app, Ctl millimetres, Ctl pixels) {

@@ -93,7 +93,7 @@ int GetParameterFrame(app::App& app, TransferTarget source, int which) {
       app.ui.SetText(Ctl::ConnectStatus, app.StatusText);
       result = -1;
     } else if (answered) {
-      wire::DecodeParameterWords(app.Params, app.Sensor, which, app.FrameData, app.Lines);
+      wire::DecodeParameterWords(app.Params, app.Sensor, which, app.FrameData);
       app::SetStatusText(app, "Parameter-frame received! - Line Ok!");
       result = 1;
     } else {

@@ -82,7 +82,8 @@ void LoadDefaults(App& app) {
     app.SampleIndexAxis[i] = i;
     app.VideoXPositions[i] = 4.0 * i;
   }
-  wire::RefreshVideoThresholdLine(app.Lines, app.Params.A, app.Sensor.VideoMax);
+  // The set on show drew the lines; drawn again for the sensor as it now stands.
+  params::DrawLines(app, app.Lines.source);
   app.CalibrationWords.fill(0);
   app.CalibrationLoaded = false;
 }

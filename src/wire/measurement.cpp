@@ -29,10 +29,13 @@ constexpr Slot16 kRun8Words[] = {
 };
 constexpr Slot32 kRun8Pairs[] = {{3, &R::MeasuredValueUm}};
 
-// Command 0x1C: words 7-10 (the bounds) go into the threshold lines, 13-15 are not interpreted.
+// Command 0x1C: words 13-15 are not interpreted.
 constexpr Slot16 kRun1CWords[] = {{0, &R::LeftEdge}, {1, &R::RightEdge}, {2, &R::MeasuredValue}};
-constexpr Slot32 kRun1CPairs[] = {
-    {3, &R::MeasuredValueUm}, {5, &R::TeachValueUm}, {11, &R::MaximumValueUm}};
+constexpr Slot32 kRun1CPairs[] = {{3, &R::MeasuredValueUm},
+                                  {5, &R::TeachValueUm},
+                                  {7, &R::UpperBoundUm},
+                                  {9, &R::LowerBoundUm},
+                                  {11, &R::MaximumValueUm}};
 
 // Recorder (0x12) replies lead with the measured value, unlike command 8.
 constexpr Slot16 kRecorderWords[] = {{0, &R::MeasuredValue},
@@ -51,8 +54,8 @@ void Fill(MeasurementRecord& record, const FrameWords& words, const Slot16 (&slo
 
 }  // namespace
 
-void DecodeRunReply(MeasurementRecord& record, ParameterState& state, ThresholdLines& lines,
-                    std::uint16_t command, const FrameWords& frameData) {
+void DecodeRunReply(MeasurementRecord& record, ParameterState& state, std::uint16_t command,
+                    const FrameWords& frameData) {
   switch (command) {
     case cmd::kMeasure:
       Fill(record, frameData, kRun8Words, kRun8Pairs);
@@ -62,8 +65,6 @@ void DecodeRunReply(MeasurementRecord& record, ParameterState& state, ThresholdL
       break;
     case cmd::kMeasureExt:
       Fill(record, frameData, kRun1CWords, kRun1CPairs);
-      lines.UpperBoundUm = PairAt(frameData, 7);
-      lines.LowerBoundUm = PairAt(frameData, 9);
       break;
     default:
       break;

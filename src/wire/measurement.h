@@ -5,7 +5,6 @@
 
 #include "wire/frame.h"
 #include "wire/parameter_set.h"
-#include "wire/threshold_lines.h"
 
 namespace kvor::wire {
 
@@ -24,17 +23,20 @@ struct MeasurementRecord {
   std::uint16_t OutputState = 0;
   std::uint16_t ActualIntegrationTime = 0;
   std::int32_t TeachValueUm = 0;
+  // The layout-B bounds: a 0x1C reply brings the sensor's, the roll graph puts its own in their
+  // place, held within the measuring range.
+  std::int32_t UpperBoundUm = 0;
+  std::int32_t LowerBoundUm = 0;
   std::int32_t MaximumValueUm = 0;
   std::int32_t MinimumValueUm = 0;  // no reply carries it
-  // UpperBoundUm and LowerBoundUm live in ThresholdLines, which the displays read.
 
   friend bool operator==(const MeasurementRecord&, const MeasurementRecord&) = default;
 };
 
 // command is the run-mode request just answered: 8 or 0x1C; any other code changes nothing.
 // A command 8 reply also carries the sensor's teach value into Teach-Value of layouts A and C.
-void DecodeRunReply(MeasurementRecord& record, ParameterState& state, ThresholdLines& lines,
-                    std::uint16_t command, const FrameWords& frameData);
+void DecodeRunReply(MeasurementRecord& record, ParameterState& state, std::uint16_t command,
+                    const FrameWords& frameData);
 
 // Words 0-6 of a recorder (0x12) reply.
 void DecodeRecorderReply(MeasurementRecord& record, const FrameWords& frameData);

@@ -4,19 +4,16 @@
 
 namespace kvor::wire {
 
-void EncodeParameterWords(ParameterState& state, const SensorIdentity& sensor, int which,
-                          FrameWords& frameData, ThresholdLines& lines) {
+void EncodeParameterWords(const ParameterState& state, const SensorIdentity& sensor, int which,
+                          FrameWords& frameData) {
   const ParameterSet& set = state.SetOf(ConversionLayout(sensor));
   std::ranges::copy(set.RecordOf(which), frameData.begin());
-  RefreshLines(lines, set, sensor.PixelCount);
 }
 
 void DecodeParameterWords(ParameterState& state, const SensorIdentity& sensor, int which,
-                          const FrameWords& frameData, ThresholdLines& lines) {
-  ParameterSet& set = state.SetOf(ConversionLayout(sensor));
-  Record& record = set.RecordOf(which);
+                          const FrameWords& frameData) {
+  Record& record = state.SetOf(ConversionLayout(sensor)).RecordOf(which);
   std::copy_n(frameData.begin(), record.size(), record.begin());
-  RefreshLines(lines, set, sensor.PixelCount);
 }
 
 }  // namespace kvor::wire

@@ -1,55 +1,66 @@
 #include "wire/threshold_lines.h"
 
+#include <algorithm>
+
+#include "wire/words.h"
+
 namespace kvor::wire {
 
 namespace {
 
 // Pixel bounds are 16-bit results: a sum or difference wraps and is read back as signed.
-std::int16_t Signed16(int value) {
+std::int32_t Signed16(int value) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
-}
-
-// Micrometre bounds are signed 32-bit results that wrap; unsigned arithmetic keeps that defined.
-std::int32_t Add32(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-std::int32_t Sub32(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
 }  // namespace
 
-PixelBounds BoundsOf(std::uint16_t teach, std::uint16_t upperTolerance,
+LineSource LineSourceOf(const ParameterSet& set) {
+  const bool micrometres = set.layout == Layout::B;
+  return {
+      .layout = set.layout,
+      .teach = set.Get(micrometres ? Field::UmTeach : Field::TeachValue),
+      .upperTolerance = set.Get(micrometres ? Field::UmToleranceHigh : Field::UpperTolerance),
+      .lowerTolerance = set.Get(micrometres ? Field::UmToleranceLow : Field::LowerTolerance),
+      .triggerThreshold = set.Get(Field::TriggerThreshold),
+      .videoThreshold = set.Get(Field::VideoThreshold),
+  };
+}
+
+Bounds PixelBoundsOf(std::uint16_t teach, std::uint16_t upperTolerance,
                      std::uint16_t lowerTolerance, int pixelCount) {
-  PixelBounds bounds{Signed16(teach - lowerTolerance), Signed16(teach + upperTolerance)};
-  if (bounds.lower < 0) bounds.lower = 0;
-  if (bounds.upper > pixelCount) bounds.upper = pixelCount;
+  Bounds bounds{Signed16(teach - lowerTolerance), Signed16(teach + upperTolerance)};
+  bounds.lower = std::max(bounds.lower, 0);
+  bounds.upper = std::min(bounds.upper, pixelCount);
   return bounds;
 }
 
-void RefreshLines(ThresholdLines& lines, const ParameterSet& set, int pixelCount) {
-  lines.TriggerThresholdLine.fill(static_cast<std::uint16_t>(set.Get(Field::TriggerThreshold)));
-  if (set.layout == Layout::B) {
-    const std::int32_t teach = set.Get(Field::UmTeach);
-    lines.UpperBoundUm = Add32(teach, set.Get(Field::UmToleranceHigh));
-    lines.LowerBoundUm = Sub32(teach, set.Get(Field::UmToleranceLow));
-    lines.TeachLine.fill(teach);
-    lines.UpperBoundLine.fill(lines.UpperBoundUm);
-    lines.LowerBoundLine.fill(lines.LowerBoundUm);
-    return;
-  }
-  const auto teach = static_cast<std::uint16_t>(set.Get(Field::TeachValue));
-  const PixelBounds bounds =
-      BoundsOf(teach, static_cast<std::uint16_t>(set.Get(Field::UpperTolerance)),
-               static_cast<std::uint16_t>(set.Get(Field::LowerTolerance)), pixelCount);
-  lines.TeachLine.fill(teach);
-  lines.UpperBoundLine.fill(bounds.upper);
-  lines.LowerBoundLine.fill(bounds.lower);
+Bounds MicrometreBoundsOf(std::int32_t teach, std::int32_t upperTolerance,
+                          std::int32_t lowerTolerance) {
+  Bounds bounds{Wrap32(std::int64_t{teach} - lowerTolerance),
+                Wrap32(std::int64_t{teach} + upperTolerance)};
+  bounds.lower = std::max(bounds.lower, 0);
+  bounds.upper = std::min(bounds.upper, kUpperBoundLimitUm);
+  return bounds;
 }
 
-void RefreshVideoThresholdLine(ThresholdLines& lines, const ParameterSet& set, int videoMax) {
-  const std::int64_t level = std::int64_t{videoMax} * set.Get(Field::VideoThreshold) / 100;
-  lines.VideoThresholdLine.fill(static_cast<std::uint16_t>(level));
+ThresholdLines LinesOf(const LineSource& source, int pixelCount, int videoMax) {
+  const Bounds bounds =
+      source.layout == Layout::B
+          ? MicrometreBoundsOf(source.teach, source.upperTolerance, source.lowerTolerance)
+          : PixelBoundsOf(static_cast<std::uint16_t>(source.teach),
+                          static_cast<std::uint16_t>(source.upperTolerance),
+                          static_cast<std::uint16_t>(source.lowerTolerance), pixelCount);
+  const std::int64_t videoLevel = std::int64_t{videoMax} * source.videoThreshold / 100;
+
+  ThresholdLines lines;
+  lines.TriggerThresholdLine.fill(static_cast<std::uint16_t>(source.triggerThreshold));
+  lines.VideoThresholdLine.fill(static_cast<std::uint16_t>(videoLevel));
+  lines.TeachLine.fill(source.teach);
+  lines.UpperBoundLine.fill(bounds.upper);
+  lines.LowerBoundLine.fill(bounds.lower);
+  lines.source = source;
+  return lines;
 }
 
 }  // namespace kvor::wire

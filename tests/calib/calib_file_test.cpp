@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -54,10 +55,14 @@ std::vector<Case> Cases() {
   mapped[1] = 32768;
   mapped[2] = -32767;
   mapped[3] = 32767;
-  auto tooBig = mapped;
-  tooBig[700] = 32769;
-  auto tooSmall = mapped;
-  tooSmall[5] = -32768;
+  // Outside -32767..32768 a value wraps onto the words like any other.
+  auto wrapped = mapped;
+  wrapped[5] = -32768;
+  wrapped[6] = 100000;
+  wrapped[7] = -100000;
+  wrapped[8] = std::numeric_limits<std::int64_t>::max();
+  wrapped[9] = std::numeric_limits<std::int64_t>::min();
+  wrapped[700] = 32769;
   auto wideTable = Values(2048, Rising);
   wideTable[9] = 65535;
   auto negative = Values(2048, Rising);
@@ -89,8 +94,15 @@ std::vector<Case> Cases() {
        {{0, 32768}, {1, 32766}, {2, 32767}}},
       {"bare list of 2047 values", F::BareList, bare(Values(2047, RisingBare)), Fault::TooFewValues,
        2048},
-      {"bare list value above 32768", F::BareList, bare(tooBig), Fault::BadTableValue, 701},
-      {"bare list value below -32767", F::BareList, bare(tooSmall), Fault::BadTableValue, 6},
+      {"bare list values outside -32767..32768 wrap",
+       F::BareList,
+       bare(wrapped),
+       Fault::None,
+       0,
+       2048,
+       {{5, 65535}, {6, 1695}, {7, 63839}, {8, 32766}, {9, 32767}, {700, 0}}},
+      {"bare list value beyond 64 bits", F::BareList, "1 2 3 9223372036854775808 5\n",
+       Fault::BadTableValue, 4},
       {"empty file", F::BareList, "", Fault::TooFewValues, 1},
       {"only white space", F::BareList, " \r\n\t\n", Fault::TooFewValues, 1},
       {"binary file", F::BareList,

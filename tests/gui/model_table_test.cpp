@@ -336,8 +336,6 @@ TEST_F(ApplyModelTest, PixelCountScalesVideoAxisSamplePositionsAndLimits) {
     EXPECT_EQ(app.Sensor.PixelCount, c.workingPixels);
     EXPECT_EQ(ui.GraphOf(Graph::VideoGraph).xMin, 1.0);
     EXPECT_EQ(ui.GraphOf(Graph::VideoGraph).xMax, c.workingPixels);
-    EXPECT_EQ(ui.GraphOf(Graph::TriggerGraph).xMin, 1.0);
-    EXPECT_EQ(ui.GraphOf(Graph::TriggerGraph).xMax, 256.0);
     for (std::size_t i = 0; i < app.VideoXPositions.size(); ++i) {
       ASSERT_EQ(app.VideoXPositions[i], c.step * i) << "sample " << i;
     }

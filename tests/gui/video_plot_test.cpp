@@ -89,6 +89,23 @@ TEST_F(VideoPlot, TriggerGraphShowsTriggerThresholdBoundsAndADashedTeachLine) {
   EXPECT_EQ(ui.GraphOf(Graph::VideoGraph).draws, 0);
 }
 
+// Drawn over the sample index 0..255, every sample is in view; the y axis reaches the video full
+// scale of the sensor, 1024 for a 10-bit one.
+TEST_F(VideoPlot, TriggerGraphAxesShowEverySampleUpToTheVideoFullScale) {
+  std::array<double, 256> index{};
+  for (int i = 0; i < 256; ++i) index[i] = i;
+  for (const int videoMax : {255, 256, 1024}) {
+    SCOPED_TRACE(videoMax);
+    app.Sensor.VideoMax = videoMax;
+    PlotTriggerGraph(app, samples, index);
+    const auto& graph = ui.GraphOf(Graph::TriggerGraph);
+    EXPECT_EQ(graph.xMin, 0.0);
+    EXPECT_EQ(graph.xMax, 255.0);
+    EXPECT_EQ(graph.yMin, 0.0);
+    EXPECT_EQ(graph.yMax, videoMax);
+  }
+}
+
 TEST_F(VideoPlot, TriggerGraphReplacesItsPreviousPicture) {
   PlotTriggerGraph(app, samples, x);
   PlotTriggerGraph(app, samples, x);

@@ -225,6 +225,43 @@ TEST(DisplayRules, MicrometreRollHoldsTheBandInTheMeasuringRange) {
   EXPECT_EQ(range.rangeMaxMm, 51);
 }
 
+TEST(DisplayRules, MicrometreRollWithoutAMeasuringRangeHoldsNothingToIt) {
+  struct Case {
+    const char* name;
+    int hardwareMode;
+    std::int32_t span, measured;
+    bool judged, out;
+    std::int32_t upper, lower;
+    YRange axisMm;
+  };
+  const Case cases[] = {
+      {"inside the set's band", 0, 0, 31000, true, false, 32000, 29000, {28, 34}},
+      {"above it", 2, 0, 36000, true, true, 32000, 29000, {28, 36}},
+      {"a negative span is no range either", 0, -5000, 31000, true, false, 32000, 29000, {28, 34}},
+      {"the potentiometer's share of no span", 1, 0, 31000, false, false, 30000, 30000, {30, 31}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MicrometreRollStep step = MicrometreRoll({.hardwareMode = c.hardwareMode,
+                                                    .hardwareTolerance = 100,
+                                                    .teachUm = 30000,
+                                                    .toleranceHighUm = 2000,
+                                                    .toleranceLowUm = 1000,
+                                                    .rangeStartUm = 0,
+                                                    .rangeSpanUm = c.span,
+                                                    .measuredUm = c.measured});
+    EXPECT_FALSE(step.rangeKnown);
+    EXPECT_EQ(step.judged, c.judged);
+    EXPECT_EQ(step.outOfTolerance, c.out);
+    EXPECT_EQ(step.upperBoundUm, c.upper);
+    EXPECT_EQ(step.lowerBoundUm, c.lower);
+    EXPECT_EQ(step.tolerances.upper, c.upper - 30000);
+    EXPECT_EQ(step.tolerances.lower, 30000 - c.lower);
+    EXPECT_EQ(step.rangeMinMm, c.axisMm.min);
+    EXPECT_EQ(step.rangeMaxMm, c.axisMm.max);
+  }
+}
+
 TEST(DisplayRules, DisplayColourBandOfLayoutsAAndC) {
   // Teach 20 with lower tolerance 50: the lower limit is raised to 1, so 5 is within.
   EXPECT_FALSE(PixelDisplayOutOfTolerance(20, {100, 50}, 5, false, 1024));

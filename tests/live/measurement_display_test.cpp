@@ -145,11 +145,37 @@ TEST_F(MeasurementDisplay, LayoutBDrawsMillimetresOverTheCalibratedRange) {
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainUpperTolMm), 2.0);
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainAnalog2), 34.0);
   EXPECT_EQ(ui.State(Ctl::MainAnalog2).decimals, 1);
-  EXPECT_EQ(app.Lines.UpperBoundUm, 32000);
+  EXPECT_EQ(app.Measurement.UpperBoundUm, 32000);
   EXPECT_FALSE(ui.IsDimmed(Ctl::Para1UpperTolMm));
   b.Set(Field::HardwareMode, 1);  // the potentiometer's tolerance: the typed ones are dimmed
   RollGraphB(app);
   EXPECT_TRUE(ui.IsDimmed(Ctl::Para1UpperTolMm));
+}
+
+// No measuring range known (span 0): the band is the set's, the axis follows band and value; the
+// potentiometer's tolerance, a share of the span, leaves nothing to judge by.
+TEST_F(MeasurementDisplay, LayoutBWithoutAMeasuringRangeColoursOnlyByAKnownBand) {
+  app.Sensor.HardwareSubVersion = 318;
+  wire::ParameterSet& b = app.Params.B;
+  b.Set(Field::UmTeach, 30000);
+  b.Set(Field::UmToleranceHigh, 2000);
+  b.Set(Field::UmToleranceLow, 1000);
+  b.Set(Field::HardwareMode, 0);
+  app.Measurement.MeasuredValueUm = 31000;
+  RollGraphB(app);
+  EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainUpperTolMm), 2.0);
+  EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainLowerTolMm), 1.0);
+  EXPECT_EQ(ui.State(Ctl::MainMeasuredMm).textColor, gui::kDarkGreen);
+  EXPECT_EQ(app.Measurement.UpperBoundUm, 32000);
+  const auto& mm = ui.GraphOf(Graph::RollGraphMm);
+  EXPECT_DOUBLE_EQ(mm.yMin, 28);
+  EXPECT_DOUBLE_EQ(mm.yMax, 34);
+
+  b.Set(Field::HardwareMode, 3);
+  app.Measurement.HardwareTolerance = 100;
+  RollGraphB(app);
+  EXPECT_EQ(ui.State(Ctl::MainMeasuredMm).textColor, gui::kBlack);
+  EXPECT_EQ(ui.State(Ctl::MainMeasuredValue).textColor, gui::kBlack);
 }
 
 }  // namespace

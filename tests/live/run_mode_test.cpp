@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 #include "com232/port_setup.h"
 #include "gui/ring_items.h"
 #include "live/live_fixture.h"
+#include "live/measurement_display.h"
 #include "program/dispatch.h"
 #include "program/identification.h"
 #include "support/rig.h"
@@ -316,7 +318,42 @@ TEST_F(RunModeLayoutB, AlternatesTheExtendedFrameAndDecodesEachAsItsRequest) {
   // The millimetre graph spans the calibrated measuring range.
   EXPECT_EQ(app.RollRangeSpanUm, app.CalibRangeSpanUm);
   EXPECT_GT(app.RollRangeSpanUm, 0);
+  EXPECT_FALSE(Shown(std::string(live::kUnknownMeasuringRangeText)));
   EXPECT_DOUBLE_EQ(ui.GraphOf(Graph::RollGraphMm).yMin, app.RollRangeStartUm / 1000);
+}
+
+// The calibration information could not be read at connect (the sensor's block is marked
+// invalid): no measuring range is known.
+class RunModeLayoutBWithoutRange : public RunModeTest {
+ protected:
+  RunModeLayoutBWithoutRange() : RunModeTest(Sensor(1, 37, 318)) {
+    sensor.Flash()[1][0] = 65535;
+    auto& ram = sensor.Ram();
+    ram[0][8] = 32000;  // um-Teach 32 mm, around the object's edge at pixel 400 (31.7 mm)
+    ram[0][9] = 0;
+    ram[1][6] = 0;  // Hardware-Mode 0: the set's tolerances
+  }
+};
+
+TEST_F(RunModeLayoutBWithoutRange, SaysSoAndColoursByTheSetsOwnBand) {
+  ASSERT_EQ(app.RollRangeSpanUm, 0);
+  const wire::ParameterSet& b = app.Params.B;
+  ASSERT_EQ(b.Get(wire::Field::HardwareMode), 0);
+  StopAfter(0.6);
+  Run();
+  EXPECT_TRUE(Shown(std::string(live::kUnknownMeasuringRangeText)));
+  // The tolerances shown are the set's, not cut down to a range of no width.
+  EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainUpperTolMm), b.Get(wire::Field::UmToleranceHigh) / 1000.0);
+  EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainLowerTolMm), b.Get(wire::Field::UmToleranceLow) / 1000.0);
+  const std::int32_t measured = app.Measurement.MeasuredValueUm;
+  ASSERT_GE(measured, 32000 - b.Get(wire::Field::UmToleranceLow));
+  ASSERT_LE(measured, 32000 + b.Get(wire::Field::UmToleranceHigh));
+  EXPECT_EQ(ui.State(Ctl::MainMeasuredMm).textColor, gui::kDarkGreen);
+  EXPECT_EQ(ui.State(Ctl::MainMeasuredValue).textColor, gui::kDarkGreen);
+  // The y axis shows the measured value instead of 0 to 1 mm.
+  const auto& mm = ui.GraphOf(Graph::RollGraphMm);
+  EXPECT_LE(mm.yMin, measured / 1000.0);
+  EXPECT_GE(mm.yMax, measured / 1000.0);
 }
 
 class RunModeKx : public RunModeTest {

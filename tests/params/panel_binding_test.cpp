@@ -178,32 +178,6 @@ TEST_F(PanelBinding, LayoutBLeavesThePixelTeachAndToleranceFieldsAlone) {
   }
 }
 
-struct UmBoundsCase {
-  std::int32_t teach, high, low;
-  std::int32_t upper, lower;
-};
-
-TEST_F(PanelBinding, LayoutBBoundsAreLimitedTo2000000AboveAndZeroBelow) {
-  AsIfIdentified(wire::Layout::B);
-  const UmBoundsCase cases[] = {
-      {2000000, 5000, 0, 2000000, 2000000},
-      {100, 0, 500, 100, 0},
-      {10000, 2000, 3000, 12000, 7000},
-  };
-  for (const UmBoundsCase& c : cases) {
-    SCOPED_TRACE(c.teach);
-    app.Params.B.Set(UmTeach, c.teach);
-    app.Params.B.Set(UmToleranceHigh, c.high);
-    app.Params.B.Set(UmToleranceLow, c.low);
-    ShowParameterSetB(app);
-    EXPECT_EQ(app.Lines.UpperBoundUm, c.upper);
-    EXPECT_EQ(app.Lines.LowerBoundUm, c.lower);
-    EXPECT_EQ(app.Lines.UpperBoundLine.back(), c.upper);
-    EXPECT_EQ(app.Lines.LowerBoundLine.front(), c.lower);
-    EXPECT_EQ(app.Lines.TeachLine[100], c.teach);
-  }
-}
-
 TEST_F(PanelBinding, LayoutBCopiesTheCalibrationRangeAndShowsTheLastScale) {
   AsIfIdentified(wire::Layout::B);
   app.CalibRangeStartUm = 20000;
@@ -324,70 +298,6 @@ TEST_F(PanelBinding, ReadingTheLayoutBPanelsChangesOnlyTheLayoutBSet) {
   EXPECT_EQ(app.Params.C, c);
   EXPECT_EQ(app.Params.B.Get(EvalMode), 3);
   EXPECT_EQ(app.Params.B.Get(UmTeach), 7500);
-}
-
-TEST_F(PanelBinding, ReadingTheLayoutAPanelsRefreshesTheThresholdAndBoundLines) {
-  app.Sensor.VideoMax = 1024;
-  ui.SetInt(Ctl::Para2VideoThreshold, 25);
-  ui.SetInt(Ctl::Para2TriggerThreshold, 300);
-  ui.SetInt(Ctl::Para2TeachPx, 30);
-  ui.SetInt(Ctl::Para1UpperTolPx, 4090);
-  ui.SetInt(Ctl::Para1LowerTolPx, 100);
-  ReadParameterPanelsA(app);
-  EXPECT_EQ(app.Lines.VideoThresholdLine[0], 256);
-  EXPECT_EQ(app.Lines.TriggerThresholdLine[255], 300);
-  EXPECT_EQ(app.Lines.LowerBoundLine[7], 0);     // 30 - 100 becomes 0
-  EXPECT_EQ(app.Lines.UpperBoundLine[7], 4096);  // 30 + 4090 becomes PixelCount
-}
-
-TEST_F(PanelBinding, ReadingTheLayoutBPanelsBoundsTheLowerLimitOnly) {
-  AsIfIdentified(wire::Layout::B);
-  ui.SetReal(Ctl::Para2TeachMm, 1999.0);
-  ui.SetReal(Ctl::Para1UpperTolMm, 5.0);
-  ui.SetReal(Ctl::Para1LowerTolMm, 2000.0);
-  ui.SetInt(Ctl::Para2TriggerThreshold, 40);
-  ReadParameterPanelsB(app);
-  EXPECT_EQ(app.Lines.UpperBoundUm, 2004000);
-  EXPECT_EQ(app.Lines.LowerBoundUm, 0);
-  EXPECT_EQ(app.Lines.UpperBoundLine[0], 2004000);
-  EXPECT_EQ(app.Lines.LowerBoundLine[0], 0);
-  EXPECT_EQ(app.Lines.TriggerThresholdLine[0], 40);
-}
-
-TEST_F(PanelBinding, ReadingTheLayoutCPanelsRefreshesOnlyTheVideoThresholdLine) {
-  AsIfIdentified(wire::Layout::C, 316);
-  app.Sensor.VideoMax = 256;
-  ui.SetInt(Ctl::Para2VideoThreshold, 50);
-  ui.SetInt(Ctl::Para2TeachPx, 40);
-  wire::ThresholdLines before = app.Lines;
-  before.VideoThresholdLine.fill(128);
-  ReadParameterPanelsC(app);
-  EXPECT_EQ(app.Lines, before);
-}
-
-TEST_F(PanelBinding, ShowingLayoutAFillsAllFiveLines) {
-  app.Sensor.VideoMax = 1024;
-  wire::ParameterSet& set = app.Params.A;
-  set.Set(TeachValue, 4000);
-  set.Set(UpperTolerance, 200);
-  set.Set(LowerTolerance, 50);
-  set.Set(TriggerThreshold, 333);
-  set.Set(VideoThreshold, 50);
-  ShowParameterSetA(app);
-  EXPECT_EQ(app.Lines.TeachLine[3], 4000);
-  EXPECT_EQ(app.Lines.UpperBoundLine[3], 4096);
-  EXPECT_EQ(app.Lines.LowerBoundLine[3], 3950);
-  EXPECT_EQ(app.Lines.TriggerThresholdLine[3], 333);
-  EXPECT_EQ(app.Lines.VideoThresholdLine[3], 512);
-}
-
-TEST_F(PanelBinding, ShowingLayoutCRefreshesOnlyTheVideoThresholdLine) {
-  AsIfIdentified(wire::Layout::C, 316);
-  app.Params.C.Set(VideoThreshold, 40);
-  wire::ThresholdLines before = app.Lines;
-  before.VideoThresholdLine.fill(102);  // 255 x 40 / 100
-  ShowParameterSetC(app);
-  EXPECT_EQ(app.Lines, before);
 }
 
 TEST_F(PanelBinding, ShowingASetPlacesTheEvaluationCursorsAndTheRangeOnTheLineGraph) {

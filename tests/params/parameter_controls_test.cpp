@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gui/context_help.h"
+#include "params/panel_binding.h"
 #include "support/rig.h"
 
 namespace kvor::params {
@@ -194,7 +195,8 @@ TEST_F(ParameterControls, MovingTheVideoThresholdSliderRedrawsTheGreenLineOnTheV
 
 TEST_F(ParameterControls, ChangingTheTriggerThresholdRedrawsTheTriggerGraph) {
   for (int i = 0; i < 256; ++i) app.SampleIndexAxis[i] = i;
-  app.Lines.TeachLine.fill(100);
+  app.Params.A.Set(TeachValue, 100);
+  ShowParameterSetA(app);
   ui.SetInt(Ctl::Para2TriggerThreshold, 300);
   CC_NUMTriggThreshold(app, Event::ValueChanged);
 
@@ -221,6 +223,26 @@ TEST_F(ParameterControls, ThresholdControlsActOnValueChangedOnly) {
   EXPECT_EQ(app.Lines.TriggerThresholdLine[0], 0);
   EXPECT_EQ(ui.GraphOf(Graph::VideoGraph).draws, 0);
   EXPECT_EQ(ui.GraphOf(Graph::TriggerGraph).draws, 0);
+}
+
+// A typed teach value moves the teach and bound lines before the set takes it; a threshold
+// edit after it moves its own line and leaves the others as they were drawn.
+TEST_F(ParameterControls, ThresholdEditsKeepTheTeachLineTheOperatorTyped) {
+  app.Sensor.VideoMax = 1024;
+  ShowParameterSetA(app);
+  app.UmOffset = 32767;
+  ui.SetReal(Ctl::Para2TeachMm, 33.5);
+  CC_NEDITTeach(app, Event::Commit);
+  ui.SetInt(Ctl::Para2TriggerThreshold, 300);
+  CC_NUMTriggThreshold(app, Event::ValueChanged);
+  ui.SetInt(Ctl::Para2VideoThreshold, 50);
+  CC_SLIDEVideoThreshold(app, Event::ValueChanged);
+  EXPECT_EQ(app.Lines.TeachLine[0], 733);
+  EXPECT_EQ(app.Lines.UpperBoundLine[0], 833);
+  EXPECT_EQ(app.Lines.LowerBoundLine[0], 633);
+  EXPECT_EQ(app.Lines.TriggerThresholdLine[0], 300);
+  EXPECT_EQ(app.Lines.VideoThresholdLine[0], 512);
+  EXPECT_EQ(app.Params.A.Get(TeachValue), 512);
 }
 
 struct TeachCase {
@@ -305,7 +327,7 @@ TEST_F(ParameterControls, LayoutBTeachMillimetresMoveTheMicrometreBounds) {
     std::int32_t teach, lower, upper;
   };
   const UmCase cases[] = {
-      {-1.0, 500, 700, 0, -500, 700},
+      {-1.0, 500, 700, 0, 0, 700},  // the lower bound is never negative
       {1.2345, 100, 200, 1234, 1134, 1434},
       {1.001, 0, 0, 1001, 1001, 1001},
       {2.0, -1, 0, 2000, 2001, 2000},  // 2000 - 4294967295 wraps to 2001
@@ -322,8 +344,6 @@ TEST_F(ParameterControls, LayoutBTeachMillimetresMoveTheMicrometreBounds) {
     ui.SetReal(Ctl::Para2TeachMm, c.mm);
     CC_NEDITTeach(app, Event::Commit);
     EXPECT_EQ(app.Lines.TeachLine[0], c.teach);
-    EXPECT_EQ(app.Lines.LowerBoundUm, c.lower);
-    EXPECT_EQ(app.Lines.UpperBoundUm, c.upper);
     EXPECT_EQ(app.Lines.LowerBoundLine[0], c.lower);
     EXPECT_EQ(app.Lines.UpperBoundLine[0], c.upper);
     EXPECT_EQ(app.Lines.VideoThresholdLine[0], 128);

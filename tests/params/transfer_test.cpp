@@ -75,6 +75,21 @@ TEST_F(Transfer, RamSendSendsPara0ThenPara1ATenthOfASecondApart) {
   EXPECT_EQ(sensor.Eeprom()[0][0], 700);
 }
 
+// The lines the graphs draw are the set's as the panels read it: carrying the set to the sensor
+// draws nothing of its own (a layout-B lower bound below 0 stays at 0).
+TEST_F(Transfer, ASendLeavesTheLinesAsThePanelsDrewThem) {
+  AsIfIdentified(wire::Layout::B);
+  ui.SetReal(Ctl::Para2TeachMm, 0.1);
+  ui.SetReal(Ctl::Para1UpperTolMm, 0.5);
+  ui.SetReal(Ctl::Para1LowerTolMm, 0.5);
+  Press(Ctl::MainSend);
+  ASSERT_EQ(sensor.FrameLog().size(), 2u);
+  EXPECT_EQ(sensor.Ram()[0][8], 100) << "um-Teach, low word";
+  EXPECT_EQ(app.Lines.TeachLine[0], 100);
+  EXPECT_EQ(app.Lines.LowerBoundLine[0], 0);
+  EXPECT_EQ(app.Lines.UpperBoundLine[0], 600);
+}
+
 // Para0's reply missing, late (it would land as para1's), of a wrong code or garbled: para1 is
 // not asked for, neither record changes, the status line says why, and the panels still show the
 // set as every Get does.

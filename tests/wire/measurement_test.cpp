@@ -36,14 +36,13 @@ class ReplyDecoding : public testing::Test {
               .OutputState = 9012,
               .ActualIntegrationTime = 9013,
               .TeachValueUm = -9014,
+              .UpperBoundUm = -9017,
+              .LowerBoundUm = -9018,
               .MaximumValueUm = -9015,
               .MinimumValueUm = -9016};
     record = before;
     state.B.Set(UmTeach, 123456);
     state.B.Set(Power, 700);
-    lines.UpperBoundUm = 31;
-    lines.LowerBoundUm = 32;
-    lines.TeachLine.fill(33);
   }
 
   void SetPair(int low, std::uint16_t lowWord, std::uint16_t highWord) {
@@ -55,13 +54,11 @@ class ReplyDecoding : public testing::Test {
   MeasurementRecord before;
   MeasurementRecord record;
   ParameterState state;
-  ThresholdLines lines;
 };
 
 TEST_F(ReplyDecoding, Command8FillsTheRecordAndTeachesLayoutsAAndC) {
   const ParameterState stateBefore = state;
-  const ThresholdLines linesBefore = lines;
-  DecodeRunReply(record, state, lines, wire::cmd::kMeasure, frame);
+  DecodeRunReply(record, state, wire::cmd::kMeasure, frame);
 
   MeasurementRecord expected = before;
   expected.LeftEdge = 0x0100;
@@ -84,12 +81,11 @@ TEST_F(ReplyDecoding, Command8FillsTheRecordAndTeachesLayoutsAAndC) {
   expectedState.A.Set(TeachValue, 0xFFFE);
   expectedState.C.Set(TeachValue, 0xFFFE);
   EXPECT_EQ(state, expectedState);
-  EXPECT_EQ(lines, linesBefore);
 }
 
 TEST_F(ReplyDecoding, Command1CFillsTheMicrometreValuesAndTheLayoutBBounds) {
   const ParameterState stateBefore = state;
-  DecodeRunReply(record, state, lines, wire::cmd::kMeasureExt, frame);
+  DecodeRunReply(record, state, wire::cmd::kMeasureExt, frame);
 
   MeasurementRecord expected = before;
   expected.LeftEdge = 0x0100;
@@ -97,12 +93,10 @@ TEST_F(ReplyDecoding, Command1CFillsTheMicrometreValuesAndTheLayoutBBounds) {
   expected.MeasuredValue = 0x0102;
   expected.MeasuredValueUm = 2000000;
   expected.TeachValueUm = -2;
+  expected.UpperBoundUm = INT32_MIN;
+  expected.LowerBoundUm = 0x12345;
   expected.MaximumValueUm = 0x7FFFFFFD;
   EXPECT_EQ(record, expected);
-
-  EXPECT_EQ(lines.UpperBoundUm, INT32_MIN);
-  EXPECT_EQ(lines.LowerBoundUm, 0x12345);
-  EXPECT_EQ(lines.TeachLine.back(), 33);
   EXPECT_EQ(state, stateBefore);
 }
 
@@ -110,11 +104,9 @@ class OtherRunCommand : public ReplyDecoding, public testing::WithParamInterface
 
 TEST_P(OtherRunCommand, ChangesNothing) {
   const ParameterState stateBefore = state;
-  const ThresholdLines linesBefore = lines;
-  DecodeRunReply(record, state, lines, GetParam(), frame);
+  DecodeRunReply(record, state, GetParam(), frame);
   EXPECT_EQ(record, before);
   EXPECT_EQ(state, stateBefore);
-  EXPECT_EQ(lines, linesBefore);
 }
 
 // 0x108 and 0x11C share their low byte with 8 and 0x1C.
