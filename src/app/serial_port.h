@@ -30,11 +30,16 @@ using ReceiveHandler = std::function<void(int port, int eventMask)>;
 // Called from event processing, once, when an open port's device goes away.
 using LostHandler = std::function<void(int port)>;
 
+// A port is closed (never opened, or closed since), open, or lost. On a closed or a lost port
+// Write fails as it says, BytesWaiting and Read give 0, no notification comes, and the settings
+// and flushes do nothing; Close turns a lost port into a closed one.
 class SerialPorts {
  public:
   virtual ~SerialPorts() = default;
 
-  // 8N1, no handshake, 4096-byte queues. kPortOk, or the PortResult that says why not.
+  // 8N1, no handshake, 4096-byte queues. kPortOk, or the PortResult that says why not. A port
+  // that is open or lost is closed first and opened afresh; when that fails it is left closed.
+  // A port just opened has nothing waiting, not even what came in while it was closed.
   virtual int Open(int port, int baud) = 0;
   virtual void Close(int port) = 0;
   virtual bool IsOpen(int port) const = 0;
@@ -43,14 +48,24 @@ class SerialPorts {
   virtual bool IsLost(int port) const = 0;
   virtual void SetTimeout(int port, double seconds) = 0;
   virtual void SetCtsMode(int port, bool on) = 0;
+  // Discards every received byte not yet read.
   virtual void FlushIn(int port) = 0;
+  // Takes back nothing Write accepted: those bytes reach the line whole, so that a request is
+  // never cut in half (the sensor would take the next request's bytes for its tail). Only hands on
+  // output the layer may still hold; with no handshake the line drains by itself.
   virtual void FlushOut(int port) = 0;
   // Bytes accepted for sending; kPortNotOpen for a closed port, kPortIoError for a lost one.
   virtual int Write(int port, const std::uint8_t* data, int count) = 0;
   virtual int BytesWaiting(int port) = 0;
   // Reads up to count bytes that are already waiting; returns how many.
   virtual int Read(int port, std::uint8_t* buffer, int count) = 0;
-  // eventMask 0 (and an empty handler) removes the notification.
+  // With kReceiveCountEvent in eventMask, the handler is called from event processing whenever at
+  // least notifyCount bytes are waiting: once they have come in, however few at a time; when it
+  // is installed over bytes already waiting (it is installed again after every raw read, and a
+  // reply that came in meanwhile must still be noticed); and again after a call that left that
+  // many waiting. Never from inside this call: the count is looked at when the call is due, so
+  // bytes read or flushed before then raise nothing. eventMask 0 (and an empty handler) removes
+  // the notification, and bytes arriving meanwhile raise none. Opening the port removes it too.
   virtual void InstallReceiveNotification(int port, int eventMask, int notifyCount,
                                           ReceiveHandler handler) = 0;
   // Who hears of a port whose device went away (for every port; an empty handler: nobody).

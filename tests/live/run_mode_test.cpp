@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -279,6 +282,48 @@ TEST_F(RunModeTest, AGetInTheMiddleOfAReplyReadsTheSensorsRecordNotTheRestOfThat
   Run();
   EXPECT_EQ(app.Params.A.para0, sensor.Ram()[0]);
   EXPECT_EQ(app.Params.A.para1, sensor.Ram()[1]);
+}
+
+// The operator saves the parameters during a run, to a file that exists, and takes two seconds
+// over the overwrite question. The question is modal: the reply already on its way comes in and
+// is taken while it is open, as with the real dialog; once it is answered the file is written and
+// run mode asks on from that reply, without a time-out.
+TEST_F(RunModeTest, AReplyComesInWhileTheOverwriteQuestionIsOpenAndTheRunGoesOn) {
+  const std::filesystem::path file = app.ProgramDir / "K-VOR-PARA.ini";
+  std::ofstream(file) << "old";
+  std::uint32_t repliesAtSave = 0;
+  std::uint32_t repliesWhileAsked = 0;
+  bool asked = false;
+  std::size_t requestsAtSave = 0;
+  std::function<void()> saveMidReply = [&] {
+    const int waiting = app.ports.BytesWaiting(1);
+    if (waiting < 5 || waiting > 20) {
+      pump.At(pump.Timer() + 0.0005, saveMidReply);
+      return;
+    }
+    repliesAtSave = app.RepliesReceived;
+    requestsAtSave = Requests().size();
+    pump.At(pump.Timer() + 1.0, [&] {
+      asked = ui.PopupOpen() && ui.Popups().back().kind == "confirm";
+      repliesWhileAsked = app.RepliesReceived;
+    });
+    ui.Click(Ctl::MainFile);
+    ui.AnswerNextFileSelect(file, 0.0);
+    ui.AnswerNextConfirm(true, 2.0);
+    ui.Click(Ctl::MainSend);
+  };
+  At(0.3, saveMidReply);
+  StopAfter(3.0);
+  Run();
+
+  ASSERT_TRUE(asked) << "the overwrite question was open a second after the save";
+  EXPECT_EQ(ui.Popups().back().text, "Parameter-File already exists - overwrite ?");
+  EXPECT_EQ(repliesWhileAsked, repliesAtSave + 1) << "the reply on its way came in meanwhile";
+  EXPECT_GT(std::filesystem::file_size(file), 3u);
+  EXPECT_TRUE(Shown("Parameter saved to file!"));
+  EXPECT_FALSE(Shown("Timeout RS232-Line!"));
+  EXPECT_GE(Requests().size(), requestsAtSave + 5) << "run mode asked on after the question";
+  ExpectIdle();
 }
 
 TEST_F(RunModeTest, StopSendsADummyFrameToASensorInRs232ModeTwo) {

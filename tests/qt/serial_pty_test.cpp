@@ -35,7 +35,7 @@ TEST_F(SerialPty, EchoCheckAndLineCheckPassThroughQSerialPort) {
   program::LoadDefaults(app);
   ASSERT_EQ(com232::OpenSerialPort(app, 3, 1), 0) << ui.StatusLine();
   EXPECT_EQ(com232::SendDummyFrame(app, 3), 1);
-  pump.Delay(0.05);  // as the connect sequence does: the next request flushes unsent output
+  pump.Delay(0.05);  // as the connect sequence does between its steps
   EXPECT_EQ(com232::EchoCheck(app, 3), 1) << ui.StatusLine();
   EXPECT_EQ(ui.StatusLine(), "Echo Check - Line Ok!");
   app.Link.ComPort = 3;

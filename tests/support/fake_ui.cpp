@@ -210,23 +210,40 @@ gui::Rect FakeUi::PanelBounds(gui::Panel panel) const {
 void FakeUi::SetActiveControl(gui::Ctl ctl) {
   active_ = ctl;
 }
+void FakeUi::KeepOpen(double seconds) {
+  ++openPopups_;
+  if (pump_ != nullptr) {
+    const double until = pump_->Timer() + seconds;
+    do {
+      pump_->ProcessSystemEvents();
+    } while (pump_->Timer() < until);
+  }
+  --openPopups_;
+}
 void FakeUi::MessagePopup(std::string_view title, std::string_view text) {
   popups_.push_back({"message", std::string(title), std::string(text), {}});
+  KeepOpen(kAnswerSeconds);
 }
 bool FakeUi::ConfirmPopup(std::string_view title, std::string_view text) {
   popups_.push_back({"confirm", std::string(title), std::string(text), {}});
-  if (confirmAnswers_.empty()) return false;
-  const bool yes = confirmAnswers_.front();
-  confirmAnswers_.pop_front();
-  return yes;
+  ConfirmAnswer answer{false, kAnswerSeconds};
+  if (!confirmAnswers_.empty()) {
+    answer = confirmAnswers_.front();
+    confirmAnswers_.pop_front();
+  }
+  KeepOpen(answer.seconds);
+  return answer.yes;
 }
 std::optional<std::filesystem::path> FakeUi::FileSelectPopup(
     const gui::FileSelectRequest& request) {
   popups_.push_back({"file", request.title, request.defaultName, request});
-  if (fileAnswers_.empty()) return std::nullopt;
-  auto answer = fileAnswers_.front();
-  fileAnswers_.pop_front();
-  return answer;
+  FileAnswer answer{std::nullopt, kAnswerSeconds};
+  if (!fileAnswers_.empty()) {
+    answer = fileAnswers_.front();
+    fileAnswers_.pop_front();
+  }
+  KeepOpen(answer.seconds);
+  return answer.path;
 }
 void FakeUi::Quit() {
   quit_ = true;
@@ -259,12 +276,13 @@ void FakeUi::Activate(gui::Ctl ctl) {
 }
 
 void FakeUi::Click(gui::Ctl ctl) {
-  if (IsDimmed(ctl)) return;
+  if (PopupOpen() || IsDimmed(ctl)) return;
   Emit(ctl, gui::Event::LeftClick);
   Activate(ctl);
 }
 
 void FakeUi::PressKey(gui::Ctl ctl) {
+  if (PopupOpen()) return;
   const Kind kind = KindOf(ctl);
   const bool button =
       kind == Kind::Button || kind == Kind::Toggle || kind == Kind::Radio || kind == Kind::Check;
@@ -272,22 +290,24 @@ void FakeUi::PressKey(gui::Ctl ctl) {
 }
 
 void FakeUi::PressSpace(gui::Ctl button) {
-  if (IsDimmed(button)) return;
+  if (PopupOpen() || IsDimmed(button)) return;
   PressKey(button);
   Activate(button);
 }
 
 void FakeUi::RightClick(gui::Ctl ctl) {
+  if (PopupOpen()) return;
   Emit(ctl, gui::Event::RightClick);
 }
 
 void FakeUi::RightDoubleClick(gui::Ctl ctl) {
+  if (PopupOpen()) return;
   Emit(ctl, gui::Event::RightClick);
   Emit(ctl, gui::Event::RightDoubleClick);
 }
 
 void FakeUi::Choose(gui::Ctl ring, int value) {
-  if (IsDimmed(ring)) return;
+  if (PopupOpen() || IsDimmed(ring)) return;
   if (GetInt(ring) != value) {
     SetInt(ring, value);
     Emit(ring, gui::Event::ValueChanged);
@@ -296,7 +316,7 @@ void FakeUi::Choose(gui::Ctl ring, int value) {
 }
 
 void FakeUi::Enter(gui::Ctl numeric, double value) {
-  if (IsDimmed(numeric)) return;
+  if (PopupOpen() || IsDimmed(numeric)) return;
   if (GetReal(numeric) != value) {
     SetReal(numeric, value);
     Emit(numeric, gui::Event::ValueChanged);

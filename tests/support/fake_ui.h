@@ -1,6 +1,7 @@
 // A user interface kept in memory: every control's value, text, looks, dimming, visibility, place
 // and items, what the graphs were asked to draw, the history of the status line, and popups
-// answered from a script.
+// answered from a script. Popups are modal, as the real dialogs are: while one is open the event
+// pump runs (serial handlers and scheduled actions fire) and the window takes no operator action.
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/event_pump.h"
 #include "app/ui.h"
 
 namespace kvor::test {
@@ -73,11 +75,19 @@ class FakeUi : public gui::Ui {
     gui::FileSelectRequest request;
   };
 
+  // How long the operator takes to answer a popup, unless the script says otherwise.
+  static constexpr double kAnswerSeconds = 0.3;
+
   FakeUi();
+
+  // The pump an open popup runs, as a modal dialog runs the event loop until it is answered.
+  // Without one a popup answers at once.
+  void SetPump(app::EventPump* pump) { pump_ = pump; }
 
   // The operator's actions, carried out as the real widgets carry them out: the control changes
   // as the widget would, and the events QtUi raises for the action go to onEvent, in the same
-  // order. A dimmed control takes no left click, key or entry; right clicks reach it.
+  // order. A dimmed control takes no left click, key or entry; right clicks reach it. While a
+  // popup is open no action reaches the window.
   std::function<void(gui::Ctl, gui::Event)> onEvent;
   void Click(gui::Ctl ctl);          // the left mouse button pressed and released on it
   void PressKey(gui::Ctl ctl);       // a key (not Space) while the control has the focus
@@ -142,11 +152,16 @@ class FakeUi : public gui::Ui {
   std::string StatusLine() const { return GetText(gui::Ctl::MainStatusLine); }
   const std::vector<Popup>& Popups() const { return popups_; }
   const std::vector<gui::BannerText>& BannerTexts() const { return banner_; }
-  void AnswerNextConfirm(bool yes) { confirmAnswers_.push_back(yes); }
-  // The next file dialog returns `path` (nothing: cancelled).
-  void AnswerNextFileSelect(std::optional<std::filesystem::path> path) {
-    fileAnswers_.push_back(std::move(path));
+  // The next confirm popup is answered `yes` or no after `seconds` (no script: no).
+  void AnswerNextConfirm(bool yes, double seconds = kAnswerSeconds) {
+    confirmAnswers_.push_back({yes, seconds});
   }
+  // The next file dialog returns `path` (nothing: cancelled) after `seconds`.
+  void AnswerNextFileSelect(std::optional<std::filesystem::path> path,
+                            double seconds = kAnswerSeconds) {
+    fileAnswers_.push_back({std::move(path), seconds});
+  }
+  bool PopupOpen() const { return openPopups_ > 0; }
   bool QuitCalled() const { return quit_; }
   gui::Ctl ActiveControl() const { return active_; }
 
@@ -156,6 +171,17 @@ class FakeUi : public gui::Ui {
   }
   // What a click does to the control once the press has been taken.
   void Activate(gui::Ctl ctl);
+  // Keeps a popup open for `seconds`, running the pump meanwhile.
+  void KeepOpen(double seconds);
+
+  struct ConfirmAnswer {
+    bool yes;
+    double seconds;
+  };
+  struct FileAnswer {
+    std::optional<std::filesystem::path> path;
+    double seconds;
+  };
 
   std::array<ControlState, gui::kControlCount> controls_{};
   std::array<GraphState, gui::kGraphCount> graphs_{};
@@ -164,8 +190,10 @@ class FakeUi : public gui::Ui {
   std::vector<std::string> statusHistory_;
   std::vector<Popup> popups_;
   std::vector<gui::BannerText> banner_;
-  std::deque<bool> confirmAnswers_;
-  std::deque<std::optional<std::filesystem::path>> fileAnswers_;
+  std::deque<ConfirmAnswer> confirmAnswers_;
+  std::deque<FileAnswer> fileAnswers_;
+  app::EventPump* pump_ = nullptr;
+  int openPopups_ = 0;
   gui::Ctl active_{};
   bool quit_ = false;
   bool maximized_ = false;

@@ -8,15 +8,38 @@
 namespace kvor::test {
 
 namespace {
+
 constexpr std::size_t kQueueBytes = wire::kBufferBytes;
-}
+
+class SensorEnd : public LineEnd {
+ public:
+  explicit SensorEnd(sim::SensorModel& sensor) : sensor_(sensor) {}
+  void Receive(const std::uint8_t* data, std::size_t count, double now, int baud) override {
+    sensor_.Receive(data, count, now, baud);
+  }
+  void TakeDue(double now, int pcBaud, std::vector<std::uint8_t>& out) override {
+    sensor_.TakeDue(now, pcBaud, out);
+  }
+  double NextDueTime() const override { return sensor_.NextDueTime(); }
+  bool Vanished() const override { return sensor_.Vanished(); }
+
+ private:
+  sim::SensorModel& sensor_;
+};
+
+}  // namespace
 
 SimPorts::SimPorts(VirtualPump& pump) : pump_(pump) {
   pump_.AddSource(this);
 }
 
 void SimPorts::Attach(int port, sim::SensorModel& sensor) {
-  lines_[port].sensor = &sensor;
+  sensorEnds_.push_back(std::make_unique<SensorEnd>(sensor));
+  Attach(port, *sensorEnds_.back());
+}
+
+void SimPorts::Attach(int port, LineEnd& end) {
+  lines_[port].end = &end;
 }
 
 SimPorts::Line* SimPorts::Find(int port) {
@@ -29,9 +52,9 @@ const SimPorts::Line* SimPorts::Find(int port) const {
 }
 
 void SimPorts::Pull(Line& line) {
-  if (line.sensor == nullptr) return;
+  if (line.end == nullptr) return;
   scratch_.clear();
-  line.sensor->TakeDue(pump_.Timer(), line.open ? line.baud : 0, scratch_);
+  line.end->TakeDue(pump_.Timer(), line.open ? line.baud : 0, scratch_);
   if (!line.open) return;  // nobody listens on a closed port
   const std::size_t room = kQueueBytes - std::min(kQueueBytes, line.input.size());
   line.input.insert(line.input.end(), scratch_.begin(),
@@ -40,23 +63,22 @@ void SimPorts::Pull(Line& line) {
 
 int SimPorts::Open(int port, int baud) {
   int result = com232::kPortOk;
-  Line* line = Find(port);
-  if (port < 1 || port > 255)
+  Line* line = nullptr;
+  if (port < 1 || port > 255) {
     result = com232::kPortInvalidNumber;
-  else if (line == nullptr || line->sensor == nullptr || line->sensor->Vanished())
-    result = com232::kPortCannotOpen;
-  else if (line->open)
-    result = com232::kPortCannotOpen;  // already in use
+  } else {
+    // As the real serial layer does: an open or lost port is closed first and opened afresh, and
+    // when that fails it is left closed.
+    Close(port);
+    line = Find(port);
+    if (line == nullptr || line->end == nullptr || line->end->Vanished()) {
+      result = com232::kPortCannotOpen;
+    }
+  }
   if (result == com232::kPortOk) {
-    if (line->open) Close(port);  // as the real serial layer does: never opened twice
-    Pull(*line);                  // whatever arrived while closed is gone
+    Pull(*line);  // whatever arrived while closed is gone
     line->open = true;
-    line->lost = false;
-    line->lostReported = false;
     line->baud = baud;
-    line->input.clear();
-    line->eventMask = 0;
-    line->handler = nullptr;
   }
   opens_.push_back({port, baud, result});
   return result;
@@ -65,6 +87,8 @@ int SimPorts::Open(int port, int baud) {
 void SimPorts::Close(int port) {
   if (Line* line = Find(port)) {
     line->open = false;
+    line->lost = false;
+    line->lostReported = false;
     line->input.clear();
     line->eventMask = 0;
     line->handler = nullptr;
@@ -94,8 +118,8 @@ void SimPorts::FlushIn(int port) {
   line->input.clear();
 }
 
-// Writes reach the sensor model at once; the model accounts for the line time itself, so there is
-// never unsent output to discard.
+// What Write took is never taken back (serial_port.h): the far end has it already, and the
+// sensor model puts it on the line at the line's pace itself.
 void SimPorts::FlushOut(int) {}
 
 int SimPorts::Write(int port, const std::uint8_t* data, int count) {
@@ -104,7 +128,7 @@ int SimPorts::Write(int port, const std::uint8_t* data, int count) {
   if (Lost(*line)) return com232::kPortIoError;
   auto limit = writeLimit_.find(port);
   if (limit != writeLimit_.end() && limit->second >= 0) count = std::min(count, limit->second);
-  line->sensor->Receive(data, static_cast<std::size_t>(count), pump_.Timer(), line->baud);
+  line->end->Receive(data, static_cast<std::size_t>(count), pump_.Timer(), line->baud);
   return count;
 }
 
@@ -127,7 +151,7 @@ int SimPorts::Read(int port, std::uint8_t* buffer, int count) {
 
 void SimPorts::InstallReceiveNotification(int port, int eventMask, int notifyCount,
                                           com232::ReceiveHandler handler) {
-  if (Line* line = Find(port)) {
+  if (Line* line = Find(port); line != nullptr && line->open) {
     line->eventMask = eventMask;
     line->notifyCount = notifyCount;
     line->handler = std::move(handler);
@@ -137,7 +161,7 @@ void SimPorts::InstallReceiveNotification(int port, int eventMask, int notifyCou
 double SimPorts::NextDue() const {
   double next = std::numeric_limits<double>::infinity();
   for (const auto& [port, line] : lines_) {
-    if (line.sensor != nullptr) next = std::min(next, line.sensor->NextDueTime());
+    if (line.end != nullptr) next = std::min(next, line.end->NextDueTime());
   }
   return next;
 }

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "app/serial_port.h"
@@ -12,6 +15,21 @@
 #include "support/virtual_pump.h"
 
 namespace kvor::test {
+
+// Whatever is plugged into a simulated port: usually a sensor model, for the serial layer's own
+// tests a line end that sends what the test tells it to.
+class LineEnd {
+ public:
+  virtual ~LineEnd() = default;
+  // Bytes the PC wrote at `now` at `baud`.
+  virtual void Receive(const std::uint8_t* data, std::size_t count, double now, int baud) = 0;
+  // Appends every byte that has reached the PC by `now` (`pcBaud` 0: the port is closed).
+  virtual void TakeDue(double now, int pcBaud, std::vector<std::uint8_t>& out) = 0;
+  // The earliest time at which TakeDue would deliver something (+infinity when nothing is due).
+  virtual double NextDueTime() const = 0;
+  // The line is gone (a pulled adapter).
+  virtual bool Vanished() const = 0;
+};
 
 class SimPorts : public com232::SerialPorts, public PumpSource {
  public:
@@ -23,8 +41,10 @@ class SimPorts : public com232::SerialPorts, public PumpSource {
 
   explicit SimPorts(VirtualPump& pump);
 
-  // Connects a sensor to port number `port`; a port with no sensor does not exist.
+  // Connects a sensor (or another line end) to port number `port`, in place of whatever was
+  // there; a port with nothing attached does not exist.
   void Attach(int port, sim::SensorModel& sensor);
+  void Attach(int port, LineEnd& end);
   // Makes every write on `port` accept only `accepted` bytes (a short write), -1 to stop.
   void LimitWrites(int port, int accepted) { writeLimit_[port] = accepted; }
 
@@ -52,7 +72,7 @@ class SimPorts : public com232::SerialPorts, public PumpSource {
 
  private:
   struct Line {
-    sim::SensorModel* sensor = nullptr;
+    LineEnd* end = nullptr;
     bool open = false;
     int baud = 0;
     double timeout = 0.0;
@@ -60,13 +80,13 @@ class SimPorts : public com232::SerialPorts, public PumpSource {
     int eventMask = 0;
     int notifyCount = 0;
     com232::ReceiveHandler handler;
-    bool lost = false;  // its sensor vanished while it was open; until it is closed or reopened
+    bool lost = false;  // its far end vanished while it was open; until it is closed or reopened
     bool lostReported = false;
   };
-  // The line's sensor vanished while it was open: it stays lost, even if another sensor is attached
+  // The line's far end vanished while it was open: it stays lost, even if another one is attached
   // meanwhile (an adapter plugged in again), until the program closes or reopens it.
   static bool Lost(const Line& line) {
-    return line.open && (line.lost || (line.sensor != nullptr && line.sensor->Vanished()));
+    return line.open && (line.lost || (line.end != nullptr && line.end->Vanished()));
   }
   Line* Find(int port);
   const Line* Find(int port) const;
@@ -74,6 +94,7 @@ class SimPorts : public com232::SerialPorts, public PumpSource {
 
   VirtualPump& pump_;
   std::map<int, Line> lines_;
+  std::vector<std::unique_ptr<LineEnd>> sensorEnds_;  // the sensors attached, as line ends
   std::map<int, int> writeLimit_;
   std::vector<OpenCall> opens_;
   std::vector<std::uint8_t> scratch_;

@@ -52,9 +52,9 @@ int QtSerialPorts::OpenErrorCode(QSerialPort::SerialPortError error) {
 }
 
 int QtSerialPorts::Open(int port, int baud) {
+  Close(port);  // a port is never opened twice; a lost one is closed even when this open fails
   const std::string device = DeviceOf(port, programDir_);
   if (device.empty()) return kPortInvalidNumber;
-  Close(port);  // a port is never opened twice
 
   auto serial = std::make_unique<QSerialPort>();
   serial->setPortName(QString::fromStdString(device));
@@ -68,9 +68,12 @@ int QtSerialPorts::Open(int port, int baud) {
     serial->close();
     return kPortInvalidParameter;
   }
+  // A fresh start: what came in while nobody listened is not for this session (a pseudo-terminal
+  // keeps it across a close).
+  serial->clear(QSerialPort::Input);
 
   QSerialPort* raw = serial.get();
-  connect(raw, &QSerialPort::readyRead, this, [this, port] { OnReadyRead(port); });
+  connect(raw, &QSerialPort::readyRead, this, [this, port] { Notify(port); });
   connect(raw, &QSerialPort::errorOccurred, this, [this, port](QSerialPort::SerialPortError e) {
     // The device vanished (unplugged adapter, simulator gone). A hung-up line reads as readable
     // with nothing to read, which Qt reports as a read error on every turn of the event loop
@@ -133,9 +136,14 @@ void QtSerialPorts::FlushIn(int port) {
   }
 }
 
+// Output is never taken back: bytes Write reported written are on their way to the sensor, and
+// discarding the part the driver has not sent yet would cut a request in half (on a slow line the
+// whole frame is still in the driver right after the write). The sensor would then take the next
+// request's bytes for that frame's tail. What is left to do is to hand on anything the port
+// object itself still holds.
 void QtSerialPorts::FlushOut(int port) {
-  if (Entry* e = Find(port); e != nullptr && e->serial->isOpen()) {
-    e->serial->clear(QSerialPort::Output);
+  if (Entry* e = Find(port); e != nullptr && !e->lost && e->serial->isOpen()) {
+    e->serial->flush();
   }
 }
 
@@ -164,19 +172,46 @@ int QtSerialPorts::Read(int port, std::uint8_t* buffer, int count) {
 
 void QtSerialPorts::InstallReceiveNotification(int port, int eventMask, int notifyCount,
                                                ReceiveHandler handler) {
-  if (Entry* e = Find(port)) {
-    e->eventMask = eventMask;
-    e->notifyCount = notifyCount;
-    e->handler = std::move(handler);
-  }
+  Entry* e = Find(port);
+  if (e == nullptr) return;
+  e->eventMask = eventMask;
+  e->notifyCount = notifyCount;
+  e->handler = std::move(handler);
+  // A reply may be waiting already (it came in while the handler was off, during a raw read):
+  // readyRead has been and gone for it, so the notification is posted, to be raised from the
+  // event loop like every other one.
+  PostNotification(port);
 }
 
-void QtSerialPorts::OnReadyRead(int port) {
+bool QtSerialPorts::NotificationDue(const Entry& e) {
+  return e.handler && (e.eventMask & kReceiveCountEvent) != 0 && !e.lost && e.serial->isOpen() &&
+         e.serial->bytesAvailable() >= e.notifyCount;
+}
+
+void QtSerialPorts::PostNotification(int port) {
   Entry* e = Find(port);
-  if (e == nullptr || !e->handler || (e->eventMask & kReceiveCountEvent) == 0) return;
-  if (e->serial->bytesAvailable() < e->notifyCount) return;
+  if (e == nullptr || e->notificationPosted || !NotificationDue(*e)) return;
+  e->notificationPosted = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this, port] {
+        if (Entry* posted = Find(port)) {
+          posted->notificationPosted = false;
+          Notify(port);
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+void QtSerialPorts::Notify(int port) {
+  Entry* e = Find(port);
+  // Looked at again now: the bytes may have been read or flushed since they were announced.
+  if (e == nullptr || !NotificationDue(*e)) return;
   auto handler = e->handler;  // the handler may reinstall or remove itself
   handler(port, kReceiveCountEvent);
+  // A handler that left the count waiting hears of it again at the next turn of the loop, as it
+  // would if the bytes had only just come in.
+  PostNotification(port);
 }
 
 }  // namespace kvor::com232

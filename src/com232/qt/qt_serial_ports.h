@@ -1,6 +1,6 @@
 // The serial layer on QSerialPort. Port numbers map to devices as com232/port_names.h says.
-// The receive notification is raised from the Qt event loop only (readyRead), never from
-// another thread.
+// The receive notification is raised from the Qt event loop only (on readyRead, or posted when
+// the count is already waiting), never from another thread and never from inside a call.
 #pragma once
 
 #include <QObject>
@@ -45,10 +45,16 @@ class QtSerialPorts : public QObject, public SerialPorts {
     int notifyCount = 0;
     ReceiveHandler handler;
     bool lost = false;  // the device went away while open
+    bool notificationPosted = false;
   };
   Entry* Find(int port);
   const Entry* Find(int port) const;
-  void OnReadyRead(int port);
+  // A handler is installed and at least its count of bytes is waiting.
+  static bool NotificationDue(const Entry& e);
+  // Raises the notification from a later turn of the event loop, when it is due now.
+  void PostNotification(int port);
+  // Calls the handler when the notification is due.
+  void Notify(int port);
 
   std::filesystem::path programDir_;
   std::map<int, Entry> ports_;

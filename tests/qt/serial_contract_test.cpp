@@ -1,0 +1,446 @@
+// What the program relies on of its serial layer, written once and run against SimPorts (the
+// simulated line of the behaviour tests, on the virtual clock) and against QtSerialPorts on a
+// pseudo-terminal whose far end the test holds: when the receive notification comes, what the
+// flushes keep, what reopening a port does, and what every call gives on a closed and on a lost
+// port. A behaviour test on SimPorts is only worth what this suite proves of the real port.
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/qt/qt_event_pump.h"
+#include "app/serial_port.h"
+#include "com232/qt/qt_serial_ports.h"
+#include "qt/qt_app.h"
+#include "support/sim_ports.h"
+#include "support/temp_dir.h"
+#include "support/virtual_pump.h"
+
+namespace kvor {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using com232::kNotifyCount;
+using com232::kReceiveCountEvent;
+
+constexpr int kBaud = 19200;
+
+// A serial layer with something on the far end of its line that the test drives.
+class Side {
+ public:
+  virtual ~Side() = default;
+  virtual com232::SerialPorts& Ports() = 0;
+  virtual app::EventPump& Pump() = 0;
+  // The port number the far end is on.
+  virtual int Port() const = 0;
+  // The far end sends these bytes.
+  virtual void Send(const Bytes& bytes) = 0;
+  // Every byte the far end has received so far.
+  virtual Bytes Received() = 0;
+  // The far end goes away, as a pulled adapter.
+  virtual void Vanish() = 0;
+  // A new far end on the same port number, as an adapter plugged in again.
+  virtual void PlugIn() = 0;
+};
+
+// ---- the simulated line ------------------------------------------------------------------
+
+// A line end that sends what it is given at once and keeps what it receives.
+class ScriptedEnd : public test::LineEnd {
+ public:
+  void Send(const Bytes& bytes, double now) {
+    outgoing_.insert(outgoing_.end(), bytes.begin(), bytes.end());
+    due_ = now;
+  }
+  void Receive(const std::uint8_t* data, std::size_t count, double, int) override {
+    received.insert(received.end(), data, data + count);
+  }
+  void TakeDue(double now, int, Bytes& out) override {
+    if (outgoing_.empty() || now < due_) return;
+    out.insert(out.end(), outgoing_.begin(), outgoing_.end());
+    outgoing_.clear();
+  }
+  double NextDueTime() const override {
+    return outgoing_.empty() ? std::numeric_limits<double>::infinity() : due_;
+  }
+  bool Vanished() const override { return vanished; }
+
+  Bytes received;
+  bool vanished = false;
+
+ private:
+  Bytes outgoing_;
+  double due_ = 0.0;
+};
+
+class SimSide : public Side {
+ public:
+  SimSide() { PlugIn(); }
+  com232::SerialPorts& Ports() override { return ports_; }
+  app::EventPump& Pump() override { return pump_; }
+  int Port() const override { return 1; }
+  void Send(const Bytes& bytes) override { ends_.back()->Send(bytes, pump_.Timer()); }
+  Bytes Received() override { return ends_.back()->received; }
+  void Vanish() override { ends_.back()->vanished = true; }
+  void PlugIn() override {
+    ends_.push_back(std::make_unique<ScriptedEnd>());
+    ports_.Attach(Port(), *ends_.back());
+  }
+
+ private:
+  test::VirtualPump pump_;
+  test::SimPorts ports_{pump_};
+  std::vector<std::unique_ptr<ScriptedEnd>> ends_;
+};
+
+// ---- the real port on a pseudo-terminal ----------------------------------------------------
+
+// A pseudo-terminal: the test holds the master end, `link` names the slave for the program.
+class Pty {
+ public:
+  explicit Pty(const std::filesystem::path& link) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    termios raw{};
+    if (tcgetattr(master_, &raw) == 0) {
+      cfmakeraw(&raw);
+      tcsetattr(master_, TCSANOW, &raw);
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(link.parent_path(), ec);
+    std::filesystem::remove(link, ec);
+    std::filesystem::create_symlink(ptsname(master_), link, ec);
+  }
+  ~Pty() { Close(); }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+
+  bool Ready() const { return master_ >= 0; }
+  void Write(const Bytes& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // Takes what the slave side has written since.
+  void ReadInto(Bytes& into) {
+    std::uint8_t chunk[256];
+    ssize_t n = 0;
+    while (master_ >= 0 && (n = read(master_, chunk, sizeof chunk)) > 0) {
+      into.insert(into.end(), chunk, chunk + n);
+    }
+  }
+  void Close() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+
+ private:
+  int master_ = -1;
+};
+
+class QtSide : public Side {
+ public:
+  QtSide() {
+    test::QtApp();
+    PlugIn();
+  }
+  com232::SerialPorts& Ports() override { return ports_; }
+  app::EventPump& Pump() override { return pump_; }
+  int Port() const override { return 250; }
+  void Send(const Bytes& bytes) override { pty_->Write(bytes); }
+  Bytes Received() override {
+    pty_->ReadInto(received_);
+    return received_;
+  }
+  void Vanish() override { pty_->Close(); }
+  void PlugIn() override {
+    pty_ = std::make_unique<Pty>(dir_ / "ports" / ("COM" + std::to_string(Port())));
+    received_.clear();
+    ASSERT_TRUE(pty_->Ready());
+  }
+
+ private:
+  test::TempDir dir_{"serial_contract"};
+  std::unique_ptr<Pty> pty_;
+  com232::QtSerialPorts ports_{dir_.path()};
+  app::QtEventPump pump_;
+  Bytes received_;
+};
+
+// ---- the suite -----------------------------------------------------------------------------
+
+struct Implementation {
+  const char* name;
+  std::function<std::unique_ptr<Side>()> make;
+};
+
+void PrintTo(const Implementation& i, std::ostream* os) {
+  *os << i.name;
+}
+
+Bytes Sequence(int count, std::uint8_t first = 0) {
+  Bytes bytes(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) bytes[static_cast<std::size_t>(i)] = first + i;
+  return bytes;
+}
+
+class SerialContract : public ::testing::TestWithParam<Implementation> {
+ protected:
+  SerialContract() : side_(GetParam().make()) {}
+
+  com232::SerialPorts& ports() { return side_->Ports(); }
+  int port() const { return side_->Port(); }
+
+  // Processes events until `done` holds; false when it still does not after many turns (a
+  // turn of the Qt pump sleeps at most a few milliseconds, one of the virtual pump 1 ms).
+  bool PumpUntil(const std::function<bool()>& done) {
+    for (int turn = 0; turn < 500; ++turn) {
+      if (done()) return true;
+      side_->Pump().ProcessSystemEvents();
+    }
+    return done();
+  }
+  // Gives whatever is on its way the time to arrive and be announced.
+  void Settle() {
+    for (int turn = 0; turn < 20; ++turn) side_->Pump().ProcessSystemEvents();
+  }
+  void Open() { ASSERT_EQ(ports().Open(port(), kBaud), com232::kPortOk); }
+
+  // Installs a handler that records each call and the bytes waiting then; with `take` it reads
+  // the count, as the program's handler does.
+  struct Call {
+    int port;
+    int mask;
+    int waiting;
+  };
+  void Listen(bool take = true) {
+    ports().InstallReceiveNotification(port(), kReceiveCountEvent, kNotifyCount,
+                                       [this, take](int p, int mask) {
+                                         calls_.push_back({p, mask, ports().BytesWaiting(p)});
+                                         if (!take) return;
+                                         Bytes frame(kNotifyCount);
+                                         taken_.push_back(ports().Read(p, frame.data(), 36));
+                                         frame.resize(static_cast<std::size_t>(taken_.back()));
+                                         frames_.push_back(frame);
+                                       });
+  }
+  void StopListening() { ports().InstallReceiveNotification(port(), 0, 0, {}); }
+
+  // The far end sends `bytes`; returns once `waitingAfter` bytes are waiting, or the handler
+  // has been called for them.
+  void Arrive(const Bytes& bytes, int waitingAfter) {
+    const std::size_t calls = calls_.size();
+    side_->Send(bytes);
+    ASSERT_TRUE(PumpUntil([&] {
+      return ports().BytesWaiting(port()) >= waitingAfter || calls_.size() > calls;
+    })) << ports().BytesWaiting(port())
+        << " of " << waitingAfter << " bytes came in";
+  }
+  void Lose() {
+    side_->Vanish();
+    ASSERT_TRUE(PumpUntil([&] { return ports().IsLost(port()); }));
+  }
+
+  std::unique_ptr<Side> side_;
+  std::vector<Call> calls_;
+  std::vector<int> taken_;
+  std::vector<Bytes> frames_;
+};
+
+TEST_P(SerialContract, TheNotificationComesOnceTheCountIsWaitingHoweverTheBytesArrive) {
+  const std::vector<std::vector<int>> arrivals = {
+      {36}, {35, 1}, {1, 35}, {20, 10, 6}, std::vector<int>(36, 1)};
+  Open();
+  Listen();
+  for (const auto& chunks : arrivals) {
+    SCOPED_TRACE(::testing::PrintToString(chunks));
+    calls_.clear();
+    frames_.clear();
+    int sent = 0;
+    for (const int chunk : chunks) {
+      ASSERT_TRUE(calls_.empty()) << "called with only " << calls_.front().waiting << " waiting";
+      Arrive(Sequence(chunk, static_cast<std::uint8_t>(sent)), sent + chunk);
+      sent += chunk;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !calls_.empty(); }));
+    Settle();
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(calls_[0].port, port());
+    EXPECT_EQ(calls_[0].mask, kReceiveCountEvent);
+    EXPECT_EQ(calls_[0].waiting, 36);
+    EXPECT_EQ(frames_[0], Sequence(36)) << "the bytes in the order they came";
+  }
+}
+
+TEST_P(SerialContract, BytesAlreadyWaitingAreAnnouncedFromEventProcessingAfterTheInstall) {
+  Open();
+  // A reply comes in while the handler is off, as during a raw read.
+  Listen();
+  StopListening();
+  Arrive(Sequence(40), 40);
+  Settle();
+  EXPECT_TRUE(calls_.empty()) << "no notification while the handler is off";
+
+  Listen();
+  EXPECT_TRUE(calls_.empty()) << "not from inside the install";
+  ASSERT_TRUE(PumpUntil([&] { return !calls_.empty(); }));
+  EXPECT_EQ(calls_[0].waiting, 40);
+  EXPECT_EQ(frames_[0], Sequence(36));
+  Settle();
+  EXPECT_EQ(calls_.size(), 1u) << "4 bytes left are not the count";
+}
+
+TEST_P(SerialContract, TheCountIsLookedAtWhenTheNotificationIsDue) {
+  Open();
+  // Bytes waiting at the install, but flushed before events are processed: nothing to announce.
+  Arrive(Sequence(36), 36);
+  Listen();
+  ports().FlushIn(port());
+  Settle();
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(ports().BytesWaiting(port()), 0);
+
+  // A handler that leaves the count waiting hears of it again; once it is read, no more.
+  Listen(/*take=*/false);
+  Arrive(Sequence(36), 36);
+  ASSERT_TRUE(PumpUntil([&] { return calls_.size() >= 2; }));
+  StopListening();
+  Bytes frame(36);
+  EXPECT_EQ(ports().Read(port(), frame.data(), 36), 36);
+  EXPECT_EQ(frame, Sequence(36));
+  Listen(/*take=*/false);
+  const std::size_t before = calls_.size();
+  Settle();
+  EXPECT_EQ(calls_.size(), before);
+}
+
+TEST_P(SerialContract, WrittenBytesReachTheFarEndWholeWhateverIsFlushedAfterwards) {
+  Open();
+  Bytes sent;
+  for (int frame = 0; frame < 30; ++frame) {
+    const Bytes bytes = Sequence(36, static_cast<std::uint8_t>(frame));
+    ASSERT_EQ(ports().Write(port(), bytes.data(), 36), 36);
+    ports().FlushOut(port());
+    ports().FlushIn(port());
+    sent.insert(sent.end(), bytes.begin(), bytes.end());
+  }
+  ASSERT_TRUE(PumpUntil([&] { return side_->Received().size() >= sent.size(); }))
+      << side_->Received().size() << " of " << sent.size() << " bytes arrived";
+  EXPECT_EQ(side_->Received(), sent);
+
+  // FlushIn drops what is waiting; what comes later is read from its first byte.
+  Arrive(Sequence(10), 10);
+  ports().FlushIn(port());
+  EXPECT_EQ(ports().BytesWaiting(port()), 0);
+  Listen();
+  Arrive(Sequence(36, 100), 36);
+  ASSERT_TRUE(PumpUntil([&] { return !frames_.empty(); }));
+  EXPECT_EQ(frames_[0], Sequence(36, 100));
+}
+
+// What a port does when it is opened again: while open, after its device went away and came
+// back, and after it went away for good.
+TEST_P(SerialContract, OpeningAPortAgainStartsItAfresh) {
+  Open();
+  Listen();
+  Arrive(Sequence(20), 20);
+  ASSERT_EQ(ports().Open(port(), kBaud), com232::kPortOk) << "an open port";
+  EXPECT_TRUE(ports().IsOpen(port()));
+  Settle();
+  EXPECT_EQ(ports().BytesWaiting(port()), 0) << "what was waiting is gone";
+  Arrive(Sequence(36), 36);
+  Settle();
+  EXPECT_TRUE(calls_.empty()) << "the reopened port has no handler until one is installed";
+
+  ports().Close(port());
+  side_->Send(Sequence(20));
+  Settle();
+  Open();
+  Settle();
+  EXPECT_EQ(ports().BytesWaiting(port()), 0) << "nor what came in while it was closed";
+
+  Lose();
+  side_->PlugIn();
+  ASSERT_EQ(ports().Open(port(), kBaud), com232::kPortOk) << "a lost port whose device is back";
+  EXPECT_TRUE(ports().IsOpen(port()));
+  EXPECT_FALSE(ports().IsLost(port()));
+  const Bytes request = Sequence(36, 50);
+  EXPECT_EQ(ports().Write(port(), request.data(), 36), 36);
+  EXPECT_TRUE(PumpUntil([&] { return side_->Received() == request; }));
+  Listen();
+  frames_.clear();
+  Arrive(Sequence(36, 7), 36);
+  ASSERT_TRUE(PumpUntil([&] { return !frames_.empty(); }));
+  EXPECT_EQ(frames_[0], Sequence(36, 7));
+
+  Lose();
+  EXPECT_LT(ports().Open(port(), kBaud), 0) << "a lost port whose device is still away";
+  EXPECT_FALSE(ports().IsOpen(port()));
+  EXPECT_FALSE(ports().IsLost(port())) << "a failed open leaves the port closed";
+}
+
+// Every call on a port that is not open: one never opened, one closed, one lost.
+TEST_P(SerialContract, EveryCallOnAClosedOrALostPortGivesItsDocumentedResult) {
+  int lostCalls = 0;
+  ports().SetLostHandler([&](int p) {
+    EXPECT_EQ(p, port());
+    ++lostCalls;
+  });
+  enum class State { NeverOpened, Closed, Lost };
+  for (const State state : {State::NeverOpened, State::Closed, State::Lost}) {
+    SCOPED_TRACE(static_cast<int>(state));
+    if (state == State::Closed) {
+      Open();
+      ports().Close(port());
+    }
+    if (state == State::Lost) {
+      Open();
+      Listen();
+      Arrive(Sequence(10), 10);
+      Lose();
+      Settle();
+      EXPECT_EQ(lostCalls, 1) << "the lost handler is called once";
+    }
+    const bool lost = state == State::Lost;
+    EXPECT_FALSE(ports().IsOpen(port()));
+    EXPECT_EQ(ports().IsLost(port()), lost);
+    const Bytes bytes = Sequence(36);
+    EXPECT_EQ(ports().Write(port(), bytes.data(), 36),
+              lost ? com232::kPortIoError : com232::kPortNotOpen);
+    ports().SetTimeout(port(), 1.5);
+    ports().SetCtsMode(port(), false);
+    ports().FlushIn(port());
+    ports().FlushOut(port());
+    Listen();
+    if (!lost) side_->Send(Sequence(36));
+    Settle();
+    EXPECT_EQ(ports().BytesWaiting(port()), 0);
+    Bytes buffer(36, 0xEE);
+    EXPECT_EQ(ports().Read(port(), buffer.data(), 36), 0);
+    EXPECT_EQ(buffer, Bytes(36, 0xEE));
+    EXPECT_TRUE(calls_.empty()) << "no notification";
+    EXPECT_FALSE(ports().IsOpen(port()));
+    EXPECT_EQ(ports().IsLost(port()), lost);
+  }
+  ports().Close(port());
+  EXPECT_FALSE(ports().IsLost(port())) << "a closed port is no longer lost";
+  EXPECT_EQ(lostCalls, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, SerialContract,
+    ::testing::Values(Implementation{"SimPorts", [] { return std::unique_ptr<Side>(new SimSide); }},
+                      Implementation{"QtSerialPorts",
+                                     [] { return std::unique_ptr<Side>(new QtSide); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kvor
