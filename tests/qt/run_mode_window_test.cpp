@@ -31,8 +31,9 @@ class LiveWindow : public ::testing::Test, protected test::WindowRig {
  protected:
   LiveWindow() : WindowRig("live_window") { window.show(); }
   // Connects to a simulator on COM`com` whose object stands still.
-  void Connect(int com) {
-    sim = std::make_unique<test::SimProcess>(dir, com, std::vector<std::string>{"--still"});
+  void Connect(int com, std::vector<std::string> simOptions = {}) {
+    simOptions.insert(simOptions.begin(), "--still");
+    sim = std::make_unique<test::SimProcess>(dir, com, simOptions);
     ASSERT_TRUE(sim->Ready()) << sim->Output();
     gui::InitRingItems(ui);
     program::LoadDefaults(app);
@@ -78,6 +79,19 @@ TEST_F(LiveWindow, RunModeShowsTheSimulatorsValueAndDrawsTheRollGraph) {
   EXPECT_NE(ui.GetText(Ctl::MainStatusLine), "Timeout RS232-Line!");
   const QImage image = roll->toPixmap().toImage();
   EXPECT_FALSE(image.isNull());
+}
+
+TEST_F(LiveWindow, RunModeGoesOnWhenRepliesComeWithAByteTooMany) {
+  // A sensor, or a line, that adds a byte after a reply: the next reply stands behind it.
+  std::vector<std::string> faults;
+  for (int reply = 10; reply < 40; reply += 3) {
+    faults.insert(faults.end(), {"--fault", "extend:" + std::to_string(reply) + ":1"});
+  }
+  Connect(9, faults);
+  const std::uint32_t repliesBefore = app.RepliesReceived;
+  PressFor(Ctl::MainRun, 2000);
+  EXPECT_NE(ui.GetText(Ctl::MainStatusLine), "Timeout RS232-Line!");
+  EXPECT_GE(app.RepliesReceived - repliesBefore, 45u) << "run mode went on to the Stop";
 }
 
 TEST_F(LiveWindow, VideoModeDrawsTheVideoLine) {
