@@ -141,8 +141,7 @@ struct App {
   std::filesystem::path ProgramDir;
   std::filesystem::path SettingsPath;
   std::filesystem::path RecordPath;
-  // A recording runs; the bytes it has written to RecordPath so far.
-  bool Recording = false;
+  // The bytes the running (or last) recording has written to RecordPath so far.
   std::uintmax_t RecordedBytes = 0;
   // The sampling interval that opens the X-FLASH read button on the calibration panel, when the
   // settings file names one (a service engineer's setting; none by default).

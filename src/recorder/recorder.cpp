@@ -227,7 +227,6 @@ void RecordLoop(app::App& app) {
     return;
   }
   const app::Running recording(app, app::Activity::Recording);
-  app.Recording = true;
   app.RecordedBytes = 0;
 
   SetCompetingButtonsDimmed(ui, true);
@@ -323,12 +322,11 @@ void RecordLoop(app::App& app) {
   com232::InstallReceiveHandler(app, port);
   app.pump.ProcessSystemEvents();
   SetCompetingButtonsDimmed(ui, false);
-  app.Recording = false;
   ShowEnd(app, endState, fileError);
 }
 
 void CC_PICBTNrecfile(app::App& app, gui::Event event) {
-  if (event != gui::Event::Commit || app.Recording) return;
+  if (event != gui::Event::Commit || app::IsRunning(app, app::Activity::Recording)) return;
   gui::FileSelectRequest request;
   request.startDirectory = app.ProgramDir;
   request.defaultName = kRecordFileName;
@@ -379,7 +377,7 @@ void CC_DROPrs232mode(app::App& app, gui::Event event) {
   SetDimmed(ui, kIntervalAndSamples, mode != kPolled);
   // The stop button stays usable while a recording runs, whatever the drop-down says now.
   SetDimmed(ui, kFileAndButtons, mode == kNoRecording);
-  if (app.Recording) ui.SetDimmed(Ctl::RecStop, false);
+  if (app::IsRunning(app, app::Activity::Recording)) ui.SetDimmed(Ctl::RecStop, false);
   ui.SetInt(Ctl::Para2TriggerMode,
             mode == kExternalTrigger ? 1 : ActiveSet(app).Get(Field::TriggerMode));
 }
