@@ -3,43 +3,28 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QSignalBlocker>
-#include <QSlider>
 #include <QSpinBox>
-#include <QTimer>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
 #include "gui/qt/led.h"
+#include "gui/qt/plot_board.h"
+#include "gui/qt/qt_ui_helpers.h"
 #include "qcustomplot.h"
 
 namespace kvor::gui {
 
 namespace {
-
-QString Q(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-QColor ToColor(Rgb rgb) {
-  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
 
 // Sets a colour for the active and inactive states; a dimmed control keeps the style's dimmed
 // look, so the operator still sees that it is dimmed. A colour set again (every frame in run
@@ -53,10 +38,6 @@ void SetPaletteColor(QWidget* w, QPalette::ColorRole role, const QColor& c) {
   p.setColor(QPalette::Active, role, c);
   p.setColor(QPalette::Inactive, role, c);
   w->setPalette(p);
-}
-
-bool IsHelpBox(Ctl ctl) {
-  return ctl == Ctl::MainHelp1 || ctl == Ctl::MainHelp2 || ctl == Ctl::ConnectHelp;
 }
 
 // A help box is as large as its text, so every help reads completely and covers no more of the
@@ -76,50 +57,6 @@ int AsInt(double value) {
   if (std::isnan(value)) return 0;
   return static_cast<int>(
       std::clamp(std::trunc(value), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
-}
-
-bool IsRing(Ctl ctl) {
-  return InfoOf(ctl).kind == Kind::Ring;
-}
-
-constexpr const char* kRectLayer = "rectangles";
-constexpr const char* kCursorLayer = "cursors";
-// Graphs are redrawn at most this often (a screen's rate)...
-constexpr int kReplotIntervalMs = 16;
-// ...and what changed after the last redraw is drawn at the latest this much later.
-constexpr int kLateReplotMs = 50;
-
-// The pen of a trace, set only when it differs: a QPen set anew costs an allocation.
-void SetPenIfChanged(QCPGraph* g, const QColor& color, double width, Qt::PenStyle style) {
-  const QPen& pen = g->pen();
-  if (pen.color() == color && pen.widthF() == width && pen.style() == style) return;
-  QPen p(color);
-  p.setWidthF(width);
-  p.setStyle(style);
-  g->setPen(p);
-}
-
-// Replaces a graph's points. With as many points as before they are overwritten in place;
-// keys that come unsorted are sorted, as setData would.
-template <typename KeyAt, typename ValueAt>
-void SetPoints(QCPGraph* g, int count, KeyAt keyAt, ValueAt valueAt) {
-  const QSharedPointer<QCPGraphDataContainer> data = g->data();
-  if (data->size() != count) {
-    QVector<QCPGraphData> points(count);
-    for (int i = 0; i < count; ++i) points[i] = QCPGraphData(keyAt(i), valueAt(i));
-    data->set(points, false);
-    return;
-  }
-  bool sorted = true;
-  double previous = 0.0;
-  auto it = data->begin();
-  for (int i = 0; i < count; ++i, ++it) {
-    it->key = keyAt(i);
-    it->value = valueAt(i);
-    if (i > 0 && it->key < previous) sorted = false;
-    previous = it->key;
-  }
-  if (!sorted) data->sort();
 }
 
 }  // namespace
@@ -164,17 +101,11 @@ QtUi::QtUi(std::array<QWidget*, kPanelCount> panels, QObject* parent)
       if (!w->isWindow()) w->installEventFilter(this);
     }
   }
+  std::array<QCustomPlot*, kGraphCount> plots{};
   for (int g = 0; g < kGraphCount; ++g) {
-    QCustomPlot* plot = PlotOf(static_cast<Graph>(g));
-    if (plot == nullptr) continue;
-    // Rectangles lie under the traces, cursors above them.
-    plot->addLayer(kRectLayer, plot->layer("main"), QCustomPlot::limBelow);
-    plot->addLayer(kCursorLayer, plot->layer("main"), QCustomPlot::limAbove);
-    plot->setPlottingHints(plot->plottingHints() | QCP::phFastPolylines);
+    plots[g] = qobject_cast<QCustomPlot*>(WidgetOf(CtlOf(static_cast<Graph>(g))));
   }
-  replotTimer_ = new QTimer(this);
-  replotTimer_->setSingleShot(true);
-  connect(replotTimer_, &QTimer::timeout, this, [this] { ReplotDirty(); });
+  plots_ = new PlotBoard(plots, this);
   RaiseOverlays();
 }
 
@@ -186,160 +117,7 @@ QWidget* QtUi::TopWindow() const {
 }
 
 QCustomPlot* QtUi::PlotOf(Graph graph) const {
-  return qobject_cast<QCustomPlot*>(WidgetOf(CtlOf(graph)));
-}
-
-// ---- events ---------------------------------------------------------------------------------
-
-void QtUi::Emit(Ctl ctl, Event event) {
-  if (onEvent) onEvent(ctl, event);
-}
-
-void QtUi::CommitLater(Ctl ctl) {
-  const int key = static_cast<int>(ctl);
-  if (pendingCommit_.contains(key)) return;
-  pendingCommit_.insert(key);
-  QTimer::singleShot(0, this, [this, ctl] { CommitPending(ctl); });
-}
-
-void QtUi::CommitPending(Ctl ctl) {
-  if (pendingCommit_.remove(static_cast<int>(ctl))) Emit(ctl, Event::Commit);
-}
-
-void QtUi::OnSpinChanged(Ctl ctl) {
-  Release(ctl);
-  Emit(ctl, Event::ValueChanged);
-  // A step (arrow, wheel, Up and Down keys) commits at once; typed digits commit on Enter or when
-  // the field is left, so a half-typed number never reaches the program as a commit.
-  if (typing_.contains(static_cast<int>(ctl))) {
-    pendingCommit_.insert(static_cast<int>(ctl));
-  } else {
-    CommitLater(ctl);
-  }
-}
-
-void QtUi::WireSignals(Ctl ctl, QWidget* widget) {
-  if (auto* b = qobject_cast<QPushButton*>(widget)) {
-    // The press itself arrives as LeftClick through the event filter, before this commit. The
-    // commit is queued: a callback that runs a loop (run mode, video mode, a connect) then runs
-    // from the event loop and not inside the mouse event, where the windowing system would not
-    // let the window repaint. A button dimmed meanwhile takes the click no more.
-    connect(
-        b, &QAbstractButton::clicked, this,
-        [this, ctl, b] {
-          if (b->isEnabled()) Emit(ctl, Event::Commit);
-        },
-        Qt::QueuedConnection);
-  } else if (auto* r = qobject_cast<QRadioButton*>(widget)) {
-    connect(r, &QAbstractButton::clicked, this, [this, ctl] { Emit(ctl, Event::ValueChanged); });
-  } else if (auto* c = qobject_cast<QCheckBox*>(widget)) {
-    connect(c, &QAbstractButton::clicked, this, [this, ctl] {
-      Emit(ctl, Event::ValueChanged);
-      Emit(ctl, Event::Commit);
-    });
-  } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-    connect(combo, &QComboBox::currentIndexChanged, this, [this, ctl, combo] {
-      if (IsRing(ctl) && combo->currentIndex() >= 0) {
-        ringValue_[static_cast<int>(ctl)] = combo->currentData().toInt();
-      }
-      Emit(ctl, Event::ValueChanged);
-    });
-    connect(combo, &QComboBox::activated, this, [this, ctl] { Emit(ctl, Event::Commit); });
-  } else if (auto* s = qobject_cast<QSpinBox*>(widget)) {
-    connect(s, &QSpinBox::valueChanged, this, [this, ctl] { OnSpinChanged(ctl); });
-  } else if (auto* d = qobject_cast<QDoubleSpinBox*>(widget)) {
-    connect(d, &QDoubleSpinBox::valueChanged, this, [this, ctl] { OnSpinChanged(ctl); });
-  } else if (auto* sl = qobject_cast<QSlider*>(widget)) {
-    connect(sl, &QSlider::valueChanged, this, [this, ctl, sl] {
-      Release(ctl);
-      UpdateSliderValue(ctl);
-      Emit(ctl, Event::ValueChanged);
-      if (!sl->isSliderDown()) CommitLater(ctl);  // a click on the groove, a key, the wheel
-    });
-    connect(sl, &QSlider::sliderReleased, this, [this, ctl] { Emit(ctl, Event::Commit); });
-  } else if (auto* e = qobject_cast<QLineEdit*>(widget)) {
-    connect(e, &QLineEdit::textEdited, this, [this, ctl] {
-      Release(ctl);
-      Emit(ctl, Event::ValueChanged);
-    });
-    connect(e, &QLineEdit::editingFinished, this, [this, ctl, e] {
-      // Enter commits; leaving the field commits only what the operator changed.
-      if (e->hasFocus() || e->isModified()) {
-        e->setModified(false);
-        Emit(ctl, Event::Commit);
-      }
-    });
-  }
-  if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) {
-    connect(spin, &QAbstractSpinBox::editingFinished, this, [this, ctl, spin] {
-      // Enter commits even an unchanged value; leaving the field commits a change only.
-      typing_.remove(static_cast<int>(ctl));
-      const bool enter = spin->hasFocus();
-      if (pendingCommit_.remove(static_cast<int>(ctl)) || enter) Emit(ctl, Event::Commit);
-    });
-  }
-}
-
-bool QtUi::ControlOf(QObject* object, Ctl* ctl) const {
-  for (QObject* o = object; o != nullptr; o = o->parent()) {
-    const auto it = controlOf_.constFind(o);
-    if (it != controlOf_.constEnd()) {
-      *ctl = it.value();
-      return true;
-    }
-    if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) break;
-  }
-  return false;
-}
-
-bool QtUi::eventFilter(QObject* watched, QEvent* event) {
-  const QEvent::Type type = event->type();
-  if (type == QEvent::MouseButtonRelease && pressing_ != nullptr && watched == pressing_ &&
-      heldRelease_ == nullptr) {
-    // The left-click callback is still running (it may process events): the button has not
-    // seen its press yet, so it must not see the release before it.
-    heldRelease_.reset(static_cast<QMouseEvent*>(event->clone()));
-    return true;
-  }
-  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
-      type != QEvent::KeyPress && type != QEvent::ContextMenu) {
-    return false;
-  }
-  Ctl ctl{};
-  if (!ControlOf(watched, &ctl)) return false;
-  if (type == QEvent::ContextMenu) return true;  // right clicks are the program's (help)
-
-  QWidget* control = WidgetOf(ctl);
-  if (type == QEvent::KeyPress) {
-    if (qobject_cast<QAbstractButton*>(control) != nullptr && control->isEnabled()) {
-      Emit(ctl, Event::KeyPress);
-    } else if (qobject_cast<QAbstractSpinBox*>(control) != nullptr) {
-      const auto* key = static_cast<QKeyEvent*>(event);
-      const bool step = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
-                        key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
-      const bool editing = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
-                           (!key->text().isEmpty() && key->text().at(0).isPrint());
-      if (editing && !step) typing_.insert(static_cast<int>(ctl));
-    }
-    return false;
-  }
-
-  const auto* mouse = static_cast<QMouseEvent*>(event);
-  if (mouse->button() == Qt::RightButton) {
-    // Dimmed controls show their help too; the event stops here so no parent sees it.
-    Emit(ctl, type == QEvent::MouseButtonDblClick ? Event::RightDoubleClick : Event::RightClick);
-    return true;
-  }
-  if (mouse->button() == Qt::LeftButton && control->isEnabled()) {
-    pressing_ = watched;
-    Emit(ctl, Event::LeftClick);
-    pressing_ = nullptr;
-    // A release that came during the callback follows the press, as the operator made them.
-    if (heldRelease_ != nullptr) QCoreApplication::postEvent(watched, heldRelease_.release());
-    // A help box only closes; it has nothing to select.
-    return IsHelpBox(ctl);
-  }
-  return false;
+  return plots_->PlotOf(graph);
 }
 
 // ---- values ---------------------------------------------------------------------------------
@@ -744,149 +522,6 @@ std::string QtUi::ItemLabel(Ctl ctl, int index) const {
   return c->itemText(index).toStdString();
 }
 
-// ---- graphs ---------------------------------------------------------------------------------
-
-void QtUi::Replot(Graph graph) {
-  if (PlotOf(graph) == nullptr) return;
-  ItemsOf(graph).dirty = true;
-  // A redraw starts as soon as the program has handed over a frame and returns to the event loop,
-  // that is while run mode waits for its next reply, not in the middle of taking one in. Within a
-  // screen's interval of the last redraw the changes wait for the next frame, or for a late
-  // redraw should none come.
-  if (!sinceReplot_.isValid() || sinceReplot_.elapsed() >= kReplotIntervalMs) {
-    replotTimer_->start(0);
-  } else if (!replotTimer_->isActive()) {
-    replotTimer_->start(kLateReplotMs);
-  }
-}
-
-void QtUi::ReplotDirty() {
-  sinceReplot_.start();
-  for (int g = 0; g < kGraphCount; ++g) {
-    GraphItems& items = graphs_[g];
-    if (!items.dirty) continue;
-    items.dirty = false;
-    if (QCustomPlot* plot = PlotOf(static_cast<Graph>(g))) {
-      plot->replot(QCustomPlot::rpQueuedRefresh);
-    }
-  }
-}
-
-QCPGraph* QtUi::NewGraph(QCustomPlot* plot) {
-  QCPGraph* g = plot->addGraph();
-  g->setAntialiased(false);  // live traces: speed over smoothness
-  return g;
-}
-
-void QtUi::DeletePlots(Graph graph) {
-  QCustomPlot* plot = PlotOf(graph);
-  if (plot == nullptr) return;
-  GraphItems& items = ItemsOf(graph);
-  for (QCPGraph* g : items.plots) g->setVisible(false);
-  items.plotsShown = 0;
-  for (QCPGraph* g : items.strip) g->setVisible(false);
-  for (QCPItemRect* r : items.rectangles) r->setVisible(false);
-  items.rectanglesShown = 0;
-  Replot(graph);
-}
-
-void QtUi::PlotXY(Graph graph, std::span<const double> x, std::span<const double> y, Rgb color,
-                  LineStyle style) {
-  QCustomPlot* plot = PlotOf(graph);
-  if (plot == nullptr) return;
-  GraphItems& items = ItemsOf(graph);
-  if (items.plotsShown == items.plots.size()) items.plots.push_back(NewGraph(plot));
-  QCPGraph* g = items.plots[items.plotsShown++];
-  const int n = static_cast<int>(std::min(x.size(), y.size()));
-  const bool dashed = style == LineStyle::Dashed;
-  SetPenIfChanged(g, ToColor(color), dashed ? 1.0 : 1.5, dashed ? Qt::DashLine : Qt::SolidLine);
-  SetPoints(
-      g, n, [&](int i) { return x[i]; }, [&](int i) { return y[i]; });
-  g->setVisible(true);
-  Replot(graph);
-}
-
-void QtUi::PlotStripChart(Graph graph, std::span<const double> values, int traces,
-                          int pointsPerScreen, std::span<const Rgb> traceColors) {
-  QCustomPlot* plot = PlotOf(graph);
-  if (plot == nullptr || traces <= 0) return;
-  GraphItems& items = ItemsOf(graph);
-  while (static_cast<int>(items.strip.size()) < traces) items.strip.push_back(NewGraph(plot));
-  // The screen holds pointsPerScreen - 1 samples; the newest sample is the last point.
-  const int samples = static_cast<int>(values.size()) / traces;
-  const int shown = std::min(samples, std::max(pointsPerScreen - 1, 1));
-  const int first = samples - shown;
-  for (int t = 0; t < static_cast<int>(items.strip.size()); ++t) {
-    QCPGraph* g = items.strip[t];
-    g->setVisible(t < traces);
-    if (t >= traces) continue;
-    const Rgb color = t < static_cast<int>(traceColors.size()) ? traceColors[t] : kBlack;
-    SetPenIfChanged(g, ToColor(color), 1.5, Qt::SolidLine);
-    SetPoints(
-        g, shown, [](int k) { return static_cast<double>(k); },
-        [&](int k) { return values[static_cast<std::size_t>(first + k) * traces + t]; });
-  }
-  const QCPRange range(0, std::max(pointsPerScreen - 1, 1));
-  if (plot->xAxis->range() != range) plot->xAxis->setRange(range);
-  Replot(graph);
-}
-
-void QtUi::PlotRectangle(Graph graph, double x0, double y0, double x1, double y1, Rgb frame,
-                         Rgb fill) {
-  QCustomPlot* plot = PlotOf(graph);
-  if (plot == nullptr) return;
-  GraphItems& items = ItemsOf(graph);
-  if (items.rectanglesShown == items.rectangles.size()) {
-    auto* created = new QCPItemRect(plot);
-    created->setLayer(kRectLayer);
-    items.rectangles.push_back(created);
-  }
-  QCPItemRect* r = items.rectangles[items.rectanglesShown++];
-  r->topLeft->setCoords(std::min(x0, x1), std::max(y0, y1));
-  r->bottomRight->setCoords(std::max(x0, x1), std::min(y0, y1));
-  if (r->pen().color() != ToColor(frame)) r->setPen(QPen(ToColor(frame)));
-  if (r->brush().color() != ToColor(fill) || r->brush().style() != Qt::SolidPattern) {
-    r->setBrush(QBrush(ToColor(fill)));
-  }
-  r->setVisible(true);
-  Replot(graph);
-}
-
-void QtUi::SetCursor(Graph graph, int cursor, double x, double /*y*/) {
-  QCustomPlot* plot = PlotOf(graph);
-  if (plot == nullptr || cursor < 1 || cursor > 3) return;
-  QCPItemStraightLine*& line = ItemsOf(graph).cursors[cursor - 1];
-  if (line == nullptr) {
-    line = new QCPItemStraightLine(plot);
-    line->setObjectName(QStringLiteral("Cursor%1").arg(cursor));
-    line->setLayer(kCursorLayer);
-    // Cursor 1 is the teach value; 2 and 3 bound the evaluation window.
-    QPen pen(cursor == 1 ? QColor(0, 0, 200) : QColor(200, 100, 0), 1.5);
-    if (cursor != 1) pen.setStyle(Qt::DashLine);
-    line->setPen(pen);
-  }
-  // A vertical line through x: the cursor's y is only where the original toolkit drew its
-  // crosshair, so the line shows the position over the whole height.
-  if (line->point1->coords().x() == x && line->point2->coords().x() == x) return;
-  line->point1->setCoords(x, 0.0);
-  line->point2->setCoords(x, 1.0);
-  Replot(graph);
-}
-
-void QtUi::SetXRange(Graph graph, double min, double max) {
-  QCustomPlot* plot = PlotOf(graph);
-  if (plot == nullptr || plot->xAxis->range() == QCPRange(min, max)) return;
-  plot->xAxis->setRange(min, max);
-  Replot(graph);
-}
-
-void QtUi::SetYRange(Graph graph, double min, double max) {
-  QCustomPlot* plot = PlotOf(graph);
-  if (plot == nullptr || plot->yAxis->range() == QCPRange(min, max)) return;
-  plot->yAxis->setRange(min, max);
-  Replot(graph);
-}
-
 // ---- panels ---------------------------------------------------------------------------------
 
 void QtUi::RaiseOverlays() {
@@ -935,53 +570,6 @@ void QtUi::SetMaximized(bool maximized) {
 
 void QtUi::SetActiveControl(Ctl ctl) {
   if (QWidget* w = WidgetOf(ctl)) w->setFocus(Qt::OtherFocusReason);
-}
-
-// ---- popups ---------------------------------------------------------------------------------
-
-void QtUi::MessagePopup(std::string_view title, std::string_view text) {
-  QMessageBox::information(TopWindow(), Q(title), Q(text));
-}
-
-bool QtUi::ConfirmPopup(std::string_view title, std::string_view text) {
-  return QMessageBox::question(TopWindow(), Q(title), Q(text), QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::No) == QMessageBox::Yes;
-}
-
-std::optional<std::filesystem::path> QtUi::FileSelectPopup(const FileSelectRequest& request) {
-  QFileDialog dialog(TopWindow(), Q(request.title),
-                     QString::fromStdU16String(request.startDirectory.u16string()));
-  const QString filter = Q(request.filter);
-  // "*.ini" -> "ini": the extension the file must have when it is restricted.
-  const QString extension = filter.startsWith(QLatin1String("*.")) ? filter.mid(2) : QString();
-  if (!filter.isEmpty()) dialog.setNameFilter(filter);
-  const QString button = Q(request.buttonText);
-  const bool load = button.compare(QLatin1String("Load"), Qt::CaseInsensitive) == 0 ||
-                    button.compare(QLatin1String("Open"), Qt::CaseInsensitive) == 0;
-  // The program asks its own overwrite question; the dialog only chooses.
-  dialog.setAcceptMode(load ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-  dialog.setFileMode(load ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-  if (!request.allowNewDirectory) dialog.setOption(QFileDialog::ReadOnly, true);
-  if (!button.isEmpty()) dialog.setLabelText(QFileDialog::Accept, button);
-  if (request.restrictExtension && !extension.isEmpty() && !extension.contains(QLatin1Char('*'))) {
-    dialog.setDefaultSuffix(extension);
-  }
-  if (!request.defaultName.empty()) dialog.selectFile(Q(request.defaultName));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-    return std::nullopt;
-  }
-  QString chosen = dialog.selectedFiles().constFirst();
-  if (request.restrictExtension && !extension.isEmpty() && !extension.contains(QLatin1Char('*')) &&
-      QFileInfo(chosen).suffix().compare(extension, Qt::CaseInsensitive) != 0) {
-    chosen += QLatin1Char('.') + extension;
-  }
-  return std::filesystem::path(chosen.toStdU16String());
-}
-
-void QtUi::Quit() {
-  quitRequested_ = true;
-  QApplication::quit();
 }
 
 }  // namespace kvor::gui

@@ -1,9 +1,9 @@
 // The Ui seam on Qt widgets. Each control is the widget whose object name is the control's name;
 // the panels are the six form widgets MainWindow builds. Setters never let a widget's change
 // signals through: only what the operator does becomes an event, delivered to onEvent.
+// qt_ui_input.cpp turns the operator's input into events; the graphs are the PlotBoard's.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -19,14 +19,12 @@
 #include "app/ui.h"
 
 class QCustomPlot;
-class QCPGraph;
-class QTimer;
-class QCPItemRect;
-class QCPItemStraightLine;
 class QLabel;
 class QMouseEvent;
 
 namespace kvor::gui {
+
+class PlotBoard;
 
 class QtUi : public QObject, public Ui {
   Q_OBJECT
@@ -106,19 +104,6 @@ class QtUi : public QObject, public Ui {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // What the program drew into a graph. Plots and rectangles are kept when the program deletes
-  // them, hidden, and taken again by the next ones drawn: a graph redrawn on every frame costs no
-  // allocation, and its data are updated in place while their size stays.
-  struct GraphItems {
-    std::array<QCPItemStraightLine*, 3> cursors{};
-    std::vector<QCPItemRect*> rectangles;
-    std::size_t rectanglesShown = 0;
-    std::vector<QCPGraph*> plots;  // PlotXY
-    std::size_t plotsShown = 0;
-    std::vector<QCPGraph*> strip;  // PlotStripChart, one per trace
-    bool dirty = false;            // to be redrawn at the next replot tick
-  };
-
   QWidget* MainPanel() const { return panels_[static_cast<int>(Panel::Main)]; }
   QWidget* TopWindow() const;
   void WireSignals(Ctl ctl, QWidget* widget);
@@ -141,12 +126,6 @@ class QtUi : public QObject, public Ui {
   void SelectRingValue(Ctl ctl, int value);
   void DropOrphanItem(Ctl ctl);
   void RaiseOverlays();
-  // Marks the graph for the next replot tick: whatever the program changes in a graph, it is
-  // redrawn at most at the screen's rate.
-  void Replot(Graph graph);
-  void ReplotDirty();
-  QCPGraph* NewGraph(QCustomPlot* plot);
-  GraphItems& ItemsOf(Graph graph) { return graphs_[static_cast<int>(graph)]; }
 
   std::array<QWidget*, kPanelCount> panels_{};
   std::array<QWidget*, kControlCount> widgets_{};
@@ -165,9 +144,7 @@ class QtUi : public QObject, public Ui {
   // The labels that go with a control (caption, unit, a slider's value): they show, hide, dim
   // and move with it.
   std::array<std::vector<QWidget*>, kControlCount> companions_{};
-  std::array<GraphItems, kGraphCount> graphs_{};
-  QTimer* replotTimer_ = nullptr;
-  QElapsedTimer sinceReplot_;
+  PlotBoard* plots_ = nullptr;
   QHash<QObject*, Ctl> controlOf_;
   QSet<int> pendingCommit_;
   // The widget whose left press is being handed to the program, and a release that came in the

@@ -1,0 +1,245 @@
+#include "gui/qt/plot_board.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+#include "gui/qt/qt_ui.h"
+#include "gui/qt/qt_ui_helpers.h"
+#include "qcustomplot.h"
+
+namespace kvor::gui {
+
+namespace {
+
+constexpr const char* kRectLayer = "rectangles";
+constexpr const char* kCursorLayer = "cursors";
+// Graphs are redrawn at most this often (a screen's rate)...
+constexpr int kReplotIntervalMs = 16;
+// ...and what changed after the last redraw is drawn at the latest this much later.
+constexpr int kLateReplotMs = 50;
+
+// The pen of a trace, set only when it differs: a QPen set anew costs an allocation.
+void SetPenIfChanged(QCPGraph* g, const QColor& color, double width, Qt::PenStyle style) {
+  const QPen& pen = g->pen();
+  if (pen.color() == color && pen.widthF() == width && pen.style() == style) return;
+  QPen p(color);
+  p.setWidthF(width);
+  p.setStyle(style);
+  g->setPen(p);
+}
+
+// Replaces a graph's points. With as many points as before they are overwritten in place;
+// keys that come unsorted are sorted, as setData would.
+template <typename KeyAt, typename ValueAt>
+void SetPoints(QCPGraph* g, int count, KeyAt keyAt, ValueAt valueAt) {
+  const QSharedPointer<QCPGraphDataContainer> data = g->data();
+  if (data->size() != count) {
+    QVector<QCPGraphData> points(count);
+    for (int i = 0; i < count; ++i) points[i] = QCPGraphData(keyAt(i), valueAt(i));
+    data->set(points, false);
+    return;
+  }
+  bool sorted = true;
+  double previous = 0.0;
+  auto it = data->begin();
+  for (int i = 0; i < count; ++i, ++it) {
+    it->key = keyAt(i);
+    it->value = valueAt(i);
+    if (i > 0 && it->key < previous) sorted = false;
+    previous = it->key;
+  }
+  if (!sorted) data->sort();
+}
+
+}  // namespace
+
+PlotBoard::PlotBoard(std::array<QCustomPlot*, kGraphCount> plots, QObject* parent)
+    : QObject(parent), plots_(plots) {
+  for (QCustomPlot* plot : plots_) {
+    if (plot == nullptr) continue;
+    // Rectangles lie under the traces, cursors above them.
+    plot->addLayer(kRectLayer, plot->layer("main"), QCustomPlot::limBelow);
+    plot->addLayer(kCursorLayer, plot->layer("main"), QCustomPlot::limAbove);
+    plot->setPlottingHints(plot->plottingHints() | QCP::phFastPolylines);
+  }
+  replotTimer_ = new QTimer(this);
+  replotTimer_->setSingleShot(true);
+  connect(replotTimer_, &QTimer::timeout, this, [this] { ReplotDirty(); });
+}
+
+void PlotBoard::Replot(Graph graph) {
+  if (PlotOf(graph) == nullptr) return;
+  ItemsOf(graph).dirty = true;
+  // A redraw starts as soon as the program has handed over a frame and returns to the event loop,
+  // that is while run mode waits for its next reply, not in the middle of taking one in. Within a
+  // screen's interval of the last redraw the changes wait for the next frame, or for a late
+  // redraw should none come.
+  if (!sinceReplot_.isValid() || sinceReplot_.elapsed() >= kReplotIntervalMs) {
+    replotTimer_->start(0);
+  } else if (!replotTimer_->isActive()) {
+    replotTimer_->start(kLateReplotMs);
+  }
+}
+
+void PlotBoard::ReplotDirty() {
+  sinceReplot_.start();
+  for (int g = 0; g < kGraphCount; ++g) {
+    GraphItems& items = graphs_[g];
+    if (!items.dirty) continue;
+    items.dirty = false;
+    if (QCustomPlot* plot = PlotOf(static_cast<Graph>(g))) {
+      plot->replot(QCustomPlot::rpQueuedRefresh);
+    }
+  }
+}
+
+QCPGraph* PlotBoard::NewGraph(QCustomPlot* plot) {
+  QCPGraph* g = plot->addGraph();
+  g->setAntialiased(false);  // live traces: speed over smoothness
+  return g;
+}
+
+void PlotBoard::DeletePlots(Graph graph) {
+  QCustomPlot* plot = PlotOf(graph);
+  if (plot == nullptr) return;
+  GraphItems& items = ItemsOf(graph);
+  for (QCPGraph* g : items.plots) g->setVisible(false);
+  items.plotsShown = 0;
+  for (QCPGraph* g : items.strip) g->setVisible(false);
+  for (QCPItemRect* r : items.rectangles) r->setVisible(false);
+  items.rectanglesShown = 0;
+  Replot(graph);
+}
+
+void PlotBoard::PlotXY(Graph graph, std::span<const double> x, std::span<const double> y, Rgb color,
+                       LineStyle style) {
+  QCustomPlot* plot = PlotOf(graph);
+  if (plot == nullptr) return;
+  GraphItems& items = ItemsOf(graph);
+  if (items.plotsShown == items.plots.size()) items.plots.push_back(NewGraph(plot));
+  QCPGraph* g = items.plots[items.plotsShown++];
+  const int n = static_cast<int>(std::min(x.size(), y.size()));
+  const bool dashed = style == LineStyle::Dashed;
+  SetPenIfChanged(g, ToColor(color), dashed ? 1.0 : 1.5, dashed ? Qt::DashLine : Qt::SolidLine);
+  SetPoints(
+      g, n, [&](int i) { return x[i]; }, [&](int i) { return y[i]; });
+  g->setVisible(true);
+  Replot(graph);
+}
+
+void PlotBoard::PlotStripChart(Graph graph, std::span<const double> values, int traces,
+                               int pointsPerScreen, std::span<const Rgb> traceColors) {
+  QCustomPlot* plot = PlotOf(graph);
+  if (plot == nullptr || traces <= 0) return;
+  GraphItems& items = ItemsOf(graph);
+  while (static_cast<int>(items.strip.size()) < traces) items.strip.push_back(NewGraph(plot));
+  // The screen holds pointsPerScreen - 1 samples; the newest sample is the last point.
+  const int samples = static_cast<int>(values.size()) / traces;
+  const int shown = std::min(samples, std::max(pointsPerScreen - 1, 1));
+  const int first = samples - shown;
+  for (int t = 0; t < static_cast<int>(items.strip.size()); ++t) {
+    QCPGraph* g = items.strip[t];
+    g->setVisible(t < traces);
+    if (t >= traces) continue;
+    const Rgb color = t < static_cast<int>(traceColors.size()) ? traceColors[t] : kBlack;
+    SetPenIfChanged(g, ToColor(color), 1.5, Qt::SolidLine);
+    SetPoints(
+        g, shown, [](int k) { return static_cast<double>(k); },
+        [&](int k) { return values[static_cast<std::size_t>(first + k) * traces + t]; });
+  }
+  const QCPRange range(0, std::max(pointsPerScreen - 1, 1));
+  if (plot->xAxis->range() != range) plot->xAxis->setRange(range);
+  Replot(graph);
+}
+
+void PlotBoard::PlotRectangle(Graph graph, double x0, double y0, double x1, double y1, Rgb frame,
+                              Rgb fill) {
+  QCustomPlot* plot = PlotOf(graph);
+  if (plot == nullptr) return;
+  GraphItems& items = ItemsOf(graph);
+  if (items.rectanglesShown == items.rectangles.size()) {
+    auto* created = new QCPItemRect(plot);
+    created->setLayer(kRectLayer);
+    items.rectangles.push_back(created);
+  }
+  QCPItemRect* r = items.rectangles[items.rectanglesShown++];
+  r->topLeft->setCoords(std::min(x0, x1), std::max(y0, y1));
+  r->bottomRight->setCoords(std::max(x0, x1), std::min(y0, y1));
+  if (r->pen().color() != ToColor(frame)) r->setPen(QPen(ToColor(frame)));
+  if (r->brush().color() != ToColor(fill) || r->brush().style() != Qt::SolidPattern) {
+    r->setBrush(QBrush(ToColor(fill)));
+  }
+  r->setVisible(true);
+  Replot(graph);
+}
+
+void PlotBoard::SetCursor(Graph graph, int cursor, double x, double /*y*/) {
+  QCustomPlot* plot = PlotOf(graph);
+  if (plot == nullptr || cursor < 1 || cursor > 3) return;
+  QCPItemStraightLine*& line = ItemsOf(graph).cursors[cursor - 1];
+  if (line == nullptr) {
+    line = new QCPItemStraightLine(plot);
+    line->setObjectName(QStringLiteral("Cursor%1").arg(cursor));
+    line->setLayer(kCursorLayer);
+    // Cursor 1 is the teach value; 2 and 3 bound the evaluation window.
+    QPen pen(cursor == 1 ? QColor(0, 0, 200) : QColor(200, 100, 0), 1.5);
+    if (cursor != 1) pen.setStyle(Qt::DashLine);
+    line->setPen(pen);
+  }
+  // A vertical line through x: the cursor's y is only where the original toolkit drew its
+  // crosshair, so the line shows the position over the whole height.
+  if (line->point1->coords().x() == x && line->point2->coords().x() == x) return;
+  line->point1->setCoords(x, 0.0);
+  line->point2->setCoords(x, 1.0);
+  Replot(graph);
+}
+
+void PlotBoard::SetXRange(Graph graph, double min, double max) {
+  QCustomPlot* plot = PlotOf(graph);
+  if (plot == nullptr || plot->xAxis->range() == QCPRange(min, max)) return;
+  plot->xAxis->setRange(min, max);
+  Replot(graph);
+}
+
+void PlotBoard::SetYRange(Graph graph, double min, double max) {
+  QCustomPlot* plot = PlotOf(graph);
+  if (plot == nullptr || plot->yAxis->range() == QCPRange(min, max)) return;
+  plot->yAxis->setRange(min, max);
+  Replot(graph);
+}
+
+// ---- QtUi's graphs are the board's ---------------------------------------------------------
+
+void QtUi::DeletePlots(Graph graph) {
+  plots_->DeletePlots(graph);
+}
+
+void QtUi::PlotXY(Graph graph, std::span<const double> x, std::span<const double> y, Rgb color,
+                  LineStyle style) {
+  plots_->PlotXY(graph, x, y, color, style);
+}
+
+void QtUi::PlotStripChart(Graph graph, std::span<const double> values, int traces,
+                          int pointsPerScreen, std::span<const Rgb> traceColors) {
+  plots_->PlotStripChart(graph, values, traces, pointsPerScreen, traceColors);
+}
+
+void QtUi::PlotRectangle(Graph graph, double x0, double y0, double x1, double y1, Rgb frame,
+                         Rgb fill) {
+  plots_->PlotRectangle(graph, x0, y0, x1, y1, frame, fill);
+}
+
+void QtUi::SetCursor(Graph graph, int cursor, double x, double y) {
+  plots_->SetCursor(graph, cursor, x, y);
+}
+
+void QtUi::SetXRange(Graph graph, double min, double max) {
+  plots_->SetXRange(graph, min, max);
+}
+
+void QtUi::SetYRange(Graph graph, double min, double max) {
+  plots_->SetYRange(graph, min, max);
+}
+
+}  // namespace kvor::gui

@@ -1,0 +1,66 @@
+// The graphs of the window: what the program drew into each, and when they are redrawn. Whatever
+// the program changes in a graph is redrawn at most at the screen's rate.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <array>
+#include <span>
+#include <vector>
+
+#include "app/ui.h"
+
+class QCustomPlot;
+class QCPGraph;
+class QCPItemRect;
+class QCPItemStraightLine;
+class QTimer;
+
+namespace kvor::gui {
+
+class PlotBoard : public QObject {
+  Q_OBJECT
+ public:
+  // `plots` holds the plot widgets by Graph, nullptr where a graph does not exist.
+  explicit PlotBoard(std::array<QCustomPlot*, kGraphCount> plots, QObject* parent = nullptr);
+
+  QCustomPlot* PlotOf(Graph graph) const { return plots_[static_cast<int>(graph)]; }
+
+  void DeletePlots(Graph graph);
+  void PlotXY(Graph graph, std::span<const double> x, std::span<const double> y, Rgb color,
+              LineStyle style);
+  void PlotStripChart(Graph graph, std::span<const double> values, int traces, int pointsPerScreen,
+                      std::span<const Rgb> traceColors);
+  void PlotRectangle(Graph graph, double x0, double y0, double x1, double y1, Rgb frame, Rgb fill);
+  void SetCursor(Graph graph, int cursor, double x, double y);
+  void SetXRange(Graph graph, double min, double max);
+  void SetYRange(Graph graph, double min, double max);
+
+ private:
+  // What the program drew into a graph. Plots and rectangles are kept when the program deletes
+  // them, hidden, and taken again by the next ones drawn: a graph redrawn on every frame costs no
+  // allocation, and its data are updated in place while their size stays.
+  struct GraphItems {
+    std::array<QCPItemStraightLine*, 3> cursors{};
+    std::vector<QCPItemRect*> rectangles;
+    std::size_t rectanglesShown = 0;
+    std::vector<QCPGraph*> plots;  // PlotXY
+    std::size_t plotsShown = 0;
+    std::vector<QCPGraph*> strip;  // PlotStripChart, one per trace
+    bool dirty = false;            // to be redrawn at the next replot tick
+  };
+
+  // Marks the graph for the next replot tick.
+  void Replot(Graph graph);
+  void ReplotDirty();
+  QCPGraph* NewGraph(QCustomPlot* plot);
+  GraphItems& ItemsOf(Graph graph) { return graphs_[static_cast<int>(graph)]; }
+
+  std::array<QCustomPlot*, kGraphCount> plots_{};
+  std::array<GraphItems, kGraphCount> graphs_{};
+  QTimer* replotTimer_ = nullptr;
+  QElapsedTimer sinceReplot_;
+};
+
+}  // namespace kvor::gui
