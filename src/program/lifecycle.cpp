@@ -63,9 +63,9 @@ void LoadDefaults(App& app) {
   app.UmScale = 100.0;
   app.UmOffset = 100000.0;
 
-  app.VersionText = "Version 3.18";
-  app.BuildText = "Build: 20/Feb/2014";
-  app.AppName = "K-VOR-MZ-Vediv";
+  app.VersionText = kVersionText;
+  app.BuildText = kBuildText;
+  app.AppName = kAppName;
   app.Branding = gui::kBuiltBranding;
   gui::ApplyBranding(app, app.Branding);
 

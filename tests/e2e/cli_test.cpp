@@ -269,6 +269,22 @@ TEST(Cli, EveryCommandAnswersHelpWithoutAPort) {
   }
 }
 
+TEST(Cli, TheProgramAnswersHelpAndVersionWithoutStartingItsWindow) {
+  const test::TempDir dir("cli_program");
+  // With no display to open, starting the window would fail: the answer must come before it.
+  const fs::path program = test::BinDir() / "kvor-mz";
+  for (const char* arg : {"--help", "--version"}) {
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb " +
+                                program.string() + " " + arg + " >" + (dir / "out").string() +
+                                " 2>&1 </dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << arg << ReadAll(dir / "out");
+    EXPECT_NE(ReadAll(dir / "out").find(*arg == '-' && arg[2] == 'h' ? "Usage: kvor-mz" : "3.18"),
+              std::string::npos)
+        << ReadAll(dir / "out");
+  }
+}
+
 TEST(Cli, ComNumbersNameThePortsFolderBesideTheTool) {
   const test::TempDir dir("cli_com");
   test::SimProcess sim(dir.path(), 3);

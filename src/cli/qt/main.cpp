@@ -15,6 +15,7 @@
 #include "cli/commands.h"
 #include "cli/memory_ui.h"
 #include "com232/qt/qt_serial_ports.h"
+#include "program/lifecycle.h"
 
 namespace {
 
@@ -26,6 +27,10 @@ constexpr int kNamedDevicePort = 1;
 int main(int argc, char** argv) {
   using namespace kvor;
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << "kvor-mz-cli " << program::kVersionText << '\n';
+    return cli::kExitOk;
+  }
   const cli::ParseResult parsed = cli::ParseArguments(args);
   const cli::Options& options = parsed.options;
   if (options.help) {
