@@ -43,6 +43,9 @@ struct Context {
   int port;
   const std::string& portName;
   Output& io;
+  // The connect sequence's refusals come as message popups: kept for its one-line message.
+  bool holdPopups = false;
+  std::string heldPopup;
 };
 
 int Fail(Context& c, int code, const std::string& message) {
@@ -92,13 +95,15 @@ int Connect(Context& c) {
   if (opened < 0) {
     return Fail(c, kExitPort, c.portName + ": " + std::string(com232::OpenErrorText(opened)));
   }
-  if (program::ConnectSensor(app, c.port, program::OnNoEcho::Report)) return kExitOk;
+  c.holdPopups = true;
+  const bool connected = program::ConnectSensor(app, c.port, program::OnNoEcho::Report);
+  c.holdPopups = false;
+  if (connected) return kExitOk;
   if (com232::PortLost(app)) return Fail(c, kExitPort, c.portName + ": the port went away");
   if (app.FirmwareText.empty()) {
     return Fail(c, kExitTimeout, c.portName + ": no sensor answered (" + app.StatusText + ")");
   }
-  std::string why = app.StatusText;
-  std::replace(why.begin(), why.end(), '\n', ' ');
+  std::string why = c.heldPopup.empty() ? app.StatusText : c.heldPopup;
   return Fail(c, kExitSensor, c.portName + ": " + app.FirmwareText + ": " + why);
 }
 
@@ -457,11 +462,15 @@ int Baud(Context& c) {
 
 int RunCommand(app::App& app, MemoryUi& ui, const Options& options, int port,
                const std::string& portName, Output output) {
-  Context c{app, ui, options, port, portName, output};
+  Context c{app, ui, options, port, portName, output, false, {}};
   ui.onMessage = [&c](std::string_view title, std::string_view text) {
     std::string line(text);
     std::replace(line.begin(), line.end(), '\n', ' ');
-    c.io.err << "kvor-mz-cli: " << title << ' ' << line << '\n';
+    if (c.holdPopups) {
+      c.heldPopup = line;
+    } else {
+      c.io.err << "kvor-mz-cli: " << title << ' ' << line << '\n';
+    }
   };
   if (options.command == "record-csv") return RecordCsv(c);
 

@@ -65,7 +65,7 @@ std::vector<std::string> Split(const std::string& line) {
 }
 
 // Exit codes of the tool.
-constexpr int kOk = 0, kFailure = 1, kUsage = 2, kPort = 3, kTimeout = 4, kFile = 6,
+constexpr int kOk = 0, kFailure = 1, kUsage = 2, kPort = 3, kTimeout = 4, kSensor = 5, kFile = 6,
               kNotAvailable = 7;
 
 class CliOnSim : public ::testing::Test {
@@ -218,12 +218,31 @@ TEST(Cli, GetThenSendLeavesTheOtherSensorHoldingTheFirstOnesWords) {
   EXPECT_EQ(after.out, ReadAll(dir / "first.ini"));
 }
 
+TEST(Cli, SendReportsEveryWordTheSensorReadsBackOtherwise) {
+  const test::TempDir dir("cli_differ");
+  test::SimProcess source(dir.path(), 1, {"--sub-version", "318"});
+  // The ninth reply (para0 read back after the two sends) carries one word altered.
+  test::SimProcess target(dir.path(), 2, {"--sub-version", "318", "--fault", "wrongword:9:3:77"});
+  ASSERT_TRUE(source.Ready() && target.Ready()) << source.Output() << target.Output();
+  const fs::path file = dir / "p.ini";
+  ASSERT_EQ(
+      Cli(dir.path(), "get -o " + file.string() + " --port " + (dir / "ports/COM1").string()).code,
+      kOk);
+  const Result r =
+      Cli(dir.path(), "send " + file.string() + " --port " + (dir / "ports/COM2").string());
+  EXPECT_EQ(r.code, kFailure) << r.err;
+  EXPECT_NE(r.err.find("para0 word 3: sent"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("1 word(s) read back differ"), std::string::npos) << r.err;
+}
+
 TEST(Cli, TimeOutsMissingPortsAndBadCommandLinesHaveTheirOwnExitCodes) {
   const test::TempDir dir("cli_errors");
   test::SimProcess silent(dir.path(), 1, {"--silent"});
   // Answers the connect sequence and three measurements, then nothing more.
   test::SimProcess fading(dir.path(), 2, {"--fault", "silence:9"});
-  ASSERT_TRUE(silent.Ready() && fading.Ready()) << silent.Output() << fading.Output();
+  test::SimProcess other(dir.path(), 3, {"--family", "PQ"});
+  ASSERT_TRUE(silent.Ready() && fading.Ready() && other.Ready())
+      << silent.Output() << fading.Output() << other.Output();
   const std::string port1 = " --port " + (dir / "ports/COM1").string();
   struct Case {
     std::string args;
@@ -234,6 +253,7 @@ TEST(Cli, TimeOutsMissingPortsAndBadCommandLinesHaveTheirOwnExitCodes) {
       {"identify" + port1, kTimeout, "no sensor answered"},
       {"run --count 1" + port1, kTimeout, "no sensor answered"},
       {"identify --port " + (dir / "ports/COM9").string(), kPort, "Cannot open"},
+      {"identify --port " + (dir / "ports/COM3").string(), kSensor, "Incompatible hardware"},
       {"identify --port tcp://127.0.0.1:1", kNotAvailable, "not available"},
       {"identify", kUsage, "needs --port"},
       {"frobnicate" + port1, kUsage, "unknown command"},
