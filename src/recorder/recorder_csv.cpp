@@ -176,7 +176,10 @@ CsvResult RecorderFileToCsv(std::string_view file) {
   out += "offset_um," + Field(*offset) + "\r\n";
   out += (slope ? "slope_um_per_pixel," + Field(*slope) : "range_um," + Field(*range)) + "\r\n";
   out += "\r\nsample,time,elapsed_s";
-  for (const std::string_view title : titles) out += "," + Field(Utf8Of(title));
+  for (const std::string_view title : titles) {
+    out += ',';
+    out += Field(Utf8Of(title));
+  }
   out += "\r\n";
 
   const auto intervalMs = static_cast<long long>(std::llround(*seconds * 1000.0));
@@ -193,11 +196,17 @@ CsvResult RecorderFileToCsv(std::string_view file) {
     out += std::to_string(n);
     if (intervalMs > 0) {
       const long long ms = n * intervalMs;
-      out += "," + IsoText(*start + std::chrono::milliseconds(ms)) + "," + SecondsText(ms);
+      out += ',';
+      out += IsoText(*start + std::chrono::milliseconds(ms));
+      out += ',';
+      out += SecondsText(ms);
     } else {
       out += ",,";
     }
-    for (const std::string_view v : values) out += "," + Field(Utf8Of(v));
+    for (const std::string_view v : values) {
+      out += ',';
+      out += Field(Utf8Of(v));
+    }
     out += "\r\n";
   }
   result.ok = true;
