@@ -139,6 +139,9 @@ struct App {
   int Branding = 2;
 
   std::filesystem::path ProgramDir;
+  // Where the default recorder and parameter files go: ProgramDir while it is writable, else the
+  // user's documents folder (program/file_homes).
+  std::filesystem::path DocumentsDir;
   std::filesystem::path SettingsPath;
   std::filesystem::path RecordPath;
   // The bytes the running (or last) recording has written to RecordPath so far.

@@ -162,6 +162,10 @@ bool WriteTableByPage(app::App& app, bool& complete) {
 
 }  // namespace
 
+bool HasInfoBlock(const wire::SensorIdentity& sensor) {
+  return sensor.HardwareSubVersion >= wire::kSubVersionLayoutB || KxWithSlope(sensor);
+}
+
 bool LineGone(int result) {
   return result == com232::kPortIoError || result == com232::kPortNotOpen;
 }
@@ -265,7 +269,7 @@ int WriteCalibBlockByPage(app::App& app, int page, int offset) {
   return repliedPage == page && repliedOffset == offset ? 1 : -1;
 }
 
-void WriteXFlash(app::App& app) {
+bool WriteXFlash(app::App& app) {
   const bool info = app.ui.GetInt(Ctl::CalibWriteInfo) != 0;
   const bool table = app.ui.GetInt(Ctl::CalibWriteTable) != 0;
   NormalGraph(app);
@@ -274,29 +278,30 @@ void WriteXFlash(app::App& app) {
   if (table && !app.CalibrationLoaded) {
     app::SetStatusText(app, kNoFile);
     app::ShowStatus(app);
-    return;
+    return false;
   }
 
   const bool newer = app.Sensor.HardwareSubVersion >= wire::kSubVersionLayoutB;
   // Every step of the write acknowledged: only then does the end read as a success.
   bool complete = true;
-  if (info && (newer || KxWithSlope(app.Sensor))) {
+  if (info && HasInfoBlock(app.Sensor)) {
     TakeInfoFields(app, !newer);
     const int result = WriteCalibInfo(app);
-    if (LineGone(result)) return;
+    if (LineGone(result)) return false;
     complete = result == 1;
   }
-  if (!table) return;
-  if (!EraseTablePages(app, complete)) return;
+  if (!table) return complete;
+  if (!EraseTablePages(app, complete)) return false;
   if (newer) {
-    if (!WriteTableByAddress(app)) return;
+    if (!WriteTableByAddress(app)) return false;
   } else if (!WriteTableByPage(app, complete)) {
-    return;
+    return false;
   }
   if (!complete) {
     app::SetStatusText(app, kIncomplete);
     app::ShowStatus(app);
   }
+  return complete;
 }
 
 void ReadXFlash(app::App& app) {

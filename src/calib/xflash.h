@@ -28,6 +28,10 @@ constexpr std::uint16_t PageAddress(int page) {
   return static_cast<std::uint16_t>(0x1000 + 0x100 * page);
 }
 
+// True when the sensor keeps a calibration information block (layout B, and the KX line's
+// sensors from sub-version 316).
+bool HasInfoBlock(const wire::SensorIdentity& sensor);
+
 // True for the results that mean the line is gone (the port lost or not open).
 bool LineGone(int result);
 
@@ -55,7 +59,8 @@ int WriteCalibBlockByPage(app::App& app, int page, int offset);
 // The write button: information block and table as the panel's two boxes choose, in the form of
 // the connected sensor's generation. Every step shows its outcome; the end says whether all of
 // it was acknowledged. A table write before any calibration file was loaded sends nothing.
-void WriteXFlash(app::App& app);
+// True when every step of the write was acknowledged.
+bool WriteXFlash(app::App& app);
 // The read button: the information block into the panel's fields and the layout-B range.
 void ReadXFlash(app::App& app);
 

@@ -41,7 +41,7 @@ void ReportTimeout(app::App& app) {
 gui::FileSelectRequest ParameterFileRequest(const app::App& app, const char* title,
                                             const char* button) {
   gui::FileSelectRequest r;
-  r.startDirectory = app.ProgramDir;
+  r.startDirectory = app.DocumentsDir;
   r.defaultName = kParameterFileName;
   r.filter = "*.ini";
   r.title = title;

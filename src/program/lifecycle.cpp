@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
+#include <system_error>
 
 #include "calib/calib_panel.h"
 #include "com232/port_setup.h"
@@ -14,6 +15,7 @@
 #include "gui/ring_items.h"
 #include "params/panel_binding.h"
 #include "program/app_settings.h"
+#include "program/file_homes.h"
 #include "program/identification.h"
 #include "recorder/recorder_file.h"
 
@@ -63,16 +65,25 @@ void LoadDefaults(App& app) {
   app.UmScale = 100.0;
   app.UmOffset = 100000.0;
 
-  app.VersionText = "Version 3.18";
-  app.BuildText = "Build: 20/Feb/2014";
-  app.AppName = "K-VOR-MZ-Vediv";
+  app.VersionText = kVersionText;
+  app.BuildText = kBuildText;
+  app.AppName = kAppName;
   app.Branding = gui::kBuiltBranding;
   gui::ApplyBranding(app, app.Branding);
 
-  app.SettingsPath = app.ProgramDir / kSettingsFileName;
+  const FileHomes homes =
+      ChooseFileHomes(app.ProgramDir, FolderWritable(app.ProgramDir), UserFoldersFromEnvironment());
+  if (homes.settingsDir != app.ProgramDir) {
+    // The settings are written at the end; their folder must be there by then.
+    std::error_code ec;
+    std::filesystem::create_directories(homes.settingsDir, ec);
+    std::filesystem::create_directories(homes.documentsDir, ec);
+  }
+  app.DocumentsDir = homes.documentsDir;
+  app.SettingsPath = homes.settingsDir / kSettingsFileName;
   program::ReadSettingsFile(app, app.SettingsPath);
 
-  app.RecordPath = app.ProgramDir / recorder::kRecordFileName;
+  app.RecordPath = app.DocumentsDir / recorder::kRecordFileName;
   app.ui.SetText(Ctl::RecFileName, app.RecordPath.string());
   app.ui.SetText(Ctl::RecDate, app::DateText());
 

@@ -9,6 +9,9 @@
 namespace kvor::program {
 
 inline constexpr const char* kSettingsFileName = "MZ-Vediv.ini";
+inline constexpr const char* kAppName = "K-VOR-MZ-Vediv";
+inline constexpr const char* kVersionText = "Version 3.18";
+inline constexpr const char* kBuildText = "Build: 20/Feb/2014";
 inline constexpr double kShutdownPause = 0.2;
 
 // Every start-up value, in order: parameter sets, link, exchange state, sensor identity, texts

@@ -328,7 +328,7 @@ void RecordLoop(app::App& app) {
 void CC_PICBTNrecfile(app::App& app, gui::Event event) {
   if (event != gui::Event::Commit || app::IsRunning(app, app::Activity::Recording)) return;
   gui::FileSelectRequest request;
-  request.startDirectory = app.ProgramDir;
+  request.startDirectory = app.DocumentsDir;
   request.defaultName = kRecordFileName;
   request.filter = "*.dat";
   request.title = "K-VOR-Series Recorder-File:";

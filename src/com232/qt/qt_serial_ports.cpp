@@ -53,7 +53,9 @@ int QtSerialPorts::OpenErrorCode(QSerialPort::SerialPortError error) {
 
 int QtSerialPorts::Open(int port, int baud) {
   Close(port);  // a port is never opened twice; a lost one is closed even when this open fails
-  const std::string device = DeviceOf(port, programDir_);
+  const auto named = namedDevices_.find(port);
+  const std::string device =
+      named != namedDevices_.end() ? named->second : DeviceOf(port, programDir_);
   if (device.empty()) return kPortInvalidNumber;
 
   auto serial = std::make_unique<QSerialPort>();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "app/serial_port.h"
 
@@ -35,6 +36,10 @@ class QtSerialPorts : public QObject, public SerialPorts {
                                   ReceiveHandler handler) override;
   void SetLostHandler(LostHandler handler) override { lostHandler_ = std::move(handler); }
 
+  // Makes `port` open `device` (a path) instead of the device its number names; the
+  // command-line tool takes a device path as well as a number.
+  void NameDevice(int port, std::string device) { namedDevices_[port] = std::move(device); }
+
   // Maps a failed open to the program's negative codes.
   static int OpenErrorCode(QSerialPort::SerialPortError error);
 
@@ -57,6 +62,7 @@ class QtSerialPorts : public QObject, public SerialPorts {
   void Notify(int port);
 
   std::filesystem::path programDir_;
+  std::map<int, std::string> namedDevices_;
   std::map<int, Entry> ports_;
   LostHandler lostHandler_;
 };

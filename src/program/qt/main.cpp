@@ -2,7 +2,9 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "app/app.h"
 #include "app/qt/qt_event_pump.h"
@@ -13,7 +15,39 @@
 #include "program/lifecycle.h"
 #include "program/qt/termination.h"
 
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: kvor-mz [--help] [--version]\n"
+    "The desktop program for K-VOR MZ laser line sensors on an RS-232 line. It opens its window\n"
+    "and connects to the sensor on the port its settings file names (COM1 at first); the\n"
+    "connection dialog changes the port.\n"
+    "  --help     this text\n"
+    "  --version  the program's version\n"
+    "kvor-mz-cli does the same work from the command line (kvor-mz-cli --help).\n";
+
+// --help and --version answer on the terminal, before any window (or display) is needed.
+// -1: start the program; otherwise the exit code.
+int AnswerOnTerminal(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage.data(), stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("%s %s (%s)\n", kvor::program::kAppName, kvor::program::kVersionText,
+                  kvor::program::kBuildText);
+      return 0;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (const int code = AnswerOnTerminal(argc, argv); code >= 0) return code;
   QApplication application(argc, argv);
   // One look on every desktop: the panels' colours (tolerance red and green, the recorder's
   // state) show the same everywhere.

@@ -1,0 +1,246 @@
+#include "cli/arguments.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace kvor::cli {
+
+namespace {
+
+constexpr std::array<int, 5> kBaudRates = {9600, 19200, 38400, 57600, 115200};
+
+struct CommandSpec {
+  std::string_view name;
+  bool sensor;             // talks to a sensor: needs --port
+  int files;               // positional arguments it takes (0 or 1)
+  std::string_view usage;  // after "kvor-mz-cli "
+  std::string_view text;   // what it does, and its options
+};
+
+constexpr std::array<CommandSpec, 10> kCommands = {{
+    {"identify", true, 0, "identify --port PORT [--baud RATE] [--json]",
+     "Identifies the sensor: model, family, sub-version, pixel count and firmware text.\n"
+     "  --json   one JSON object instead of text\n"},
+    {"get", true, 0, "get --port PORT [--eeprom] [-o FILE]",
+     "Reads the sensor's parameter set (RAM, or EEPROM with --eeprom) and writes it as a\n"
+     "parameter file to FILE, or to standard output.\n"},
+    {"send", true, 1, "send FILE --port PORT [--eeprom]",
+     "Sends a parameter file to the sensor's RAM (or EEPROM), reads it back and reports every\n"
+     "word that differs. A file that lacks a parameter of the sensor, or holds one that cannot\n"
+     "be read, is refused before anything is sent.\n"},
+    {"run", true, 0, "run --port PORT [--count N] [--seconds S]",
+     "Prints measurement frames as CSV: a header line, then one row per frame with the time\n"
+     "in seconds since the first request. Stops after N frames or S seconds (default: 10\n"
+     "frames).\n"},
+    {"video", true, 0, "video --port PORT [--count N]",
+     "Prints video lines as CSV: one row per pixel sample, one column per line (default: 1\n"
+     "line).\n"},
+    {"record", true, 0, "record --port PORT --interval S --samples N -o FILE [--csv]",
+     "Records N samples, one every S seconds, into FILE in the recorder file format, or with\n"
+     "--csv as a CSV file (UTF-8, ISO 8601 dates). FILE must not exist yet.\n"},
+    {"record-csv", false, 1, "record-csv RECORDFILE [-o FILE]",
+     "Converts a recorder file to CSV (UTF-8, ISO 8601 date and time, a time column per\n"
+     "sample, the header lines as named fields), to FILE or standard output.\n"},
+    {"flash-write", true, 1, "flash-write CALIBFILE --port PORT [--info] [--table]",
+     "Writes a calibration file into the sensor's X-FLASH: the information block (--info),\n"
+     "the linearisation table (--table), or both when neither is given.\n"},
+    {"flash-read", true, 0, "flash-read --port PORT [--json]",
+     "Reads the calibration information block from the sensor's X-FLASH.\n"},
+    {"baud", true, 1, "baud RATE --port PORT [--baud RATE]",
+     "Changes the sensor's baud rate (9600, 19200, 38400, 57600, 115200); --baud is the rate\n"
+     "it talks at now.\n"},
+}};
+
+constexpr std::string_view kPortHelp =
+    "  --port PORT   COMn, a device path (/dev/ttyUSB0), or tcp://HOST:PORT\n"
+    "  --baud RATE   the line's baud rate (default 19200)\n";
+
+const CommandSpec* FindCommand(std::string_view name) {
+  const auto it = std::find_if(kCommands.begin(), kCommands.end(),
+                               [&](const CommandSpec& c) { return c.name == name; });
+  return it == kCommands.end() ? nullptr : &*it;
+}
+
+template <typename T>
+std::optional<T> NumberOf(std::string_view text) {
+  T value{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<PortSpec> ParsePort(std::string_view text) {
+  PortSpec spec;
+  if (text.size() > 3 && (text.substr(0, 3) == "COM" || text.substr(0, 3) == "com")) {
+    const auto n = NumberOf<int>(text.substr(3));
+    if (!n || *n < 1 || *n > 255) return std::nullopt;
+    spec.number = *n;
+    return spec;
+  }
+  constexpr std::string_view kTcp = "tcp://";
+  if (text.substr(0, kTcp.size()) == kTcp) {
+    const std::string_view rest = text.substr(kTcp.size());
+    const auto colon = rest.rfind(':');
+    if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+    const auto port = NumberOf<int>(rest.substr(colon + 1));
+    if (!port || *port < 1 || *port > 65535) return std::nullopt;
+    spec.kind = PortSpec::Kind::Tcp;
+    spec.host = std::string(rest.substr(0, colon));
+    spec.tcpPort = *port;
+    return spec;
+  }
+  if (!text.empty() && text.front() == '/') {
+    spec.kind = PortSpec::Kind::Device;
+    spec.device = std::string(text);
+    return spec;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> BaudIndexOf(std::string_view text) {
+  const auto rate = NumberOf<int>(text);
+  if (!rate) return std::nullopt;
+  const auto it = std::find(kBaudRates.begin(), kBaudRates.end(), *rate);
+  if (it == kBaudRates.end()) return std::nullopt;
+  return static_cast<int>(it - kBaudRates.begin());
+}
+
+int BaudRateOf(int index) {
+  return index >= 0 && index < static_cast<int>(kBaudRates.size()) ? kBaudRates[index] : 19200;
+}
+
+bool NeedsSensor(std::string_view command) {
+  const CommandSpec* spec = FindCommand(command);
+  return spec != nullptr && spec->sensor;
+}
+
+std::string HelpText(std::string_view command) {
+  if (command.empty()) {
+    std::string text =
+        "Usage: kvor-mz-cli COMMAND [OPTIONS]\n"
+        "Talks to a K-VOR MZ sensor on a serial line, without a window.\n\nCommands:\n";
+    for (const CommandSpec& c : kCommands) text += "  " + std::string(c.usage) + "\n";
+    text += "\n" + std::string(kPortHelp) +
+            "\n'kvor-mz-cli COMMAND --help' tells more about a command.\n"
+            "Exit codes: 0 done, 1 the sensor did not take what was sent, 2 usage error,\n"
+            "3 port error, 4 the sensor did not answer in time, 5 no sensor of this family,\n"
+            "6 file error, 7 not available in this build.\n";
+    return text;
+  }
+  const CommandSpec* spec = FindCommand(command);
+  if (spec == nullptr) return {};
+  std::string text =
+      "Usage: kvor-mz-cli " + std::string(spec->usage) + "\n" + std::string(spec->text);
+  if (spec->sensor) text += kPortHelp;
+  return text;
+}
+
+ParseResult ParseArguments(std::span<const std::string> args) {
+  ParseResult r;
+  Options& o = r.options;
+  if (args.empty()) {
+    r.error = "no command given (kvor-mz-cli --help lists them)";
+    return r;
+  }
+  if (args[0] == "--help" || args[0] == "-h") {
+    o.help = true;
+    return r;
+  }
+  const CommandSpec* spec = FindCommand(args[0]);
+  if (spec == nullptr) {
+    r.error = "unknown command '" + args[0] + "' (kvor-mz-cli --help lists them)";
+    return r;
+  }
+  o.command = args[0];
+  std::vector<std::string> files;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args[++i];
+    };
+    const auto fail = [&](std::string why) {
+      r.error = std::move(why);
+      return r;
+    };
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--json" && (o.command == "identify" || o.command == "flash-read")) {
+      o.json = true;
+    } else if (a == "--eeprom" && (o.command == "get" || o.command == "send")) {
+      o.eeprom = true;
+    } else if (a == "--csv" && o.command == "record") {
+      o.csv = true;
+    } else if (a == "--info" && o.command == "flash-write") {
+      o.info = true;
+    } else if (a == "--table" && o.command == "flash-write") {
+      o.table = true;
+    } else if (a == "--port" && spec->sensor) {
+      const auto v = value();
+      if (!v) return fail("--port needs a value: COMn, a device path or tcp://HOST:PORT");
+      o.port = ParsePort(*v);
+      if (!o.port) return fail("--port '" + *v + "' is not COMn, a device path or tcp://HOST:PORT");
+    } else if (a == "--baud" && spec->sensor) {
+      const auto v = value();
+      const auto index = v ? BaudIndexOf(*v) : std::nullopt;
+      if (!index) return fail("--baud needs 9600, 19200, 38400, 57600 or 115200");
+      o.baudIndex = *index;
+    } else if (a == "-o" &&
+               (o.command == "get" || o.command == "record" || o.command == "record-csv")) {
+      const auto v = value();
+      if (!v || v->empty()) return fail("-o needs a file name");
+      o.output = *v;
+    } else if (a == "--count" && (o.command == "run" || o.command == "video")) {
+      const auto v = value();
+      const auto n = v ? NumberOf<long>(*v) : std::nullopt;
+      if (!n || *n < 1) return fail("--count needs a whole number of 1 or more");
+      o.count = *n;
+    } else if (a == "--seconds" && o.command == "run") {
+      const auto v = value();
+      const auto s = v ? NumberOf<double>(*v) : std::nullopt;
+      if (!s || !std::isfinite(*s) || *s <= 0) return fail("--seconds needs a time above 0");
+      o.seconds = *s;
+    } else if (a == "--interval" && o.command == "record") {
+      const auto v = value();
+      const auto s = v ? NumberOf<double>(*v) : std::nullopt;
+      if (!s || !std::isfinite(*s) || *s <= 0) return fail("--interval needs a time above 0");
+      o.interval = *s;
+    } else if (a == "--samples" && o.command == "record") {
+      const auto v = value();
+      const auto n = v ? NumberOf<int>(*v) : std::nullopt;
+      if (!n || *n < 1 || *n > 32000) return fail("--samples needs a number from 1 to 32000");
+      o.samples = *n;
+    } else if (!a.empty() && a.front() == '-' && a != "-") {
+      return fail("'" + a + "' is not an option of " + o.command);
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (o.help) return r;
+  if (static_cast<int>(files.size()) != spec->files) {
+    r.error = spec->files == 0 ? o.command + " takes no argument '" + files.front() + "'"
+                               : "usage: kvor-mz-cli " + std::string(spec->usage);
+    return r;
+  }
+  if (spec->files == 1) o.input = files.front();
+  if (o.command == "baud") {
+    const auto index = BaudIndexOf(o.input);
+    if (!index) {
+      r.error = "baud needs 9600, 19200, 38400, 57600 or 115200";
+      return r;
+    }
+    o.newBaudIndex = *index;
+  }
+  if (spec->sensor && !o.port) {
+    r.error = o.command + " needs --port (COMn, a device path or tcp://HOST:PORT)";
+  } else if (o.command == "record" && (o.samples == 0 || o.output.empty())) {
+    r.error = "record needs --samples N and -o FILE";
+  }
+  return r;
+}
+
+}  // namespace kvor::cli

@@ -1,0 +1,492 @@
+#include "cli/commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+#include "calib/calib_file.h"
+#include "calib/calib_info.h"
+#include "calib/calib_panel.h"
+#include "calib/xflash.h"
+#include "com232/baud_change.h"
+#include "com232/exchange.h"
+#include "com232/link_check.h"
+#include "com232/port_setup.h"
+#include "gui/model_table.h"
+#include "live/video_mode.h"
+#include "params/parameter_file.h"
+#include "params/transfer.h"
+#include "program/identification.h"
+#include "recorder/recorder.h"
+#include "recorder/recorder_csv.h"
+#include "wire/frame.h"
+
+namespace kvor::cli {
+
+namespace {
+
+using gui::Ctl;
+
+constexpr double kStepPause = 0.1;  // between the two records, as the Send and Get buttons do
+constexpr long kDefaultRunFrames = 10;
+
+struct Context {
+  app::App& app;
+  MemoryUi& ui;
+  const Options& options;
+  int port;
+  const std::string& portName;
+  Output& io;
+  // The connect sequence's refusals come as message popups: kept for its one-line message.
+  bool holdPopups = false;
+  std::string heldPopup;
+};
+
+int Fail(Context& c, int code, const std::string& message) {
+  c.io.err << "kvor-mz-cli: " << message << '\n';
+  return code;
+}
+
+// The outcome of an exchange that did not bring what was asked for.
+int NoAnswer(Context& c, std::string_view what) {
+  if (com232::PortLost(c.app) || !c.app.ports.IsOpen(c.port)) {
+    return Fail(c, kExitPort, c.portName + ": the port went away while " + std::string(what));
+  }
+  return Fail(c, kExitTimeout,
+              c.portName + ": the sensor did not answer in time (" + std::string(what) + ")");
+}
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+// Writes `bytes` to `file`, or to standard output when `file` is empty.
+bool WriteOut(Context& c, const std::string& file, const std::string& bytes) {
+  if (file.empty()) {
+    c.io.out << bytes;
+    c.io.out.flush();
+    return static_cast<bool>(c.io.out);
+  }
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+// Opens the port and runs the program's connect sequence: echo check, firmware and hardware
+// information, the RAM records and the calibration information. kExitOk or the failure's code.
+int Connect(Context& c) {
+  app::App& app = c.app;
+  app.Link.ComPort = c.port;
+  app.Link.BaudIndex = c.options.baudIndex;
+  c.ui.SetInt(Ctl::ConnectComPort, c.port);
+  c.ui.SetInt(Ctl::ConnectBaudRate, c.options.baudIndex);
+  const int opened = com232::OpenAndConfigure(app, c.port, c.options.baudIndex);
+  if (opened < 0) {
+    return Fail(c, kExitPort, c.portName + ": " + std::string(com232::OpenErrorText(opened)));
+  }
+  c.holdPopups = true;
+  const bool connected = program::ConnectSensor(app, c.port, program::OnNoEcho::Report);
+  c.holdPopups = false;
+  if (connected) return kExitOk;
+  if (com232::PortLost(app)) return Fail(c, kExitPort, c.portName + ": the port went away");
+  if (app.FirmwareText.empty()) {
+    return Fail(c, kExitTimeout, c.portName + ": no sensor answered (" + app.StatusText + ")");
+  }
+  std::string why = c.heldPopup.empty() ? app.StatusText : c.heldPopup;
+  return Fail(c, kExitSensor, c.portName + ": " + app.FirmwareText + ": " + why);
+}
+
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (const char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (b < 0x20) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", b);
+      out += esc;
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+const char* TypeText(wire::HardwareType type) {
+  switch (type) {
+    case wire::HardwareType::Edge:
+      return "edge";
+    case wire::HardwareType::Angled:
+      return "angled";
+    case wire::HardwareType::KxLine:
+      return "KX line";
+    default:
+      return "unknown";
+  }
+}
+
+std::string ModelText(const wire::SensorIdentity& s) {
+  const auto model = gui::FindModel(s.InfoKind, s.ModelCode, s.HardwareSubVersion);
+  if (!model) return {};
+  std::string text;
+  for (const std::string_view line : model->lines) {
+    if (line.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += line;
+  }
+  return text;
+}
+
+// The family the firmware text names ("K-VOR-MZ"); the connect sequence accepted only ours.
+std::string FamilyOf(std::string_view firmware) {
+  return std::string(firmware.substr(0, firmware.find_first_of("- ", 6)));
+}
+
+int Identify(Context& c) {
+  const wire::SensorIdentity& s = c.app.Sensor;
+  const std::string model = ModelText(s);
+  const std::string family = FamilyOf(c.app.FirmwareText);
+  if (c.options.json) {
+    c.io.out << "{\"model_code\": " << s.ModelCode << ", \"model\": " << JsonString(model)
+             << ", \"family\": " << JsonString(family)
+             << ", \"type\": " << JsonString(TypeText(s.Type))
+             << ", \"sub_version\": " << s.HardwareSubVersion << ", \"pixels\": " << s.PixelCount
+             << ", \"firmware\": " << JsonString(c.app.FirmwareText) << "}\n";
+  } else {
+    c.io.out << "Model:       " << s.ModelCode << (model.empty() ? "" : " (" + model + ")")
+             << "\nFamily:      " << family << "\nType:        " << TypeText(s.Type)
+             << "\nSub-version: " << s.HardwareSubVersion << "\nPixels:      " << s.PixelCount
+             << "\nFirmware:    " << c.app.FirmwareText << '\n';
+  }
+  return kExitOk;
+}
+
+// The layout the parameter files of the connected sensor hold.
+wire::Layout FileLayoutOf(const app::App& app) {
+  return wire::FileLayout(app.Sensor).value_or(wire::PresentationLayout(app.Sensor));
+}
+
+int Get(Context& c) {
+  app::App& app = c.app;
+  if (c.options.eeprom && !params::GetBothRecords(app, app::TransferTarget::Eeprom, kStepPause)) {
+    return NoAnswer(c, "reading the EEPROM records");
+  }
+  // The file is made through a real file in any case, so what goes to stdout is byte for byte
+  // what the window would save.
+  std::error_code ec;
+  const auto temp = std::filesystem::temp_directory_path(ec) /
+                    ("kvor-mz-cli-" + std::to_string(std::random_device{}()) + ".ini");
+  const std::filesystem::path target =
+      c.options.output.empty() ? temp : std::filesystem::path(c.options.output);
+  if (!params::WriteParameterFile(app.Params, wire::FileLayout(app.Sensor), target)) {
+    return Fail(c, kExitFile, target.string() + ": cannot be written");
+  }
+  if (!c.options.output.empty()) return kExitOk;
+  const auto bytes = ReadWholeFile(temp);
+  std::filesystem::remove(temp, ec);
+  if (!bytes) return Fail(c, kExitFile, "the parameter file cannot be read back");
+  c.io.out << *bytes;
+  return kExitOk;
+}
+
+int Send(Context& c) {
+  app::App& app = c.app;
+  const wire::Layout layout = FileLayoutOf(app);
+  // Read into a copy first: a file that does not give every parameter of this sensor is refused
+  // before a word goes out.
+  wire::ParameterState fromFile = app.Params;
+  const auto read = params::ReadParameterFile(fromFile, layout, c.options.input);
+  if (read.status != params::ParameterFileStatus::kRead) {
+    return Fail(c, kExitFile, c.options.input + ": cannot be read");
+  }
+  const int expected = static_cast<int>(wire::FieldsOf(layout).size());
+  if (read.fieldsRead != expected) {
+    return Fail(c, kExitFile,
+                c.options.input + ": malformed: " + std::to_string(read.fieldsRead) + " of " +
+                    std::to_string(expected) + " parameters of this sensor readable; nothing sent");
+  }
+  app.Params = fromFile;
+  const wire::ParameterSet sent = app.Params.SetOf(layout);
+  const app::TransferTarget target =
+      c.options.eeprom ? app::TransferTarget::Eeprom : app::TransferTarget::Ram;
+  if (!params::SendParameterFrame(app, target, 0)) return NoAnswer(c, "sending para0");
+  app.pump.Delay(kStepPause);
+  if (!params::SendParameterFrame(app, target, 1)) return NoAnswer(c, "sending para1");
+  app.pump.Delay(kStepPause);
+  if (!params::GetBothRecords(app, target, kStepPause)) return NoAnswer(c, "reading back");
+
+  const wire::ParameterSet& back = app.Params.SetOf(layout);
+  int differing = 0;
+  for (int which = 0; which < 2; ++which) {
+    const auto& a = sent.RecordOf(which);
+    const auto& b = back.RecordOf(which);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i] == b[i]) continue;
+      ++differing;
+      c.io.err << "kvor-mz-cli: para" << which << " word " << i << ": sent " << a[i]
+               << ", the sensor holds " << b[i] << '\n';
+    }
+  }
+  if (differing != 0) {
+    return Fail(c, kExitFailure, std::to_string(differing) + " word(s) read back differ");
+  }
+  c.io.out << "para0 and para1 sent to " << (c.options.eeprom ? "EEPROM" : "RAM")
+           << " and read back unchanged\n";
+  return kExitOk;
+}
+
+std::string SecondsText(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", seconds);
+  return text;
+}
+
+bool IsMeasurementReply(int code) {
+  return code == wire::reply::kMeasure || code == wire::reply::kMeasureExt;
+}
+
+int Run(Context& c) {
+  app::App& app = c.app;
+  const long count = c.options.count.value_or(c.options.seconds ? 0 : kDefaultRunFrames);
+  c.io.out << "time_s,measured_value,left_edge,right_edge,edge_count,measured_value_um,"
+              "hardware_tolerance,maximum_value,minimum_value,output_state,integration_time\n";
+  const double start = app.pump.Timer();
+  for (long n = 0; count == 0 || n < count; ++n) {
+    const double at = app.pump.Timer() - start;
+    if (c.options.seconds && at >= *c.options.seconds) break;
+    const com232::Outcome outcome = com232::Exchange(
+        app, {.code = wire::cmd::kMeasure, .payload = com232::Payload::Para0}, app::Awaited::Any());
+    if (outcome != com232::Outcome::Answered) return NoAnswer(c, "measuring");
+    if (!IsMeasurementReply(app.ReplyCode)) {
+      return Fail(c, kExitSensor,
+                  "the sensor sent no measurement (reply " + std::to_string(app.ReplyCode) + ")");
+    }
+    wire::DecodeRunReply(app.Measurement, app.Params, wire::cmd::kMeasure, app.FrameData);
+    const wire::MeasurementRecord& m = app.Measurement;
+    c.io.out << SecondsText(at) << ',' << m.MeasuredValue << ',' << m.LeftEdge << ',' << m.RightEdge
+             << ',' << m.EdgeCount << ',' << m.MeasuredValueUm << ',' << m.HardwareTolerance << ','
+             << m.MaximumValue << ',' << m.MinimumValue << ',' << m.OutputState << ','
+             << m.ActualIntegrationTime << '\n';
+    c.io.out.flush();
+  }
+  return kExitOk;
+}
+
+int Video(Context& c) {
+  app::App& app = c.app;
+  const long count = c.options.count.value_or(1);
+  c.io.out << "line,time_s";
+  for (std::size_t i = 0; i < app.VideoLine.size(); ++i) c.io.out << ",s" << i;
+  c.io.out << '\n';
+  const double start = app.pump.Timer();
+  for (long n = 1; n <= count; ++n) {
+    const double at = app.pump.Timer() - start;
+    // As in video mode: a measurement first, which also tells that the line is good.
+    if (com232::CheckLine(app) != wire::reply::kMeasure) return NoAnswer(c, "measuring");
+    for (std::uint16_t first = 0; first < app.VideoLine.size(); first += live::kVideoBlockWords) {
+      if (live::ReadVideoBlock(app, first, 0) != 1) {
+        if (com232::PortLost(app)) return NoAnswer(c, "reading video");
+        return Fail(
+            c, kExitTimeout,
+            c.portName + ": video block at " + std::to_string(first) + ": " + app.StatusText);
+      }
+    }
+    c.io.out << n << ',' << SecondsText(at);
+    for (const std::uint16_t v : app.VideoLine) c.io.out << ',' << v;
+    c.io.out << '\n';
+    c.io.out.flush();
+  }
+  return kExitOk;
+}
+
+int Record(Context& c) {
+  app::App& app = c.app;
+  const std::filesystem::path output = c.options.output;
+  std::error_code ec;
+  if (std::filesystem::exists(output, ec)) {
+    return Fail(c, kExitFile, output.string() + ": exists already; nothing recorded");
+  }
+  // With --csv the series goes into the recorder's own file first and is converted at the end;
+  // that file is kept when the conversion fails, so nothing recorded is lost.
+  app.RecordPath = c.options.csv ? std::filesystem::path(output.string() + ".DAT") : output;
+  if (std::filesystem::exists(app.RecordPath, ec)) {
+    return Fail(c, kExitFile, app.RecordPath.string() + ": exists already; nothing recorded");
+  }
+  c.ui.SetInt(Ctl::RecRs232Mode, 0);
+  c.ui.SetReal(Ctl::RecInterval, c.options.interval);
+  c.ui.SetInt(Ctl::RecSamples, c.options.samples);
+  recorder::RecordLoop(app);
+  switch (app.StopFlag) {
+    case recorder::kCompleted:
+      break;
+    case recorder::kTimeout:
+      return NoAnswer(c, "recording");
+    case recorder::kPortLost:
+      return Fail(c, kExitPort, c.portName + ": the port went away while recording");
+    default:
+      return Fail(c, kExitFile, app.RecordPath.string() + ": " + app.StatusText);
+  }
+  if (!c.options.csv) return kExitOk;
+  const auto bytes = ReadWholeFile(app.RecordPath);
+  if (!bytes) return Fail(c, kExitFile, app.RecordPath.string() + ": cannot be read back");
+  const recorder::CsvResult csv = recorder::RecorderFileToCsv(*bytes);
+  if (!csv.ok) return Fail(c, kExitFile, app.RecordPath.string() + ": " + csv.error);
+  if (!WriteOut(c, output.string(), csv.csv)) {
+    return Fail(c, kExitFile, output.string() + ": cannot be written");
+  }
+  std::filesystem::remove(app.RecordPath, ec);
+  return kExitOk;
+}
+
+int RecordCsv(Context& c) {
+  const auto bytes = ReadWholeFile(c.options.input);
+  if (!bytes) return Fail(c, kExitFile, c.options.input + ": cannot be read");
+  const recorder::CsvResult csv = recorder::RecorderFileToCsv(*bytes);
+  if (!csv.ok) return Fail(c, kExitFile, c.options.input + ": " + csv.error);
+  if (!WriteOut(c, c.options.output, csv.csv)) {
+    return Fail(c, kExitFile, c.options.output + ": cannot be written");
+  }
+  return kExitOk;
+}
+
+void DrawProgress(Context& c, int done, int total) {
+  const int width = 40;
+  const int filled = total > 0 ? std::min(width, done * width / total) : 0;
+  c.io.err << "\r[" << std::string(filled, '#') << std::string(width - filled, ' ') << "] "
+           << std::min(done, total) << '/' << total << std::flush;
+}
+
+int FlashWrite(Context& c) {
+  app::App& app = c.app;
+  const bool both = !c.options.info && !c.options.table;
+  const bool info = both || c.options.info;
+  const bool table = both || c.options.table;
+  if (c.options.info && !calib::HasInfoBlock(app.Sensor)) {
+    return Fail(c, kExitSensor, "this sensor keeps no calibration information block");
+  }
+  const calib::CalibFileForm form = calib::FormFor(app.Sensor.HardwareSubVersion);
+  const calib::CalibFile file = calib::ReadCalibFile(c.options.input, form);
+  if (!file.Accepted()) {
+    return Fail(c, kExitFile, c.options.input + ": " + calib::RejectionText(file));
+  }
+  std::copy_n(file.table.begin(), file.count, app.CalibrationWords.begin());
+  app.CalibrationLoaded = true;
+  if (form == calib::CalibFileForm::Sections) {
+    calib::PutHeader(file.header, app.CalibInfo);
+    calib::ShowInfoFields(app);
+  }
+  c.ui.SetInt(Ctl::CalibWriteInfo, info ? 1 : 0);
+  c.ui.SetInt(Ctl::CalibWriteTable, table ? 1 : 0);
+
+  // Every acknowledged erase and block is a step of the bar.
+  const int total = (table ? calib::kLastTablePage - calib::kFirstTablePage + 1 +
+                                 (calib::kLastTablePage - calib::kFirstTablePage + 1) *
+                                     calib::kPageWords / calib::kBlockWords
+                           : 0) +
+                    (info && calib::HasInfoBlock(app.Sensor) ? 1 : 0);
+  int done = 0;
+  if (c.io.progress) {
+    c.ui.onText = [&](Ctl ctl, std::string_view text) {
+      if (ctl != Ctl::MainStatusLine) return;
+      if (text.starts_with("XF-erase OK") || text.starts_with("XF-write OK") ||
+          text.starts_with("X-FLASH-write OK") || text == "XF-write PAGE1 ... OK!") {
+        DrawProgress(c, ++done, total);
+      }
+    };
+  }
+  const bool complete = calib::WriteXFlash(app);
+  c.ui.onText = nullptr;
+  if (c.io.progress) c.io.err << '\n';
+  if (complete) {
+    c.io.out << "X-FLASH written\n";
+    return kExitOk;
+  }
+  if (com232::PortLost(app) || !app.ports.IsOpen(c.port)) {
+    return Fail(c, kExitPort, c.portName + ": the port went away while writing the X-FLASH");
+  }
+  const std::string status = c.ui.GetText(Ctl::MainStatusLine);
+  return Fail(c, status == com232::kTimeoutText ? kExitTimeout : kExitFailure,
+              "X-FLASH write incomplete: " + status);
+}
+
+int FlashRead(Context& c) {
+  app::App& app = c.app;
+  if (!calib::HasInfoBlock(app.Sensor)) {
+    return Fail(c, kExitSensor, "this sensor keeps no calibration information block");
+  }
+  const int result = calib::ReadCalibInfo(app);
+  if (result == -1) return Fail(c, kExitSensor, "the sensor's information block is marked invalid");
+  if (result != 1) return NoAnswer(c, "reading the X-FLASH");
+  const calib::InfoBlock& info = app.CalibInfo;
+  if (c.options.json) {
+    c.io.out << "{\"words\": [";
+    for (std::size_t i = 0; i < info.size(); ++i) c.io.out << (i ? ", " : "") << info[i];
+    c.io.out << "], \"start_um\": " << calib::StartUm(info)
+             << ", \"span_um\": " << calib::SpanUm(info) << "}\n";
+  } else {
+    c.io.out << "Words:";
+    for (const std::uint16_t w : info) c.io.out << ' ' << w;
+    c.io.out << "\nStart [um]: " << calib::StartUm(info) << "\nSpan [um]:  " << calib::SpanUm(info)
+             << '\n';
+  }
+  return kExitOk;
+}
+
+int Baud(Context& c) {
+  app::App& app = c.app;
+  c.ui.SetInt(Ctl::ConnectBaudRate, c.options.newBaudIndex);
+  c.ui.SetInt(Ctl::ConnectComPort, c.port);
+  com232::CC_CBTNChangeBaudRate(app, gui::Event::Commit);
+  if (app.Link.BaudIndex != c.options.newBaudIndex) return NoAnswer(c, "changing the baud rate");
+  if (!app.ports.IsOpen(c.port)) {
+    return Fail(c, kExitPort, c.portName + ": " + app.StatusText);
+  }
+  c.io.out << "baud rate now " << BaudRateOf(c.options.newBaudIndex) << '\n';
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunCommand(app::App& app, MemoryUi& ui, const Options& options, int port,
+               const std::string& portName, Output output) {
+  Context c{app, ui, options, port, portName, output, false, {}};
+  ui.onMessage = [&c](std::string_view title, std::string_view text) {
+    std::string line(text);
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    if (c.holdPopups) {
+      c.heldPopup = line;
+    } else {
+      c.io.err << "kvor-mz-cli: " << title << ' ' << line << '\n';
+    }
+  };
+  if (options.command == "record-csv") return RecordCsv(c);
+
+  const int connected = Connect(c);
+  if (connected != kExitOk) return connected;
+  const std::string& cmd = options.command;
+  if (cmd == "identify") return Identify(c);
+  if (cmd == "get") return Get(c);
+  if (cmd == "send") return Send(c);
+  if (cmd == "run") return Run(c);
+  if (cmd == "video") return Video(c);
+  if (cmd == "record") return Record(c);
+  if (cmd == "flash-write") return FlashWrite(c);
+  if (cmd == "flash-read") return FlashRead(c);
+  if (cmd == "baud") return Baud(c);
+  return Fail(c, kExitUsage, "unknown command '" + cmd + "'");
+}
+
+}  // namespace kvor::cli

@@ -1,0 +1,79 @@
+// kvor-mz-cli: the program's operations from the command line, on the Qt serial layer and event
+// loop without a window.
+#include <QCoreApplication>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/qt/qt_event_pump.h"
+#include "cli/arguments.h"
+#include "cli/commands.h"
+#include "cli/memory_ui.h"
+#include "com232/qt/qt_serial_ports.h"
+#include "program/lifecycle.h"
+
+namespace {
+
+// The number a device given by its path is opened under; COMn keeps its own number.
+constexpr int kNamedDevicePort = 1;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kvor;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << "kvor-mz-cli " << program::kVersionText << '\n';
+    return cli::kExitOk;
+  }
+  const cli::ParseResult parsed = cli::ParseArguments(args);
+  const cli::Options& options = parsed.options;
+  if (options.help) {
+    std::cout << cli::HelpText(options.command);
+    return cli::kExitOk;
+  }
+  if (!parsed.error.empty()) {
+    std::cerr << "kvor-mz-cli: " << parsed.error << '\n';
+    return cli::kExitUsage;
+  }
+
+  int port = kNamedDevicePort;
+  std::string portName;
+  if (options.port) {
+    const cli::PortSpec& spec = *options.port;
+    switch (spec.kind) {
+      case cli::PortSpec::Kind::Tcp:
+        std::cerr << "kvor-mz-cli: tcp://" << spec.host << ':' << spec.tcpPort
+                  << ": TCP links are not available in this build\n";
+        return cli::kExitNotAvailable;
+      case cli::PortSpec::Kind::Number:
+        port = spec.number;
+        portName = "COM" + std::to_string(spec.number);
+        break;
+      case cli::PortSpec::Kind::Device:
+        portName = spec.device;
+        break;
+    }
+  }
+
+  QCoreApplication application(argc, argv);
+  const std::filesystem::path programDir = QCoreApplication::applicationDirPath().toStdU16String();
+  cli::MemoryUi ui;
+  com232::QtSerialPorts ports(programDir);
+  if (options.port && options.port->kind == cli::PortSpec::Kind::Device) {
+    ports.NameDevice(port, options.port->device);
+  }
+  app::QtEventPump pump;
+  app::App app(ui, ports, pump);
+  app.ProgramDir = programDir;
+
+  const int result = cli::RunCommand(app, ui, options, port, portName,
+                                     {std::cout, std::cerr, isatty(STDERR_FILENO) != 0});
+  ports.Close(port);
+  return result;
+}

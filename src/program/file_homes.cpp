@@ -1,0 +1,58 @@
+#include "program/file_homes.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <system_error>
+
+namespace kvor::program {
+
+namespace {
+
+constexpr const char* kConfigFolderName = "kvor-mz";
+
+std::filesystem::path EnvironmentPath(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::filesystem::path() : std::filesystem::path(value);
+}
+
+}  // namespace
+
+FileHomes ChooseFileHomes(const std::filesystem::path& programDir, bool programDirWritable,
+                          const UserFolders& user) {
+  if (programDirWritable) return {programDir, programDir};
+  const bool home = user.home.is_absolute();
+  FileHomes homes{programDir, programDir};
+  if (user.configHome.is_absolute()) {
+    homes.settingsDir = user.configHome / kConfigFolderName;
+  } else if (home) {
+    homes.settingsDir = user.home / ".config" / kConfigFolderName;
+  }
+  if (user.documents.is_absolute()) {
+    homes.documentsDir = user.documents;
+  } else if (home) {
+    homes.documentsDir = user.home / "Documents";
+  }
+  return homes;
+}
+
+UserFolders UserFoldersFromEnvironment() {
+  return {EnvironmentPath("HOME"), EnvironmentPath("XDG_CONFIG_HOME"),
+          EnvironmentPath("XDG_DOCUMENTS_DIR")};
+}
+
+bool FolderWritable(const std::filesystem::path& folder) {
+  const std::filesystem::path probe = (folder.empty() ? std::filesystem::path(".") : folder) /
+                                      (".kvor-mz-probe-" + std::to_string(std::random_device{}()));
+  bool writable = false;
+  {
+    std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+    writable = static_cast<bool>(out);
+  }
+  std::error_code ec;
+  std::filesystem::remove(probe, ec);
+  return writable;
+}
+
+}  // namespace kvor::program

@@ -1,0 +1,35 @@
+// Where the program keeps its files. Next to the executable while that folder is writable (a
+// copy unpacked anywhere, as always); once installed, where it cannot write there, the settings
+// file goes to the user's configuration folder and the default recorder and parameter files to
+// the user's documents folder, so that nothing the operator set or recorded is lost.
+#pragma once
+
+#include <filesystem>
+
+namespace kvor::program {
+
+// The user's folders as the environment names them; empty when it does not.
+struct UserFolders {
+  std::filesystem::path home;        // HOME
+  std::filesystem::path configHome;  // XDG_CONFIG_HOME
+  std::filesystem::path documents;   // XDG_DOCUMENTS_DIR
+};
+
+struct FileHomes {
+  std::filesystem::path settingsDir;
+  std::filesystem::path documentsDir;
+};
+
+// The folder for the settings file and the one for the default recorder and parameter files. A
+// relative folder from the environment is ignored, as the XDG rules say; with no home at all the
+// program's folder is the only place left.
+FileHomes ChooseFileHomes(const std::filesystem::path& programDir, bool programDirWritable,
+                          const UserFolders& user);
+
+UserFolders UserFoldersFromEnvironment();
+
+// True when a file can be created in `folder` (tried, not guessed from permission bits: a
+// read-only mount or an ACL says no where the bits say yes).
+bool FolderWritable(const std::filesystem::path& folder);
+
+}  // namespace kvor::program
