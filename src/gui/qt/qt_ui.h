@@ -93,6 +93,8 @@ class QtUi : public QObject, public Ui {
   bool ConfirmPopup(std::string_view title, std::string_view text) override;
   std::optional<std::filesystem::path> FileSelectPopup(const FileSelectRequest& request) override;
   void Quit() override;
+  void RequestWritten() override;
+  void ReplyTaken() override;
   // The program asked to end, perhaps before the event loop ran (a close during start-up).
   bool QuitRequested() const { return quitRequested_; }
 
@@ -144,6 +146,10 @@ class QtUi : public QObject, public Ui {
   // Marks the graph for the next replot tick: whatever the program changes in a graph, it is
   // redrawn at most at the screen's rate.
   void Replot(Graph graph);
+  // Starts the replot tick: at once when the last redraw is a screen's interval ago, else late.
+  void ScheduleReplot();
+  // The tick: redraws what is dirty, unless the line waits for the program's next request.
+  void OnReplotTick();
   void ReplotDirty();
   QCPGraph* NewGraph(QCustomPlot* plot);
   GraphItems& ItemsOf(Graph graph) { return graphs_[static_cast<int>(graph)]; }
@@ -168,6 +174,8 @@ class QtUi : public QObject, public Ui {
   std::array<GraphItems, kGraphCount> graphs_{};
   QTimer* replotTimer_ = nullptr;
   QElapsedTimer sinceReplot_;
+  bool replyTaken_ = false;  // and no request written since
+  QElapsedTimer sinceReply_;
   QHash<QObject*, Ctl> controlOf_;
   QSet<int> pendingCommit_;
   // The widget whose left press is being handed to the program, and a release that came in the
