@@ -3,6 +3,9 @@
 //  - run-mode exchanges per second against the line's limit (baud / 10 / 72), with the
 //    simulator's line-time model;
 //  - the program's own time per exchange with the line time off (replies leave at once);
+//  - run mode behind a USB-serial adapter whose latency timer is left at 16 ms or set to 1 ms;
+//  - the program's turnaround: last reply byte readable to next request written (median, 99th
+//    percentile, maximum);
 //  - heap allocations per run-mode frame, with the real window and with the in-memory Ui;
 //  - CPU used while run mode waits for a slow sensor;
 //  - video cycles per second against the line's limit for one cycle (36 + 36 bytes, then four
@@ -33,6 +36,7 @@
 #include "support/fake_ui.h"
 #include "support/sim_process.h"
 #include "support/temp_dir.h"
+#include "turnaround.h"
 
 namespace {
 
@@ -59,11 +63,11 @@ struct MemoryWindow : Window {
 struct LiveRig {
   LiveRig(std::vector<std::string> simArgs, int baudIndex, bool realWindow)
       : dir(temp.path()),
-        sim(dir, 1, std::move(simArgs)),
+        sim(dir, 1, WithWriteTimes(std::move(simArgs), dir)),
         window(realWindow ? std::unique_ptr<Window>(new RealWindow)
                           : std::unique_ptr<Window>(new MemoryWindow)),
         ports(dir),
-        app(window->ui(), ports, pump) {
+        app(window->ui(), timed, pump) {
     kvor::gui::InitRingItems(app.ui);
     kvor::program::LoadDefaults(app);
     app.Link.BaudIndex = baudIndex;
@@ -84,9 +88,23 @@ struct LiveRig {
   kvor::test::SimProcess sim;
   std::unique_ptr<Window> window;
   kvor::com232::QtSerialPorts ports;
+  kvor::bench::TimedPorts timed{ports};
   kvor::app::QtEventPump pump;
   kvor::app::App app;
   bool ok = false;
+
+  static std::vector<std::string> WithWriteTimes(std::vector<std::string> args,
+                                                 const std::filesystem::path& dir) {
+    args.emplace_back("--write-times");
+    args.emplace_back((dir / "sim_writes.txt").string());
+    return args;
+  }
+  // Ends the simulator and measures the turnaround of the requests recorded.
+  kvor::bench::Turnaround StopAndMeasure() {
+    sim.Stop();
+    return kvor::bench::MeasureTurnaround(kvor::bench::SimWrites(dir / "sim_writes.txt"),
+                                          timed.Writes());
+  }
 };
 
 std::vector<std::string> SimArgs(int baudIndex, bool lineTime) {
@@ -95,13 +113,19 @@ std::vector<std::string> SimArgs(int baudIndex, bool lineTime) {
   return args;
 }
 
-// Run mode for a few seconds: exchanges per second, time and allocations per exchange.
-// Arguments: baud index, line time on (1) or off (0), real window (1) or in-memory Ui (0).
+// Run mode for a few seconds: exchanges per second, time and allocations per exchange, and the
+// turnaround. Arguments: baud index, line time on (1) or off (0), real window (1) or in-memory
+// Ui (0), a USB adapter's latency timer in ms (0: no adapter).
 void BM_RunMode(benchmark::State& state) {
   kvor::bench::Qt();
   const int baudIndex = static_cast<int>(state.range(0));
   const bool lineTime = state.range(1) != 0;
-  LiveRig rig(SimArgs(baudIndex, lineTime), baudIndex, state.range(2) != 0);
+  std::vector<std::string> args = SimArgs(baudIndex, lineTime);
+  if (state.range(3) > 0) {
+    args.emplace_back("--adapter-latency");
+    args.emplace_back(std::to_string(state.range(3)));
+  }
+  LiveRig rig(args, baudIndex, state.range(2) != 0);
   if (!rig.ok) {
     state.SkipWithError("simulator not reachable");
     return;
@@ -111,6 +135,7 @@ void BM_RunMode(benchmark::State& state) {
   double cpu = 0.0;
   long long exchanges = 0;
   long long allocations = 0;
+  rig.timed.Record(true);
   for (auto _ : state) {
     const std::uint32_t replies = rig.app.RepliesReceived;
     const long long allocBefore = Allocations().load();
@@ -120,6 +145,11 @@ void BM_RunMode(benchmark::State& state) {
     allocations += Allocations().load() - allocBefore;
     exchanges += rig.app.RepliesReceived - replies;
   }
+  rig.timed.Record(false);
+  const kvor::bench::Turnaround turnaround = rig.StopAndMeasure();
+  state.counters["turnaround_median_ms"] = turnaround.medianMs;
+  state.counters["turnaround_p99_ms"] = turnaround.p99Ms;
+  state.counters["turnaround_max_ms"] = turnaround.maxMs;
   const double limit = kvor::com232::BaudOf(baudIndex) / 10.0 / 72.0;
   state.counters["exchanges_per_s"] = exchanges / wall;
   if (lineTime) {
@@ -132,13 +162,15 @@ void BM_RunMode(benchmark::State& state) {
   state.counters["cpu_percent"] = 100.0 * cpu / wall;
 }
 BENCHMARK(BM_RunMode)
-    ->ArgNames({"baud", "line", "window"})
-    ->Args({1, 1, 1})
-    ->Args({1, 1, 0})
-    ->Args({4, 1, 1})
-    ->Args({4, 1, 0})
-    ->Args({4, 0, 1})
-    ->Args({4, 0, 0})
+    ->ArgNames({"baud", "line", "window", "adapter_ms"})
+    ->Args({1, 1, 1, 0})
+    ->Args({1, 1, 0, 0})
+    ->Args({4, 1, 1, 0})
+    ->Args({4, 1, 0, 0})
+    ->Args({4, 0, 1, 0})
+    ->Args({4, 0, 0, 0})
+    ->Args({4, 1, 1, 1})
+    ->Args({4, 1, 1, 16})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "sim/sensor_model.h"
+#include "sim/usb_adapter.h"
 
 namespace {
 
@@ -46,13 +47,18 @@ void Usage() {
       "                   [--fault drop|delay|truncate|extend|prefix|garble|wrongcode:N[:VALUE]]\n"
       "                   [--fault silence|vanish:N] [--fault powercycle:N[:SECONDS]]\n"
       "                   [--fault wrongword:N:WORD:VALUE]\n"
+      "                   [--adapter-latency MS] [--write-times FILE]\n"
       "Creates DIR/ports/COMn (default: . and COM1) linked to the pseudo-terminal.\n"
       "--para0/--para1 give the sensor's parameter records (RAM and EEPROM) as 15 words.\n"
       "--no-line-time: replies leave at once instead of taking their time at the baud rate.\n"
       "--still: the measured object stands still (no motion, no noise).\n"
       "--poti: the housing potentiometer, 0..2048 steps of the line (of the measuring range\n"
       "        from sub-version 318); in hardware modes 1 and 3 it sets a symmetric tolerance.\n"
-      "        From the factory it stands at the factory tolerance.\n");
+      "        From the factory it stands at the factory tolerance.\n"
+      "--adapter-latency: a USB-serial adapter's latency timer; replies are held until MS\n"
+      "        milliseconds after their first byte, or until 62 bytes are waiting.\n"
+      "--write-times: on exit, writes the monotonic time (ns) and size of every write to the\n"
+      "        terminal to FILE, one line each.\n");
 }
 
 int BaudOfSpeed(speed_t speed) {
@@ -148,6 +154,8 @@ int main(int argc, char** argv) {
   kvor::sim::Identity id;
   std::vector<kvor::sim::Fault> faults;
   std::array<std::optional<std::array<std::uint16_t, 15>>, 2> records;
+  double adapterLatency = 0.0;
+  std::filesystem::path writeTimesFile;
 
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -206,7 +214,18 @@ int main(int argc, char** argv) {
         return 2;
       }
       potentiometer = static_cast<int>(steps);
-    } else if (arg == "--trigger-period")
+    } else if (arg == "--adapter-latency") {
+      char* end = nullptr;
+      const char* text = next();
+      const double ms = std::strtod(text, &end);
+      if (end == text || *end != '\0' || !(ms >= 0.0 && ms <= 1000.0)) {
+        Usage();
+        return 2;
+      }
+      adapterLatency = ms / 1000.0;
+    } else if (arg == "--write-times")
+      writeTimesFile = next();
+    else if (arg == "--trigger-period")
       triggerPeriod = std::atof(next());
     else if (arg == "--fault") {
       kvor::sim::Fault f;
@@ -290,9 +309,17 @@ int main(int argc, char** argv) {
   };
 
   std::vector<std::uint8_t> out;
+  std::vector<std::uint8_t> line;
+  kvor::sim::UsbAdapter adapter(adapterLatency);
+  struct WriteTime {
+    long long ns;
+    long long bytes;
+  };
+  std::vector<WriteTime> writeTimes;
+  if (!writeTimesFile.empty()) writeTimes.reserve(1 << 20);
   std::uint8_t buffer[4096];
   while (!g_stop) {
-    const double due = sensor.NextDueTime();
+    const double due = std::min(sensor.NextDueTime(), adapter.NextDueTime());
     // Sleep until just before the next byte is due (or a request comes), then look again at once:
     // a byte leaves on time even when the wake-up comes a little late, and the wait costs no CPU.
     double wait = 0.05;
@@ -316,16 +343,34 @@ int main(int argc, char** argv) {
     }
     sensor.ClearFrameLog();  // a long run must not grow
     out.clear();
-    sensor.TakeDue(now(), pcBaud(), out);
+    if (adapterLatency > 0.0) {
+      line.clear();
+      sensor.TakeDue(now(), pcBaud(), line);
+      adapter.Receive(line.data(), line.size(), now());
+      adapter.TakeDue(now(), out);
+    } else {
+      sensor.TakeDue(now(), pcBaud(), out);
+    }
     std::size_t off = 0;
     while (off < out.size()) {
       const ssize_t w = write(master, out.data() + off, out.size() - off);
       if (w <= 0) break;
       off += static_cast<std::size_t>(w);
     }
+    if (!writeTimesFile.empty() && off > 0 && writeTimes.size() < writeTimes.capacity()) {
+      timespec ts{};
+      clock_gettime(CLOCK_MONOTONIC, &ts);
+      writeTimes.push_back({ts.tv_sec * 1000000000LL + ts.tv_nsec, static_cast<long long>(off)});
+    }
     if (sensor.Vanished()) break;
   }
 
+  if (!writeTimesFile.empty()) {
+    if (std::FILE* f = std::fopen(writeTimesFile.c_str(), "w")) {
+      for (const WriteTime& t : writeTimes) std::fprintf(f, "%lld %lld\n", t.ns, t.bytes);
+      std::fclose(f);
+    }
+  }
   std::filesystem::remove(link, ec);
   close(slave);
   close(master);

@@ -142,6 +142,12 @@ class Ui {
   virtual void SetMaximized(bool maximized) = 0;
   virtual void SetActiveControl(Ctl ctl) = 0;
 
+  // The line's turns. A request has just been written: the sensor answers now, and the window
+  // draws in that shadow. Its reply has been taken: the next request is about to be written, so
+  // the window holds its redraws back until then (and draws as usual when none follows).
+  virtual void RequestWritten() = 0;
+  virtual void ReplyTaken() = 0;
+
   // Popups.
   virtual void MessagePopup(std::string_view title, std::string_view text) = 0;
   virtual bool ConfirmPopup(std::string_view title, std::string_view text) = 0;

@@ -37,6 +37,7 @@ void Decode(app::App& app) {
   app.ReplyCode = wire::DecodeReplyFrame(app.RxBuffer, app.FrameData);
   app.FrameReady = 1;
   ++app.RepliesReceived;
+  app.ui.ReplyTaken();
 }
 
 // No byte has come for a few characters' time: the frame in hand is all there is.

@@ -9,7 +9,9 @@ namespace kvor::com232 {
 
 bool WriteFrame(app::App& app, int port) {
   const int length = static_cast<int>(wire::kFrameBytes);
-  return app.ports.Write(port, app.TxBuffer.data(), length) == length;
+  if (app.ports.Write(port, app.TxBuffer.data(), length) != length) return false;
+  app.ui.RequestWritten();
+  return true;
 }
 
 namespace {

@@ -79,6 +79,15 @@ TEST_F(RunModeTest, ShowsEveryFrameOfTheSensorUntilStopped) {
   ExpectIdle();
 }
 
+TEST_F(RunModeTest, EachFrameIsHandedToTheWindowWhileTheNextRequestIsOnTheLine) {
+  const int before = ui.GraphOf(Graph::RollGraph).drawsAfterReply;
+  StopAfter(0.5);
+  Run();
+  ASSERT_GE(RollDraws(), 10);
+  EXPECT_EQ(ui.GraphOf(Graph::RollGraph).drawsAfterReply, before)
+      << "a frame drawn between a reply and the next request delays that request";
+}
+
 TEST_F(RunModeTest, RunAndVideoAreDimmedWhileRunning) {
   bool runDimmed = false;
   bool videoDimmed = false;

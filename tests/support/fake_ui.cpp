@@ -165,6 +165,7 @@ void FakeUi::PlotXY(gui::Graph graph, std::span<const double> x, std::span<const
   GraphState& g = GraphOf(graph);
   g.plots.push_back({{x.begin(), x.end()}, {y.begin(), y.end()}, color, style});
   ++g.draws;
+  if (replyTaken_) ++g.drawsAfterReply;
 }
 void FakeUi::PlotStripChart(gui::Graph graph, std::span<const double> values, int traces,
                             int pointsPerScreen, std::span<const gui::Rgb> traceColors) {
@@ -174,12 +175,14 @@ void FakeUi::PlotStripChart(gui::Graph graph, std::span<const double> values, in
   g.stripPointsPerScreen = pointsPerScreen;
   g.traceColors.assign(traceColors.begin(), traceColors.end());
   ++g.draws;
+  if (replyTaken_) ++g.drawsAfterReply;
 }
 void FakeUi::PlotRectangle(gui::Graph graph, double x0, double y0, double x1, double y1,
                            gui::Rgb frame, gui::Rgb fill) {
   GraphState& g = GraphOf(graph);
   g.rectangles.push_back({x0, y0, x1, y1, frame, fill});
   ++g.draws;
+  if (replyTaken_) ++g.drawsAfterReply;
 }
 void FakeUi::SetCursor(gui::Graph graph, int cursor, double x, double y) {
   if (cursor < 1 || cursor > 3) return;

@@ -66,7 +66,8 @@ class FakeUi : public gui::Ui {
     std::array<Cursor, 4> cursors{};  // 1..3 used
     double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
     int deletes = 0;
-    int draws = 0;  // plots, strips and rectangles drawn since the start
+    int draws = 0;            // plots, strips and rectangles drawn since the start
+    int drawsAfterReply = 0;  // of those, drawn between a reply and the next request
   };
   struct Popup {
     std::string kind;  // "message", "confirm" or "file"
@@ -143,6 +144,8 @@ class FakeUi : public gui::Ui {
   std::optional<std::filesystem::path> FileSelectPopup(
       const gui::FileSelectRequest& request) override;
   void Quit() override;
+  void RequestWritten() override { replyTaken_ = false; }
+  void ReplyTaken() override { replyTaken_ = true; }
 
   ControlState& State(gui::Ctl ctl) { return controls_[static_cast<int>(ctl)]; }
   const ControlState& State(gui::Ctl ctl) const { return controls_[static_cast<int>(ctl)]; }
@@ -197,6 +200,7 @@ class FakeUi : public gui::Ui {
   gui::Ctl active_{};
   bool quit_ = false;
   bool maximized_ = false;
+  bool replyTaken_ = false;  // and no request written since
 };
 
 }  // namespace kvor::test

@@ -11,6 +11,9 @@ namespace kvor::app {
 
 class QtEventPump : public EventPump {
  public:
+  // A wait sees its time-out at most this late, and the recorder takes a polled sample at most
+  // this late; every wake-up that finds nothing to do costs CPU while a slow sensor is answering
+  // (serial notifications and clicks wake the loop at once).
   static constexpr int kMaxSleepMs = 10;
 
   QtEventPump();

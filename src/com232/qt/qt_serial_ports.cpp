@@ -14,7 +14,7 @@ QtSerialPorts::QtSerialPorts(std::filesystem::path programDir, QObject* parent)
 
 QtSerialPorts::~QtSerialPorts() {
   for (auto& [port, entry] : ports_) {
-    if (entry.serial) entry.serial->close();
+    if (entry.serial) CloseDevice(entry);
   }
 }
 
@@ -73,6 +73,8 @@ int QtSerialPorts::Open(int port, int baud) {
   // A fresh start: what came in while nobody listened is not for this session (a pseudo-terminal
   // keeps it across a close).
   serial->clear(QSerialPort::Input);
+  const LatencyRequest latency =
+      AskLowLatency(static_cast<int>(serial->handle()), SystemSerialFlags());
 
   QSerialPort* raw = serial.get();
   connect(raw, &QSerialPort::readyRead, this, [this, port] { Notify(port); });
@@ -97,6 +99,7 @@ int QtSerialPorts::Open(int port, int baud) {
   entry.eventMask = 0;
   entry.handler = nullptr;
   entry.lost = false;
+  entry.latency = latency;
   return kPortOk;
 }
 
@@ -105,11 +108,19 @@ void QtSerialPorts::Close(int port) {
   if (it == ports_.end()) return;
   if (it->second.serial) {
     it->second.serial->disconnect(this);
-    it->second.serial->close();
+    CloseDevice(it->second);
     // Deleted later: Close may run inside one of this port's own signals.
     it->second.serial.release()->deleteLater();
   }
   ports_.erase(it);
+}
+
+void QtSerialPorts::CloseDevice(Entry& entry) {
+  if (entry.serial->isOpen()) {
+    RestoreLatency(static_cast<int>(entry.serial->handle()), entry.latency, SystemSerialFlags());
+  }
+  entry.latency = {};
+  entry.serial->close();
 }
 
 bool QtSerialPorts::IsOpen(int port) const {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/serial_port.h"
+#include "com232/qt/low_latency.h"
 
 namespace kvor::com232 {
 
@@ -51,8 +52,11 @@ class QtSerialPorts : public QObject, public SerialPorts {
     ReceiveHandler handler;
     bool lost = false;  // the device went away while open
     bool notificationPosted = false;
+    LatencyRequest latency;  // given back on close
   };
   Entry* Find(int port);
+  // Gives the driver's latency setting back and closes the device.
+  static void CloseDevice(Entry& entry);
   const Entry* Find(int port) const;
   // A handler is installed and at least its count of bytes is waiting.
   static bool NotificationDue(const Entry& e);

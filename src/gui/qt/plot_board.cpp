@@ -65,21 +65,51 @@ PlotBoard::PlotBoard(std::array<QCustomPlot*, kGraphCount> plots, QObject* paren
   }
   replotTimer_ = new QTimer(this);
   replotTimer_->setSingleShot(true);
-  connect(replotTimer_, &QTimer::timeout, this, [this] { ReplotDirty(); });
+  connect(replotTimer_, &QTimer::timeout, this, [this] { OnReplotTick(); });
 }
 
 void PlotBoard::Replot(Graph graph) {
   if (PlotOf(graph) == nullptr) return;
   ItemsOf(graph).dirty = true;
-  // A redraw starts as soon as the program has handed over a frame and returns to the event loop,
-  // that is while run mode waits for its next reply, not in the middle of taking one in. Within a
-  // screen's interval of the last redraw the changes wait for the next frame, or for a late
-  // redraw should none come.
+  ScheduleReplot();
+}
+
+// A redraw starts as soon as the program has handed over a frame and returns to the event loop,
+// that is while run mode waits for its next reply, not in the middle of taking one in. Within a
+// screen's interval of the last redraw the changes wait for the next frame, or for a late redraw
+// should none come.
+void PlotBoard::ScheduleReplot() {
   if (!sinceReplot_.isValid() || sinceReplot_.elapsed() >= kReplotIntervalMs) {
     replotTimer_->start(0);
   } else if (!replotTimer_->isActive()) {
     replotTimer_->start(kLateReplotMs);
   }
+}
+
+// The line is the program's own between a reply and the next request: whatever is drawn there
+// delays the request. So a tick that falls there waits for the request (RequestWritten), or for
+// the late interval should none come (the loop has stopped, or the exchange was the last one).
+void PlotBoard::OnReplotTick() {
+  if (replyTaken_) {
+    const qint64 left = kLateReplotMs - sinceReply_.elapsed();
+    if (left > 0) {
+      replotTimer_->start(static_cast<int>(left));
+      return;
+    }
+  }
+  ReplotDirty();
+}
+
+void PlotBoard::RequestWritten() {
+  replyTaken_ = false;
+  const bool dirty =
+      std::any_of(graphs_.begin(), graphs_.end(), [](const GraphItems& g) { return g.dirty; });
+  if (dirty) ScheduleReplot();
+}
+
+void PlotBoard::ReplyTaken() {
+  replyTaken_ = true;
+  sinceReply_.start();
 }
 
 void PlotBoard::ReplotDirty() {

@@ -36,6 +36,10 @@ class PlotBoard : public QObject {
   void SetCursor(Graph graph, int cursor, double x, double y);
   void SetXRange(Graph graph, double min, double max);
   void SetYRange(Graph graph, double min, double max);
+  // A request has been written: a redraw held back since its reply may start now.
+  void RequestWritten();
+  // A reply has been taken in: until the next request is written, redraws wait.
+  void ReplyTaken();
 
  private:
   // What the program drew into a graph. Plots and rectangles are kept when the program deletes
@@ -53,6 +57,10 @@ class PlotBoard : public QObject {
 
   // Marks the graph for the next replot tick.
   void Replot(Graph graph);
+  // Starts the replot tick: at once when the last redraw is a screen's interval ago, else late.
+  void ScheduleReplot();
+  // The tick: redraws what is dirty, unless the line waits for the program's next request.
+  void OnReplotTick();
   void ReplotDirty();
   QCPGraph* NewGraph(QCustomPlot* plot);
   GraphItems& ItemsOf(Graph graph) { return graphs_[static_cast<int>(graph)]; }
@@ -61,6 +69,8 @@ class PlotBoard : public QObject {
   std::array<GraphItems, kGraphCount> graphs_{};
   QTimer* replotTimer_ = nullptr;
   QElapsedTimer sinceReplot_;
+  bool replyTaken_ = false;  // and no request written since
+  QElapsedTimer sinceReply_;
 };
 
 }  // namespace kvor::gui

@@ -91,6 +91,8 @@ class QtUi : public QObject, public Ui {
   bool ConfirmPopup(std::string_view title, std::string_view text) override;
   std::optional<std::filesystem::path> FileSelectPopup(const FileSelectRequest& request) override;
   void Quit() override;
+  void RequestWritten() override;
+  void ReplyTaken() override;
   // The program asked to end, perhaps before the event loop ran (a close during start-up).
   bool QuitRequested() const { return quitRequested_; }
 

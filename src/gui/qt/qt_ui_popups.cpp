@@ -54,4 +54,12 @@ void QtUi::Quit() {
   QApplication::quit();
 }
 
+void QtUi::RequestWritten() {
+  plots_->RequestWritten();
+}
+
+void QtUi::ReplyTaken() {
+  plots_->ReplyTaken();
+}
+
 }  // namespace kvor::gui

@@ -1,0 +1,73 @@
+// The window draws in the line's shadow: while a request is on the line, never between a reply
+// and the next request, and as usual when no request follows.
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gui/qt/main_window.h"
+#include "gui/qt/qt_ui.h"
+#include "qcustomplot.h"
+#include "qt/qt_app.h"
+
+namespace kvor::gui {
+namespace {
+
+// How long the window holds a redraw back after a reply when no request follows, with room to
+// spare: below this, a held redraw must not have happened.
+constexpr int kSurelyHeldMs = 30;
+
+class LineShadowTest : public ::testing::Test {
+ protected:
+  LineShadowTest() {
+    window.show();
+    Settle();  // the graphs' first drawing
+    QObject::connect(ui.PlotOf(Graph::RollGraph), &QCustomPlot::afterReplot, [this] { ++replots; });
+  }
+  static void Settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  void ShowFrame() { ui.PlotStripChart(Graph::RollGraph, history, 6, 101, colors); }
+
+  QApplication& qt = test::QtApp();
+  MainWindow window;
+  QtUi ui{window.Panels()};
+  int replots = 0;
+  std::vector<double> history = std::vector<double>(600, 1.0);
+  std::vector<Rgb> colors = {kDarkGreen, kDarkGreen, kBlack, kRed, kRed, kRed};
+};
+
+TEST_F(LineShadowTest, AFrameHandedOverAfterAReplyIsDrawnOnceTheNextRequestIsWritten) {
+  QElapsedTimer sinceReply;
+  ui.ReplyTaken();
+  sinceReply.start();
+  ShowFrame();
+  Settle();
+  if (sinceReply.elapsed() < kSurelyHeldMs) {
+    EXPECT_EQ(replots, 0) << "drawn between a reply and the next request";
+  }
+  ui.RequestWritten();
+  Settle();
+  EXPECT_EQ(replots, 1);
+}
+
+TEST_F(LineShadowTest, WhileARequestIsOutstandingAFrameIsDrawnAtOnce) {
+  ui.ReplyTaken();
+  ui.RequestWritten();
+  ShowFrame();
+  Settle();
+  EXPECT_EQ(replots, 1);
+}
+
+TEST_F(LineShadowTest, WhenNoRequestFollowsTheReplyTheFrameIsStillDrawn) {
+  ui.ReplyTaken();
+  ShowFrame();
+  QElapsedTimer clock;
+  clock.start();
+  while (replots == 0 && clock.elapsed() < 5000) QCoreApplication::processEvents();
+  EXPECT_EQ(replots, 1);
+}
+
+}  // namespace
+}  // namespace kvor::gui
