@@ -1,7 +1,5 @@
 #include "com232/baud_change.h"
 
-#include <string>
-
 #include "app/activity.h"
 #include "app/wait.h"
 #include "com232/exchange.h"
@@ -62,14 +60,7 @@ void CC_CBTNChangeBaudRate(app::App& app, gui::Event event) {
     app.Link.BaudIndex = oldBaudIndex;
     app.Link.ComPort = oldComPort;
   } else {
-    if (app.Link.CommType == 1) {
-      // The sensor now talks at the new rate, but the device server's serial side does not
-      // follow by itself: the operator must set it.
-      app::SetStatusText(app, "Baudrate-change OK! Set the device server's serial speed to " +
-                                  std::to_string(BaudOf(app.Link.BaudIndex)) + " baud");
-    } else {
-      app::SetStatusText(app, "Baudrate-change OK!");
-    }
+    app::SetStatusText(app, "Baudrate-change OK!");
     // The sensor on this port now talks at the new rate, and discarding the dialog cannot take
     // that back: when this is the port discard goes back to, the new rate is the one to go back
     // to. A change on another port (tried in the dialog) leaves the saved port's rate alone.

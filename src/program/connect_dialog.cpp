@@ -45,10 +45,9 @@ void ShowLinkTypeFields(Ui& ui, int commType) {
   const bool serial = commType == 0;
   ui.SetVisible(Ctl::ConnectComPort, serial);
   ui.SetVisible(Ctl::ConnectDevice, serial);
-  // The sensor's baud rate can be changed through a device server as well; the status then
-  // says the server's own serial speed must follow.
-  ui.SetVisible(Ctl::ConnectBaudRate, true);
-  ui.SetVisible(Ctl::ConnectChangeBaudRate, true);
+  // A device server's serial speed is set on the server itself, so TCP/IP offers no baud rate.
+  ui.SetVisible(Ctl::ConnectBaudRate, serial);
+  ui.SetVisible(Ctl::ConnectChangeBaudRate, serial);
   ui.SetVisible(Ctl::ConnectIpAddress, !serial);
   ui.SetVisible(Ctl::ConnectTcpPort, !serial);
 }

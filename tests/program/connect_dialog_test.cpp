@@ -52,7 +52,8 @@ TEST_F(ConnectDialog, ChoosingTcpIpShowsItsFieldsAndDialsNothing) {
   EXPECT_FALSE(ui.IsVisible(Ctl::ConnectComPort));
   EXPECT_TRUE(ui.IsVisible(Ctl::ConnectIpAddress));
   EXPECT_TRUE(ui.IsVisible(Ctl::ConnectTcpPort));
-  EXPECT_TRUE(ui.IsVisible(Ctl::ConnectChangeBaudRate)) << "the sensor's rate, through the server";
+  EXPECT_FALSE(ui.IsVisible(Ctl::ConnectBaudRate));
+  EXPECT_FALSE(ui.IsVisible(Ctl::ConnectChangeBaudRate));
   EXPECT_EQ(ports.Opens().size(), opens) << "only Try to connect and Accept dial";
   EXPECT_TRUE(sensor.FrameLog().empty());
   EXPECT_TRUE(ports.IsOpen(1)) << "the serial link is left alone";
