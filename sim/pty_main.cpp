@@ -1,17 +1,23 @@
 // kvor-mz-sim: runs the simulated sensor on a pseudo-terminal. The program under test opens the
 // terminal as its serial port, through the link ports/COMn that this tool creates in the given
-// program directory.
+// program directory. With --tcp the sensor sits behind a serial device server instead: one TCP
+// client at a time on the given address, the next one after a hang-up.
 //
 // POSIX only: this file is the simulator's platform layer.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -37,7 +43,8 @@ void OnSignal(int) {
 void Usage() {
   std::fprintf(
       stderr,
-      "usage: kvor-mz-sim [--dir DIR] [--com N] [--log] [--family MZ|PQ|GW]\n"
+      "usage: kvor-mz-sim [--dir DIR] [--com N | --tcp ADDRESS:PORT] [--log]\n"
+      "                   [--family MZ|PQ|GW]\n"
       "                   [--firmware TEXT] [--info-kind K] [--model CODE]\n"
       "                   [--sub-version V] [--pixels N] [--video-res R]\n"
       "                   [--calib-size N] [--baud-index I] [--answer-time SECONDS]\n"
@@ -49,6 +56,8 @@ void Usage() {
       "                   [--fault wrongword:N:WORD:VALUE]\n"
       "                   [--adapter-latency MS] [--write-times FILE]\n"
       "Creates DIR/ports/COMn (default: . and COM1) linked to the pseudo-terminal.\n"
+      "--tcp: listens on ADDRESS:PORT (a numeric IPv4 address; port 0 picks a free one and\n"
+      "       prints it) as a serial device server in raw mode would, one client at a time.\n"
       "--para0/--para1 give the sensor's parameter records (RAM and EEPROM) as 15 words.\n"
       "--no-line-time: replies leave at once instead of taking their time at the baud rate.\n"
       "--still: the measured object stands still (no motion, no noise).\n"
@@ -134,6 +143,35 @@ bool ParseRecord(const char* text, std::array<std::uint16_t, 15>& record) {
   return true;
 }
 
+// A listening socket on address:port ("127.0.0.1:5000"), or -1. Prints the port it got.
+int Listen(const std::string& spec) {
+  const auto colon = spec.rfind(':');
+  if (colon == std::string::npos) return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  const std::string host = spec.substr(0, colon);
+  char* end = nullptr;
+  const long port = std::strtol(spec.c_str() + colon + 1, &end, 10);
+  if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1 || *end != '\0' || port < 0 ||
+      port > 65535) {
+    return -1;
+  }
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  socklen_t length = sizeof address;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    close(fd);
+    return -1;
+  }
+  std::printf("kvor-mz-sim: TCP %s:%d\n", host.c_str(), ntohs(address.sin_port));
+  std::fflush(stdout);
+  return fd;
+}
+
 void MakeRaw(int fd) {
   termios t{};
   if (tcgetattr(fd, &t) != 0) return;
@@ -146,6 +184,7 @@ void MakeRaw(int fd) {
 int main(int argc, char** argv) {
   std::filesystem::path dir = ".";
   int com = 1;
+  std::string tcp;
   bool log = false;
   bool silent = false;
   bool still = false;
@@ -170,6 +209,8 @@ int main(int argc, char** argv) {
       dir = next();
     else if (arg == "--com")
       com = std::atoi(next());
+    else if (arg == "--tcp")
+      tcp = next();
     else if (arg == "--log")
       log = true;
     else if (arg == "--silent")
@@ -244,35 +285,51 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-    std::perror("kvor-mz-sim: pseudo-terminal");
-    return 1;
-  }
-  const char* slaveName = ptsname(master);
-  if (slaveName == nullptr) {
-    std::perror("kvor-mz-sim: ptsname");
-    return 1;
-  }
-  const std::string device = slaveName;
-  // Holding the terminal side open keeps the line up while the program closes and reopens it.
-  const int slave = open(device.c_str(), O_RDWR | O_NOCTTY);
-  if (slave < 0) {
-    std::perror("kvor-mz-sim: open terminal");
-    return 1;
-  }
-  MakeRaw(slave);
-  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-
-  const auto linkDir = dir / "ports";
-  const auto link = linkDir / ("COM" + std::to_string(com));
+  int master = -1;
+  int slave = -1;
+  int listener = -1;
+  int client = -1;
+  std::filesystem::path link;
   std::error_code ec;
-  std::filesystem::create_directories(linkDir, ec);
-  std::filesystem::remove(link, ec);
-  std::filesystem::create_symlink(device, link, ec);
-  if (ec) {
-    std::fprintf(stderr, "kvor-mz-sim: cannot create %s: %s\n", link.c_str(), ec.message().c_str());
-    return 1;
+  if (!tcp.empty()) {
+    listener = Listen(tcp);
+    if (listener < 0) {
+      std::fprintf(stderr, "kvor-mz-sim: cannot listen on %s\n", tcp.c_str());
+      return 1;
+    }
+  } else {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+      std::perror("kvor-mz-sim: pseudo-terminal");
+      return 1;
+    }
+    const char* slaveName = ptsname(master);
+    if (slaveName == nullptr) {
+      std::perror("kvor-mz-sim: ptsname");
+      return 1;
+    }
+    const std::string device = slaveName;
+    // Holding the terminal side open keeps the line up while the program closes and reopens it.
+    slave = open(device.c_str(), O_RDWR | O_NOCTTY);
+    if (slave < 0) {
+      std::perror("kvor-mz-sim: open terminal");
+      return 1;
+    }
+    MakeRaw(slave);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+
+    const auto linkDir = dir / "ports";
+    link = linkDir / ("COM" + std::to_string(com));
+    std::filesystem::create_directories(linkDir, ec);
+    std::filesystem::remove(link, ec);
+    std::filesystem::create_symlink(device, link, ec);
+    if (ec) {
+      std::fprintf(stderr, "kvor-mz-sim: cannot create %s: %s\n", link.c_str(),
+                   ec.message().c_str());
+      return 1;
+    }
+    std::printf("kvor-mz-sim: COM%d -> %s (%s)\n", com, device.c_str(), link.c_str());
+    std::fflush(stdout);
   }
 
   signal(SIGINT, OnSignal);
@@ -296,14 +353,14 @@ int main(int argc, char** argv) {
     sensor.Eeprom()[which] = *records[which];
   }
 
-  std::printf("kvor-mz-sim: COM%d -> %s (%s)\n", com, device.c_str(), link.c_str());
-  std::fflush(stdout);
-
   const auto t0 = std::chrono::steady_clock::now();
   auto now = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   };
+  // Behind a device server the PC's side has no speed of its own: the server's serial side is
+  // taken to run at the sensor's rate.
   auto pcBaud = [&] {
+    if (listener >= 0) return sensor.Baud();
     termios t{};
     return tcgetattr(slave, &t) == 0 ? BaudOfSpeed(cfgetospeed(&t)) : 0;
   };
@@ -326,11 +383,22 @@ int main(int argc, char** argv) {
     if (std::isfinite(due)) wait = std::clamp(due - now() - kWakeEarly, 0.0, 0.05);
     const auto micros = static_cast<long>(wait * 1e6);
     const timespec timeout{0, micros * 1000};
-    pollfd pfd{master, POLLIN, 0};
+    // On TCP the listener is watched only while nobody is connected: one client at a time.
+    const int line = listener < 0 ? master : client;
+    pollfd pfd{line >= 0 ? line : listener, POLLIN, 0};
     const int ready = ppoll(&pfd, 1, &timeout, nullptr);
-    if (ready > 0 && (pfd.revents & POLLIN) != 0) {
-      const ssize_t n = read(master, buffer, sizeof buffer);
-      if (n > 0) sensor.Receive(buffer, static_cast<std::size_t>(n), now(), pcBaud());
+    if (ready > 0 && line < 0 && (pfd.revents & POLLIN) != 0) {
+      client = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      const int on = 1;
+      if (client >= 0) setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    } else if (ready > 0 && (pfd.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      const ssize_t n = read(line, buffer, sizeof buffer);
+      if (n > 0) {
+        sensor.Receive(buffer, static_cast<std::size_t>(n), now(), pcBaud());
+      } else if (listener >= 0 && (n == 0 || (errno != EAGAIN && errno != EINTR))) {
+        close(client);  // the client hung up: wait for the next one
+        client = -1;
+      }
     }
     if (log && !sensor.FrameLog().empty()) {
       for (const auto& frame : sensor.FrameLog()) {
@@ -351,9 +419,11 @@ int main(int argc, char** argv) {
     } else {
       sensor.TakeDue(now(), pcBaud(), out);
     }
+    // With no client connected, what the sensor sends goes nowhere, as on an unplugged line.
+    const int target = listener < 0 ? master : client;
     std::size_t off = 0;
-    while (off < out.size()) {
-      const ssize_t w = write(master, out.data() + off, out.size() - off);
+    while (target >= 0 && off < out.size()) {
+      const ssize_t w = write(target, out.data() + off, out.size() - off);  // SIGPIPE is ignored
       if (w <= 0) break;
       off += static_cast<std::size_t>(w);
     }
@@ -371,8 +441,9 @@ int main(int argc, char** argv) {
       std::fclose(f);
     }
   }
-  std::filesystem::remove(link, ec);
-  close(slave);
-  close(master);
+  if (!link.empty()) std::filesystem::remove(link, ec);
+  for (const int fd : {client, listener, slave, master}) {
+    if (fd >= 0) close(fd);
+  }
   return 0;
 }

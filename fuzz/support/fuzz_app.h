@@ -86,6 +86,9 @@ class StreamPorts : public com232::SerialPorts {
                                   com232::ReceiveHandler handler) override;
   // The input never pulls the adapter: nobody is ever told of a lost port.
   void SetLostHandler(com232::LostHandler) override {}
+  // One line whatever the number leads to; it never fails to open, so there is no reason to give.
+  void RouteToNetwork(int, const std::string&, int) override {}
+  std::string FailureReason(int) const override { return {}; }
 
  private:
   Line& line_;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace kvor::com232 {
 
@@ -70,6 +71,15 @@ class SerialPorts {
                                           ReceiveHandler handler) = 0;
   // Who hears of a port whose device went away (for every port; an empty handler: nobody).
   virtual void SetLostHandler(LostHandler handler) = 0;
+
+  // Where a port number leads: a serial device by default; after RouteToNetwork(port, host,
+  // tcpPort) the number's next Open makes a TCP connection to a serial device server at host and
+  // tcpPort instead (the baud rate is then the server's own setting), and an empty host makes it
+  // a serial port again. A route outlives Close; it takes effect at the next Open.
+  virtual void RouteToNetwork(int port, const std::string& host, int tcpPort) = 0;
+  // Why the port's last Open failed, or why it was lost since, in plain words for the operator;
+  // empty when it did not fail, or when the layer cannot say more than the result code.
+  virtual std::string FailureReason(int port) const = 0;
 };
 
 }  // namespace kvor::com232

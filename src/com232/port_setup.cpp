@@ -1,6 +1,7 @@
 #include "com232/port_setup.h"
 
 #include <array>
+#include <cstdlib>
 #include <string>
 
 #include "com232/receive.h"
@@ -53,10 +54,27 @@ int OpenAndConfigure(app::App& app, int port, int baudIndex) {
   return result;
 }
 
+std::string NetworkAddressOf(const app::LinkState& link) {
+  return link.IpAddress + ":" + std::to_string(std::atoi(link.TcpPortText.c_str()));
+}
+
+void RouteLink(app::App& app, int port) {
+  const bool network = app.Link.CommType == 1;
+  app.ports.RouteToNetwork(port, network ? app.Link.IpAddress : std::string(),
+                           network ? std::atoi(app.Link.TcpPortText.c_str()) : 0);
+}
+
 int OpenSerialPort(app::App& app, int port, int baudIndex) {
   app.ui[gui::Ctl::MainComPort].SetInt(port);
+  RouteLink(app, port);
   const int result = OpenAndConfigure(app, port, baudIndex);
-  app::SetStatusText(app, OpenErrorText(result));
+  std::string text(OpenErrorText(result));
+  if (result >= 0 && app.Link.CommType == 1) text = "Connected to " + NetworkAddressOf(app.Link);
+  // The fixed text says what failed; the layer's reason says why (and what to do about it).
+  if (const std::string reason = app.ports.FailureReason(port); result < 0 && !reason.empty()) {
+    text += ": " + reason;
+  }
+  app::SetStatusText(app, text);
   app::ShowLinkStatus(app);
   return result;
 }
@@ -66,8 +84,15 @@ bool PortLost(const app::App& app) {
 }
 
 void ShowPortLost(app::App& app) {
-  app::SetStatusText(app, "Port lost: COM" + std::to_string(app.Link.ComPort) +
-                              " - check the cable, then press CONNECT");
+  if (app.Link.CommType == 1) {
+    // The layer's reason names the address; without one, the address is named here.
+    std::string reason = app.ports.FailureReason(app.Link.ComPort);
+    if (reason.empty()) reason = NetworkAddressOf(app.Link);
+    app::SetStatusText(app, "Connection lost: " + reason + " - press CONNECT");
+  } else {
+    app::SetStatusText(app, "Port lost: COM" + std::to_string(app.Link.ComPort) +
+                                " - check the cable, then press CONNECT");
+  }
   app::ShowLinkStatus(app);
 }
 

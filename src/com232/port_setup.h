@@ -1,6 +1,7 @@
 // Opening the serial port with the fixed settings, and the texts of the open errors.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "app/app.h"
@@ -21,6 +22,13 @@ int OpenAndConfigure(app::App& app, int port, int baudIndex);
 // bytes) and reports the outcome on the status line and in the connection dialog. Returns the
 // open result: 0 or more on success, a negative code otherwise. Callers close the port first.
 int OpenSerialPort(app::App& app, int port, int baudIndex);
+
+// The link type and address the program's port number leads to, as LinkState holds them: a
+// TCP/IP link routes the number to the device server at IpAddress and TcpPortText, RS-232 to the
+// serial device. Takes effect at the port's next open.
+void RouteLink(app::App& app, int port);
+// "host:port" of the TCP/IP link, as the status line names it.
+std::string NetworkAddressOf(const app::LinkState& link);
 
 // The port the program talks to went away while open (a USB adapter pulled).
 bool PortLost(const app::App& app);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,13 @@ constexpr long kServiceValueMax = 9999;
 constexpr std::string_view kComPortKey = "COM Port";
 constexpr std::string_view kBaudKey = "BAUDRATE";
 constexpr std::string_view kHardwareTypeKey = "Hardware-Type";
+// The link type and the device server's address, beside the serial keys: a file without them
+// (older, or hand-made) starts on RS-232 as before.
+constexpr std::string_view kLinkTypeKey = "Link Type";
+constexpr std::string_view kIpAddressKey = "IP Address";
+constexpr std::string_view kTcpPortKey = "TCP Port";
+constexpr std::size_t kIpAddressMax = 256;
+constexpr std::size_t kTcpPortTextMax = 32;
 
 constexpr int kHistorySlots = 10;
 // The history combo box takes entries of at most this many characters.
@@ -122,6 +130,21 @@ void ReadConnection(app::App& app, const IniDocument& doc) {
     app.ui.SetInt(Ctl::ConnectBaudRate, static_cast<int>(*baud));
     app.Link.BaudIndex = static_cast<int>(*baud);
   }
+  app::LinkState& link = app.Link;
+  if (const auto address = doc.GetString(kConnection, kIpAddressKey)) {
+    link.IpAddress = link.SavedIpAddress = address->substr(0, kIpAddressMax);
+  }
+  if (const auto tcpPort = doc.GetString(kConnection, kTcpPortKey)) {
+    link.TcpPortText = link.SavedTcpPortText = tcpPort->substr(0, kTcpPortTextMax);
+    link.TcpPort = std::atoi(link.TcpPortText.c_str());
+  }
+  // TCP/IP only with an address to go to; anything else is RS-232.
+  if (const auto type = doc.GetInt(kConnection, kLinkTypeKey);
+      type && *type == 1 && !link.IpAddress.empty()) {
+    link.CommType = link.SavedCommType = 1;
+  }
+  app.ui.SetInt(Ctl::ConnectCommType, link.CommType);
+  app.ui.SetText(Ctl::ConnectTcpPort, link.TcpPortText);
 }
 
 void ReadHistory(app::App& app, const IniDocument& doc) {
@@ -135,6 +158,8 @@ void ReadHistory(app::App& app, const IniDocument& doc) {
   // A file without any history key (hand-made, or from elsewhere) should not leave the operator
   // with an empty list: offer the sensor's default address as on a first start.
   if (!any) AppendHistoryEntry(app, kDefaultSensorIp);
+  // The address last used shows in the field; the history stays as the file lists it.
+  if (!app.Link.IpAddress.empty()) app.ui.SetText(Ctl::ConnectIpAddress, app.Link.IpAddress);
 }
 
 void ReadParameters(app::App& app, Layout layout, const IniDocument& doc) {
@@ -163,6 +188,13 @@ bool WriteSettingsFile(app::App& app, const std::filesystem::path& file) {
   doc.PutInt(kConnection, kComPortKey, app.ui.GetInt(Ctl::ConnectComPort));
   doc.PutInt(kConnection, kBaudKey, app.ui.GetInt(Ctl::ConnectBaudRate));
   PutHistory(app, doc);
+  // The accepted link, not a choice left in the dialog: a type picked and never tried must not
+  // be what the next start dials. Only a TCP/IP link adds keys, so an RS-232 file stays as it was.
+  if (app.Link.SavedCommType == 1) {
+    doc.PutInt(kConnection, kLinkTypeKey, 1);
+    doc.PutString(kConnection, kIpAddressKey, app.Link.SavedIpAddress);
+    doc.PutString(kConnection, kTcpPortKey, app.Link.SavedTcpPortText);
+  }
 
   const gui::Rect window = app.ui.PanelBounds(gui::Panel::Main);
   doc.PutInt(kApplication, "Panel max", app.ui.IsMaximized() ? 1 : 0);

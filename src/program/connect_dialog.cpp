@@ -45,6 +45,7 @@ void ShowLinkTypeFields(Ui& ui, int commType) {
   const bool serial = commType == 0;
   ui.SetVisible(Ctl::ConnectComPort, serial);
   ui.SetVisible(Ctl::ConnectDevice, serial);
+  // A device server's serial speed is set on the server itself, so TCP/IP offers no baud rate.
   ui.SetVisible(Ctl::ConnectBaudRate, serial);
   ui.SetVisible(Ctl::ConnectChangeBaudRate, serial);
   ui.SetVisible(Ctl::ConnectIpAddress, !serial);
@@ -98,19 +99,25 @@ void CC_EDITIpAdress(app::App&, Event) {}
 void CC_CBTNTryToConnect(app::App& app, Event event) {
   Ui& ui = app.ui;
   if (!Committed(app, Ctl::ConnectTryToConnect, event)) return;
-  // A TCP/IP link has no working path: the button does nothing then.
-  if (ui.GetInt(Ctl::ConnectCommType) != 0) return;
 
   app.StopFlag = 1;
   app.pump.ProcessSystemEvents();
   // The copies taken when the dialog opened stay what discard goes back to, however many
   // ports are tried meanwhile.
   app.ports.Close(app.Link.ComPort);
-  app.Link.DialogTried = true;
-  app.Link.ComPort = ui.GetInt(Ctl::ConnectComPort);
-  app.Link.BaudIndex = ui.GetInt(Ctl::ConnectBaudRate);
-  ui.SetText(Ctl::ConnectStatus, "Init RS-232-COM-Port ...");
-  app::ShowOnStatusLine(app, "Init RS-232-COM-Port ...");
+  app::LinkState& link = app.Link;
+  link.DialogTried = true;
+  link.CommType = ui.GetInt(Ctl::ConnectCommType);
+  link.ComPort = ui.GetInt(Ctl::ConnectComPort);
+  link.BaudIndex = ui.GetInt(Ctl::ConnectBaudRate);
+  link.IpAddress = ui.GetText(Ctl::ConnectIpAddress).substr(0, kIpAddressMax);
+  link.TcpPortText = ui.GetText(Ctl::ConnectTcpPort).substr(0, kTcpPortTextMax);
+  link.TcpPort = std::atoi(link.TcpPortText.c_str());
+  const std::string opening = link.CommType == 1
+                                  ? "Connecting to " + com232::NetworkAddressOf(link) + " ..."
+                                  : std::string("Init RS-232-COM-Port ...");
+  ui.SetText(Ctl::ConnectStatus, opening);
+  app::ShowOnStatusLine(app, opening);
   if (com232::OpenSerialPort(app, app.Link.ComPort, app.Link.BaudIndex) < 0) {
     ui.SetDimmed(Ctl::ConnectAccept, true);
     return;
@@ -131,9 +138,18 @@ void CC_CBTNAcceptComSetting(app::App& app, Event event) {
   link.TcpPortText = ui.GetText(Ctl::ConnectTcpPort).substr(0, kTcpPortTextMax);
   link.SavedIpAddress = link.IpAddress;
   link.SavedTcpPortText = link.TcpPortText;
+  link.TcpPort = std::atoi(link.TcpPortText.c_str());
   link.DialogTried = false;
   program::WriteSettingsFile(app, app.SettingsPath);
   CloseDialog(app);
+  // Accept is offered after a good try, but a TCP connection may have dropped since: accepting
+  // a device server means talking to it.
+  if (link.CommType == 1 && !app.ports.IsOpen(link.ComPort)) {
+    if (com232::OpenSerialPort(app, link.ComPort, link.BaudIndex) == 0) {
+      program::ConnectSensor(app, link.ComPort, OnNoEcho::Report);
+      program::ApplyUiState(app);
+    }
+  }
 }
 
 void CC_CBTNDiscardComSetting(app::App& app, Event event) {
@@ -147,6 +163,7 @@ void CC_CBTNDiscardComSetting(app::App& app, Event event) {
   link.BaudIndex = link.SavedBaudIndex;
   link.IpAddress = link.SavedIpAddress;
   link.TcpPortText = link.SavedTcpPortText;
+  link.TcpPort = std::atoi(link.TcpPortText.c_str());
   link.DialogTried = false;
   ui.SetInt(Ctl::ConnectCommType, link.CommType);
   ui.SetInt(Ctl::ConnectComPort, link.ComPort);
@@ -157,7 +174,7 @@ void CC_CBTNDiscardComSetting(app::App& app, Event event) {
   CloseDialog(app);
   // A try may have left another port open, or none: go back to the old connection, so the open
   // port is the one the program names.
-  if (reopen && link.CommType == 0) {
+  if (reopen) {
     app.ports.Close(triedPort);
     if (com232::OpenSerialPort(app, link.ComPort, link.BaudIndex) == 0) {
       program::ConnectSensor(app, link.ComPort, OnNoEcho::Report);

@@ -149,8 +149,8 @@ void Startup(App& app) {
   InstallProgramHooks(app);
   gui::InitRingItems(app.ui);
   LoadDefaults(app);
-  if (app.Link.CommType == 0 &&
-      com232::OpenSerialPort(app, app.Link.ComPort, app.Link.BaudIndex) == 0) {
+  // The remembered link type decides: a serial port, or the device server's TCP connection.
+  if (com232::OpenSerialPort(app, app.Link.ComPort, app.Link.BaudIndex) == 0) {
     program::ConnectSensor(app, app.Link.ComPort);
     if (com232::PortLost(app)) com232::ShowPortLost(app);
   }

@@ -196,6 +196,38 @@ TEST_F(AppSettingsTest, AFolderInPlaceOfTheFileCountsAsAFirstStart) {
   EXPECT_EQ(first.ShownPower(), 0);
 }
 
+// ---- the link type ------------------------------------------------------------------------------
+
+// The TCP/IP link sits beside the serial keys; without them, or with a type that needs an
+// address it does not have, the program starts on RS-232.
+TEST_F(AppSettingsTest, TheLinkTypeIsReadOnlyWithAnAddressToGoTo) {
+  struct Case {
+    const char* keys;
+    int commType;
+    const char* address;
+  };
+  const Case cases[] = {
+      {"Link Type = 1\r\nIP Address = \"127.0.0.1\"\r\nTCP Port = \"5000\"\r\n", 1, "127.0.0.1"},
+      {"Link Type = 1\r\nTCP Port = \"5000\"\r\n", 0, ""},
+      {"Link Type = 7\r\nIP Address = \"127.0.0.1\"\r\n", 0, "127.0.0.1"},
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    Program program;
+    Put("[CONNECTION]\r\nCOM Port = 3\r\nBAUDRATE = 2\r\nIP History 0 = \"127.0.0.1\"\r\n" +
+        std::string(c.keys));
+    ReadSettingsFile(program.app, file_);
+    EXPECT_EQ(program.app.Link.CommType, c.commType) << c.keys;
+    EXPECT_EQ(program.ui.GetInt(Ctl::ConnectCommType), c.commType) << c.keys;
+    EXPECT_EQ(program.app.Link.IpAddress, c.address) << c.keys;
+    EXPECT_EQ(program.app.Link.ComPort, 3) << "the serial keys keep their meaning";
+
+    // Written back as read: the TCP/IP keys only for a TCP/IP link.
+    ASSERT_TRUE(WriteSettingsFile(program.app, file_));
+    EXPECT_EQ(Written().GetInt("CONNECTION", "Link Type").has_value(), c.commType == 1) << c.keys;
+  }
+}
+
 // ---- the IP-address history ---------------------------------------------------------------------
 
 class HistoryRoundTrip : public AppSettingsTest, public testing::WithParamInterface<int> {};

@@ -43,19 +43,64 @@ TEST_F(ConnectDialog, TheToggleOpensTheDialogAndCannotBeReleasedByClicking) {
   EXPECT_TRUE(ui.IsPanelVisible(Panel::Connect));
 }
 
-TEST_F(ConnectDialog, TcpIpShowsItsFieldsAndTryToConnectDoesNothing) {
+TEST_F(ConnectDialog, ChoosingTcpIpShowsItsFieldsAndDialsNothing) {
   Open();
+  const std::size_t opens = ports.Opens().size();
+  sensor.ClearFrameLog();
   ui.SetInt(Ctl::ConnectCommType, 1);
   program::Dispatch(app, Ctl::ConnectCommType, Event::Commit);
   EXPECT_FALSE(ui.IsVisible(Ctl::ConnectComPort));
-  EXPECT_FALSE(ui.IsVisible(Ctl::ConnectBaudRate));
-  EXPECT_FALSE(ui.IsVisible(Ctl::ConnectChangeBaudRate));
   EXPECT_TRUE(ui.IsVisible(Ctl::ConnectIpAddress));
   EXPECT_TRUE(ui.IsVisible(Ctl::ConnectTcpPort));
-  sensor.ClearFrameLog();
-  Press(Ctl::ConnectTryToConnect);
+  EXPECT_FALSE(ui.IsVisible(Ctl::ConnectBaudRate));
+  EXPECT_FALSE(ui.IsVisible(Ctl::ConnectChangeBaudRate));
+  EXPECT_EQ(ports.Opens().size(), opens) << "only Try to connect and Accept dial";
   EXPECT_TRUE(sensor.FrameLog().empty());
   EXPECT_TRUE(ports.IsOpen(1)) << "the serial link is left alone";
+}
+
+TEST_F(ConnectDialog, TryToConnectOverTcpReachesTheDeviceServerAndTheNextStartGoesThereToo) {
+  sim::SensorModel served;
+  ports.AttachNetwork("127.0.0.1", 5000, served);
+  Open();
+  ui.SetInt(Ctl::ConnectCommType, 1);
+  program::Dispatch(app, Ctl::ConnectCommType, Event::Commit);
+  ui.SetText(Ctl::ConnectIpAddress, "127.0.0.1");
+  ui.SetText(Ctl::ConnectTcpPort, "5000");
+  sensor.ClearFrameLog();
+  Press(Ctl::ConnectTryToConnect);
+  EXPECT_FALSE(served.FrameLog().empty());
+  EXPECT_TRUE(sensor.FrameLog().empty()) << "nothing goes to the serial sensor";
+  EXPECT_EQ(ui.StatusLine(), served.GetIdentity().firmwareText);
+  EXPECT_FALSE(ui.IsDimmed(Ctl::ConnectAccept));
+  Press(Ctl::ConnectAccept);
+
+  test::Rig next;
+  next.app.ProgramDir = app.ProgramDir;
+  sim::SensorModel again;
+  next.ports.AttachNetwork("127.0.0.1", 5000, again);
+  program::Startup(next.app);
+  EXPECT_EQ(next.app.Link.CommType, 1);
+  EXPECT_EQ(next.ui.GetText(Ctl::ConnectIpAddress), "127.0.0.1");
+  EXPECT_EQ(next.ui.GetText(Ctl::ConnectTcpPort), "5000");
+  EXPECT_FALSE(again.FrameLog().empty()) << "the remembered device server was dialled";
+  EXPECT_EQ(next.ui.StatusLine(), again.GetIdentity().firmwareText);
+}
+
+TEST_F(ConnectDialog, ARefusedTcpConnectionSaysWhyAndDiscardGoesBackToTheSerialPort) {
+  Open();
+  ui.SetInt(Ctl::ConnectCommType, 1);
+  program::Dispatch(app, Ctl::ConnectCommType, Event::Commit);
+  ui.SetText(Ctl::ConnectIpAddress, "127.0.0.1");
+  ui.SetText(Ctl::ConnectTcpPort, "5001");
+  Press(Ctl::ConnectTryToConnect);
+  EXPECT_EQ(ui.StatusLine(), "Cannot open port: connection refused by 127.0.0.1:5001");
+  EXPECT_EQ(ui.GetText(Ctl::ConnectStatus), ui.StatusLine());
+  EXPECT_TRUE(ui.IsDimmed(Ctl::ConnectAccept));
+  Press(Ctl::ConnectDiscard);
+  EXPECT_EQ(app.Link.CommType, 0);
+  EXPECT_TRUE(ports.IsOpen(1));
+  EXPECT_EQ(ui.StatusLine(), sensor.GetIdentity().firmwareText);
 }
 
 TEST_F(ConnectDialog, AFailedConnectDimsAcceptAndDiscardGoesBackToTheSavedPort) {

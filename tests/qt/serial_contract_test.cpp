@@ -1,9 +1,13 @@
 // What the program relies on of its serial layer, written once and run against SimPorts (the
 // simulated line of the behaviour tests, on the virtual clock) and against QtSerialPorts on a
-// pseudo-terminal whose far end the test holds: when the receive notification comes, what the
-// flushes keep, what reopening a port does, and what every call gives on a closed and on a lost
-// port. A behaviour test on SimPorts is only worth what this suite proves of the real port.
+// pseudo-terminal and on a loopback TCP connection to a device server, whose far end the test
+// holds: when the receive notification comes, what the flushes keep, what reopening a port does,
+// and what every call gives on a closed and on a lost port. A behaviour test on SimPorts is only
+// worth what this suite proves of the real port.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -170,6 +174,101 @@ class QtSide : public Side {
  private:
   test::TempDir dir_{"serial_contract"};
   std::unique_ptr<Pty> pty_;
+  com232::QtSerialPorts ports_{dir_.path()};
+  app::QtEventPump pump_;
+  Bytes received_;
+};
+
+// ---- the same adapter on a TCP connection to a device server -----------------------------------
+
+// The device server's side: a loopback listener the test holds; the connection the adapter made
+// last is the line.
+class Server {
+ public:
+  explicit Server(int port = 0) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    const int on = 1;
+    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    socklen_t length = sizeof address;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener_, 4) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      Close();
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~Server() { Close(); }
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  int Port() const { return port_; }
+  // Sends on the newest connection; what goes to a connection the adapter closed is lost.
+  void Write(const Bytes& bytes) {
+    Accept();
+    if (client_ >= 0) send(client_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  }
+  void ReadInto(Bytes& into) {
+    Accept();
+    std::uint8_t chunk[256];
+    ssize_t n = 0;
+    while (client_ >= 0 && (n = recv(client_, chunk, sizeof chunk, MSG_DONTWAIT)) > 0) {
+      into.insert(into.end(), chunk, chunk + n);
+    }
+  }
+  void Close() {
+    for (int* fd : {&client_, &listener_}) {
+      if (*fd >= 0) close(*fd);
+      *fd = -1;
+    }
+  }
+
+ private:
+  // Takes the connections that came in; the last one is the line.
+  void Accept() {
+    int fd = -1;
+    while (listener_ >= 0 && (fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK)) >= 0) {
+      if (client_ >= 0) close(client_);
+      client_ = fd;
+    }
+  }
+  int listener_ = -1;
+  int client_ = -1;
+  int port_ = 0;
+};
+
+class TcpSide : public Side {
+ public:
+  TcpSide() {
+    test::QtApp();
+    PlugIn();
+  }
+  com232::SerialPorts& Ports() override { return ports_; }
+  app::EventPump& Pump() override { return pump_; }
+  int Port() const override { return 250; }
+  void Send(const Bytes& bytes) override { server_->Write(bytes); }
+  Bytes Received() override {
+    server_->ReadInto(received_);
+    return received_;
+  }
+  void Vanish() override { server_->Close(); }
+  void PlugIn() override {
+    // The server comes back at the address it had.
+    const int old = server_ ? server_->Port() : 0;
+    server_.reset();
+    server_ = std::make_unique<Server>(old);
+    received_.clear();
+    ASSERT_GT(server_->Port(), 0);
+    ports_.RouteToNetwork(Port(), "127.0.0.1", server_->Port());
+  }
+
+ private:
+  test::TempDir dir_{"serial_contract_tcp"};
+  std::unique_ptr<Server> server_;
   com232::QtSerialPorts ports_{dir_.path()};
   app::QtEventPump pump_;
   Bytes received_;
@@ -437,9 +536,10 @@ TEST_P(SerialContract, EveryCallOnAClosedOrALostPortGivesItsDocumentedResult) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sides, SerialContract,
-    ::testing::Values(Implementation{"SimPorts", [] { return std::unique_ptr<Side>(new SimSide); }},
-                      Implementation{"QtSerialPorts",
-                                     [] { return std::unique_ptr<Side>(new QtSide); }}),
+    ::testing::Values(
+        Implementation{"SimPorts", [] { return std::unique_ptr<Side>(new SimSide); }},
+        Implementation{"QtSerialPorts", [] { return std::unique_ptr<Side>(new QtSide); }},
+        Implementation{"QtSerialPortsOverTcp", [] { return std::unique_ptr<Side>(new TcpSide); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -39,7 +39,31 @@ void SimPorts::Attach(int port, sim::SensorModel& sensor) {
 }
 
 void SimPorts::Attach(int port, LineEnd& end) {
-  lines_[port].end = &end;
+  lines_[port].end = lines_[port].serialEnd = &end;
+}
+
+namespace {
+std::string NetworkKey(const std::string& host, int tcpPort) {
+  return host + ":" + std::to_string(tcpPort);
+}
+}  // namespace
+
+void SimPorts::AttachNetwork(const std::string& host, int tcpPort, sim::SensorModel& sensor) {
+  sensorEnds_.push_back(std::make_unique<SensorEnd>(sensor));
+  networkEnds_[NetworkKey(host, tcpPort)] = sensorEnds_.back().get();
+}
+
+void SimPorts::RouteToNetwork(int port, const std::string& host, int tcpPort) {
+  if (host.empty()) {
+    routes_.erase(port);
+  } else {
+    routes_[port] = NetworkKey(host, tcpPort);
+  }
+}
+
+std::string SimPorts::FailureReason(int port) const {
+  auto it = reasons_.find(port);
+  return it == reasons_.end() ? std::string() : it->second;
 }
 
 SimPorts::Line* SimPorts::Find(int port) {
@@ -70,6 +94,14 @@ int SimPorts::Open(int port, int baud) {
     // As the real serial layer does: an open or lost port is closed first and opened afresh, and
     // when that fails it is left closed.
     Close(port);
+    reasons_.erase(port);
+    if (auto route = routes_.find(port); route != routes_.end()) {
+      auto server = networkEnds_.find(route->second);
+      lines_[port].end = server == networkEnds_.end() ? nullptr : server->second;
+      if (lines_[port].end == nullptr) reasons_[port] = "connection refused by " + route->second;
+    } else if (Line* serial = Find(port)) {
+      serial->end = serial->serialEnd;
+    }
     line = Find(port);
     if (line == nullptr || line->end == nullptr || line->end->Vanished()) {
       result = com232::kPortCannotOpen;

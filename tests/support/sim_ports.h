@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/serial_port.h"
@@ -45,6 +46,9 @@ class SimPorts : public com232::SerialPorts, public PumpSource {
   // there; a port with nothing attached does not exist.
   void Attach(int port, sim::SensorModel& sensor);
   void Attach(int port, LineEnd& end);
+  // Puts a sensor behind a serial device server at host:tcpPort: a port number routed there
+  // (RouteToNetwork) reaches it at its next Open; a route to an address without one is refused.
+  void AttachNetwork(const std::string& host, int tcpPort, sim::SensorModel& sensor);
   // Makes every write on `port` accept only `accepted` bytes (a short write), -1 to stop.
   void LimitWrites(int port, int accepted) { writeLimit_[port] = accepted; }
 
@@ -62,6 +66,8 @@ class SimPorts : public com232::SerialPorts, public PumpSource {
   void InstallReceiveNotification(int port, int eventMask, int notifyCount,
                                   com232::ReceiveHandler handler) override;
   void SetLostHandler(com232::LostHandler handler) override { lostHandler_ = std::move(handler); }
+  void RouteToNetwork(int port, const std::string& host, int tcpPort) override;
+  std::string FailureReason(int port) const override;
 
   double NextDue() const override;
   void Poll(double now) override;
@@ -72,7 +78,8 @@ class SimPorts : public com232::SerialPorts, public PumpSource {
 
  private:
   struct Line {
-    LineEnd* end = nullptr;
+    LineEnd* end = nullptr;        // what the port reaches now
+    LineEnd* serialEnd = nullptr;  // what is attached to the number itself
     bool open = false;
     int baud = 0;
     double timeout = 0.0;
@@ -96,6 +103,9 @@ class SimPorts : public com232::SerialPorts, public PumpSource {
   std::map<int, Line> lines_;
   std::vector<std::unique_ptr<LineEnd>> sensorEnds_;  // the sensors attached, as line ends
   std::map<int, int> writeLimit_;
+  std::map<int, std::string> routes_;            // port number -> "host:port"
+  std::map<std::string, LineEnd*> networkEnds_;  // "host:port" -> the sensor behind it
+  std::map<int, std::string> reasons_;
   std::vector<OpenCall> opens_;
   std::vector<std::uint8_t> scratch_;
   int notifications_ = 0;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -102,6 +103,26 @@ SimProcess::SimProcess(const std::filesystem::path& dir, int com,
     std::error_code ec;
     if (std::filesystem::exists(link, ec) && Output().find("kvor-mz-sim:") != std::string::npos) {
       ready_ = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+TcpSimProcess::TcpSimProcess(const std::filesystem::path& dir, std::vector<std::string> extraArgs)
+    : ChildProcess(
+          BinDir() / "kvor-mz-sim",
+          [&] {
+            std::vector<std::string> args = {"--tcp", "127.0.0.1:0"};
+            args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+            return args;
+          }(),
+          dir / "sim_tcp.log") {
+  static constexpr std::string_view kListening = "kvor-mz-sim: TCP 127.0.0.1:";
+  for (int i = 0; i < 200 && Running(); ++i) {
+    const std::string out = Output();
+    if (const auto at = out.find(kListening); at != std::string::npos) {
+      port_ = std::atoi(out.c_str() + at + kListening.size());
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -45,4 +45,16 @@ class SimProcess : public ChildProcess {
   bool ready_ = false;
 };
 
+// Starts kvor-mz-sim as a serial device server on a free loopback TCP port and waits until it
+// listens.
+class TcpSimProcess : public ChildProcess {
+ public:
+  TcpSimProcess(const std::filesystem::path& dir, std::vector<std::string> extraArgs = {});
+  bool Ready() const { return port_ > 0; }
+  int Port() const { return port_; }
+
+ private:
+  int port_ = 0;
+};
+
 }  // namespace kvor::test

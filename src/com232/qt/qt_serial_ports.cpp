@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "com232/port_names.h"
+#include "com232/qt/qt_link_errors.h"
 #include "wire/frame.h"
 
 namespace kvor::com232 {
@@ -14,18 +15,18 @@ QtSerialPorts::QtSerialPorts(std::filesystem::path programDir, QObject* parent)
 
 QtSerialPorts::~QtSerialPorts() {
   for (auto& [port, entry] : ports_) {
-    if (entry.serial) CloseDevice(entry);
+    if (entry.device) CloseDevice(entry);
   }
 }
 
 QtSerialPorts::Entry* QtSerialPorts::Find(int port) {
   auto it = ports_.find(port);
-  return it == ports_.end() || !it->second.serial ? nullptr : &it->second;
+  return it == ports_.end() || !it->second.device ? nullptr : &it->second;
 }
 
 const QtSerialPorts::Entry* QtSerialPorts::Find(int port) const {
   auto it = ports_.find(port);
-  return it == ports_.end() || !it->second.serial ? nullptr : &it->second;
+  return it == ports_.end() || !it->second.device ? nullptr : &it->second;
 }
 
 int QtSerialPorts::OpenErrorCode(QSerialPort::SerialPortError error) {
@@ -51,8 +52,28 @@ int QtSerialPorts::OpenErrorCode(QSerialPort::SerialPortError error) {
   }
 }
 
+void QtSerialPorts::RouteToNetwork(int port, const std::string& host, int tcpPort) {
+  if (host.empty()) {
+    routes_.erase(port);
+  } else {
+    routes_[port] = Route{host, tcpPort};
+  }
+}
+
+std::string QtSerialPorts::FailureReason(int port) const {
+  auto it = reasons_.find(port);
+  return it == reasons_.end() ? std::string() : it->second;
+}
+
 int QtSerialPorts::Open(int port, int baud) {
   Close(port);  // a port is never opened twice; a lost one is closed even when this open fails
+  reasons_.erase(port);
+  if (auto route = routes_.find(port); route != routes_.end())
+    return OpenNetwork(port, route->second);
+  return OpenSerial(port, baud);
+}
+
+int QtSerialPorts::OpenSerial(int port, int baud) {
   const auto named = namedDevices_.find(port);
   const std::string device =
       named != namedDevices_.end() ? named->second : DeviceOf(port, programDir_);
@@ -61,12 +82,16 @@ int QtSerialPorts::Open(int port, int baud) {
   auto serial = std::make_unique<QSerialPort>();
   serial->setPortName(QString::fromStdString(device));
   serial->setReadBufferSize(static_cast<qint64>(wire::kBufferBytes));
-  if (!serial->open(QIODevice::ReadWrite)) return OpenErrorCode(serial->error());
+  if (!serial->open(QIODevice::ReadWrite)) {
+    reasons_[port] = SerialOpenReason(serial->error(), device);
+    return OpenErrorCode(serial->error());
+  }
   const bool configured = serial->setBaudRate(baud) && serial->setDataBits(QSerialPort::Data8) &&
                           serial->setParity(QSerialPort::NoParity) &&
                           serial->setStopBits(QSerialPort::OneStop) &&
                           serial->setFlowControl(QSerialPort::NoFlowControl);
   if (!configured) {
+    reasons_[port] = SerialOpenReason(QSerialPort::UnsupportedOperationError, device);
     serial->close();
     return kPortInvalidParameter;
   }
@@ -77,55 +102,99 @@ int QtSerialPorts::Open(int port, int baud) {
       AskLowLatency(static_cast<int>(serial->handle()), SystemSerialFlags());
 
   QSerialPort* raw = serial.get();
-  connect(raw, &QSerialPort::readyRead, this, [this, port] { Notify(port); });
-  connect(raw, &QSerialPort::errorOccurred, this, [this, port](QSerialPort::SerialPortError e) {
-    // The device vanished (unplugged adapter, simulator gone). A hung-up line reads as readable
-    // with nothing to read, which Qt reports as a read error on every turn of the event loop
-    // before a write finally says "resource error": both mean the port is gone. Stop listening
-    // at once, so that nothing spins while the port is away and the waits end now.
-    if (e != QSerialPort::ResourceError && e != QSerialPort::ReadError) return;
-    Entry* entry = Find(port);
-    if (entry == nullptr || entry->lost) return;
-    entry->lost = true;
-    entry->serial->close();
-    // Told from the event loop, not from inside the port's own signal.
-    QTimer::singleShot(0, this, [this, port] {
-      if (lostHandler_ && IsLost(port)) lostHandler_(port);
-    });
-  });
-
-  Entry& entry = ports_[port];
-  entry.serial = std::move(serial);
-  entry.eventMask = 0;
-  entry.handler = nullptr;
-  entry.lost = false;
+  connect(raw, &QSerialPort::errorOccurred, this,
+          [this, port, device](QSerialPort::SerialPortError e) {
+            // The device vanished (unplugged adapter, simulator gone). A hung-up line reads as
+            // readable with nothing to read, which Qt reports as a read error on every turn of
+            // the event loop before a write finally says "resource error": both mean the port is
+            // gone. Stop listening at once, so that nothing spins while the port is away and the
+            // waits end now.
+            if (e != QSerialPort::ResourceError && e != QSerialPort::ReadError) return;
+            MarkLost(port, SerialOpenReason(QSerialPort::ResourceError, device));
+          });
+  Entry& entry = Keep(port, std::move(serial));
+  entry.serial = raw;
   entry.latency = latency;
   return kPortOk;
+}
+
+int QtSerialPorts::OpenNetwork(int port, const Route& route) {
+  const std::string address = route.host + ":" + std::to_string(route.tcpPort);
+  if (route.tcpPort < 1 || route.tcpPort > 65535) {
+    reasons_[port] = "TCP port must be 1 to 65535";
+    return kPortInvalidParameter;
+  }
+  auto socket = std::make_unique<QTcpSocket>();
+  socket->setReadBufferSize(static_cast<qint64>(wire::kBufferBytes));
+  // A request is one small write: sent at once, not held back to be joined with the next.
+  socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+  socket->connectToHost(QString::fromStdString(route.host), static_cast<quint16>(route.tcpPort));
+  // Bounded: a host that never answers costs this much and no more.
+  if (!socket->waitForConnected(kConnectTimeoutMs)) {
+    const QAbstractSocket::SocketError error = socket->error();
+    reasons_[port] = TcpReason(error, address);
+    socket->abort();
+    return TcpOpenErrorCode(error);
+  }
+  socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+
+  QTcpSocket* raw = socket.get();
+  connect(raw, &QAbstractSocket::errorOccurred, this,
+          [this, port, address](QAbstractSocket::SocketError e) {
+            MarkLost(port, TcpReason(e, address));
+          });
+  connect(raw, &QAbstractSocket::disconnected, this, [this, port, address] {
+    MarkLost(port, TcpReason(QAbstractSocket::RemoteHostClosedError, address));
+  });
+  Entry& entry = Keep(port, std::move(socket));
+  entry.socket = raw;
+  return kPortOk;
+}
+
+QtSerialPorts::Entry& QtSerialPorts::Keep(int port, std::unique_ptr<QIODevice> device) {
+  connect(device.get(), &QIODevice::readyRead, this, [this, port] { Notify(port); });
+  Entry& entry = ports_[port];
+  entry = Entry{};
+  entry.device = std::move(device);
+  return entry;
+}
+
+void QtSerialPorts::MarkLost(int port, std::string reason) {
+  Entry* entry = Find(port);
+  if (entry == nullptr || entry->lost) return;
+  entry->lost = true;
+  reasons_[port] = std::move(reason);
+  entry->device->disconnect(this);
+  entry->device->close();
+  // Told from the event loop, not from inside the device's own signal.
+  QTimer::singleShot(0, this, [this, port] {
+    if (lostHandler_ && IsLost(port)) lostHandler_(port);
+  });
 }
 
 void QtSerialPorts::Close(int port) {
   auto it = ports_.find(port);
   if (it == ports_.end()) return;
-  if (it->second.serial) {
-    it->second.serial->disconnect(this);
+  if (it->second.device) {
+    it->second.device->disconnect(this);
     CloseDevice(it->second);
     // Deleted later: Close may run inside one of this port's own signals.
-    it->second.serial.release()->deleteLater();
+    it->second.device.release()->deleteLater();
   }
   ports_.erase(it);
 }
 
 void QtSerialPorts::CloseDevice(Entry& entry) {
-  if (entry.serial->isOpen()) {
+  if (entry.serial != nullptr && entry.serial->isOpen()) {
     RestoreLatency(static_cast<int>(entry.serial->handle()), entry.latency, SystemSerialFlags());
   }
   entry.latency = {};
-  entry.serial->close();
+  entry.device->close();
 }
 
 bool QtSerialPorts::IsOpen(int port) const {
   const Entry* e = Find(port);
-  return e != nullptr && !e->lost && e->serial->isOpen();
+  return e != nullptr && !e->lost && e->device->isOpen();
 }
 
 bool QtSerialPorts::IsLost(int port) const {
@@ -138,14 +207,18 @@ bool QtSerialPorts::IsLost(int port) const {
 void QtSerialPorts::SetTimeout(int, double) {}
 
 void QtSerialPorts::SetCtsMode(int port, bool on) {
-  if (Entry* e = Find(port); e != nullptr && e->serial->isOpen()) {
+  if (Entry* e = Find(port); e != nullptr && e->serial != nullptr && e->device->isOpen()) {
     e->serial->setFlowControl(on ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
   }
 }
 
 void QtSerialPorts::FlushIn(int port) {
-  if (Entry* e = Find(port); e != nullptr && e->serial->isOpen()) {
+  Entry* e = Find(port);
+  if (e == nullptr || !e->device->isOpen()) return;
+  if (e->serial != nullptr) {
     e->serial->clear(QSerialPort::Input);
+  } else {
+    e->device->readAll();  // a socket has no driver queue to clear: what is received is read
   }
 }
 
@@ -155,31 +228,37 @@ void QtSerialPorts::FlushIn(int port) {
 // request's bytes for that frame's tail. What is left to do is to hand on anything the port
 // object itself still holds.
 void QtSerialPorts::FlushOut(int port) {
-  if (Entry* e = Find(port); e != nullptr && !e->lost && e->serial->isOpen()) {
-    e->serial->flush();
+  if (Entry* e = Find(port); e != nullptr && !e->lost && e->device->isOpen()) HandOn(*e);
+}
+
+void QtSerialPorts::HandOn(Entry& e) {
+  if (e.serial != nullptr) {
+    e.serial->flush();
+  } else if (e.socket != nullptr) {
+    e.socket->flush();
   }
 }
 
 int QtSerialPorts::Write(int port, const std::uint8_t* data, int count) {
   Entry* e = Find(port);
   if (e == nullptr) return kPortNotOpen;
-  if (e->lost || !e->serial->isOpen()) return kPortIoError;
-  const qint64 n = e->serial->write(reinterpret_cast<const char*>(data), count);
+  if (e->lost || !e->device->isOpen()) return kPortIoError;
+  const qint64 n = e->device->write(reinterpret_cast<const char*>(data), count);
   if (n < 0) return kPortIoError;
-  e->serial->flush();  // hand the bytes to the driver now, not at the next event
+  HandOn(*e);  // hand the bytes to the driver now, not at the next event
   return static_cast<int>(n);
 }
 
 int QtSerialPorts::BytesWaiting(int port) {
   Entry* e = Find(port);
-  if (e == nullptr || e->lost || !e->serial->isOpen()) return 0;
-  return static_cast<int>(std::min<qint64>(e->serial->bytesAvailable(), wire::kBufferBytes));
+  if (e == nullptr || e->lost || !e->device->isOpen()) return 0;
+  return static_cast<int>(std::min<qint64>(e->device->bytesAvailable(), wire::kBufferBytes));
 }
 
 int QtSerialPorts::Read(int port, std::uint8_t* buffer, int count) {
   Entry* e = Find(port);
-  if (e == nullptr || e->lost || !e->serial->isOpen() || count <= 0) return 0;
-  const qint64 n = e->serial->read(reinterpret_cast<char*>(buffer), count);
+  if (e == nullptr || e->lost || !e->device->isOpen() || count <= 0) return 0;
+  const qint64 n = e->device->read(reinterpret_cast<char*>(buffer), count);
   return n < 0 ? 0 : static_cast<int>(n);
 }
 
@@ -197,8 +276,8 @@ void QtSerialPorts::InstallReceiveNotification(int port, int eventMask, int noti
 }
 
 bool QtSerialPorts::NotificationDue(const Entry& e) {
-  return e.handler && (e.eventMask & kReceiveCountEvent) != 0 && !e.lost && e.serial->isOpen() &&
-         e.serial->bytesAvailable() >= e.notifyCount;
+  return e.handler && (e.eventMask & kReceiveCountEvent) != 0 && !e.lost && e.device->isOpen() &&
+         e.device->bytesAvailable() >= e.notifyCount;
 }
 
 void QtSerialPorts::PostNotification(int port) {

@@ -1,10 +1,12 @@
-// The serial layer on QSerialPort. Port numbers map to devices as com232/port_names.h says.
+// The serial layer on QSerialPort, and on QTcpSocket for a port number routed to a serial device
+// server. Port numbers map to devices as com232/port_names.h says.
 // The receive notification is raised from the Qt event loop only (on readyRead, or posted when
 // the count is already waiting), never from another thread and never from inside a call.
 #pragma once
 
 #include <QObject>
 #include <QSerialPort>
+#include <QTcpSocket>
 
 #include <filesystem>
 #include <map>
@@ -19,6 +21,9 @@ namespace kvor::com232 {
 class QtSerialPorts : public QObject, public SerialPorts {
   Q_OBJECT
  public:
+  // How long a TCP connection may take to come up before Open gives up.
+  static constexpr int kConnectTimeoutMs = 3000;
+
   explicit QtSerialPorts(std::filesystem::path programDir, QObject* parent = nullptr);
   ~QtSerialPorts() override;
 
@@ -36,6 +41,8 @@ class QtSerialPorts : public QObject, public SerialPorts {
   void InstallReceiveNotification(int port, int eventMask, int notifyCount,
                                   ReceiveHandler handler) override;
   void SetLostHandler(LostHandler handler) override { lostHandler_ = std::move(handler); }
+  void RouteToNetwork(int port, const std::string& host, int tcpPort) override;
+  std::string FailureReason(int port) const override;
 
   // Makes `port` open `device` (a path) instead of the device its number names; the
   // command-line tool takes a device path as well as a number.
@@ -45,8 +52,14 @@ class QtSerialPorts : public QObject, public SerialPorts {
   static int OpenErrorCode(QSerialPort::SerialPortError error);
 
  private:
+  struct Route {
+    std::string host;
+    int tcpPort = 0;
+  };
   struct Entry {
-    std::unique_ptr<QSerialPort> serial;
+    std::unique_ptr<QIODevice> device;
+    QSerialPort* serial = nullptr;  // the device, when it is a serial port
+    QTcpSocket* socket = nullptr;   // the device, when it is a TCP connection
     int eventMask = 0;
     int notifyCount = 0;
     ReceiveHandler handler;
@@ -64,10 +77,20 @@ class QtSerialPorts : public QObject, public SerialPorts {
   void PostNotification(int port);
   // Calls the handler when the notification is due.
   void Notify(int port);
+  // Hands on what the device object still holds to the driver or the network stack.
+  static void HandOn(Entry& e);
+  int OpenSerial(int port, int baud);
+  int OpenNetwork(int port, const Route& route);
+  // Takes the opened device into the port's entry and listens for its data.
+  Entry& Keep(int port, std::unique_ptr<QIODevice> device);
+  // The device went away while open: stop listening and tell the lost handler from the loop.
+  void MarkLost(int port, std::string reason);
 
   std::filesystem::path programDir_;
   std::map<int, std::string> namedDevices_;
   std::map<int, Entry> ports_;
+  std::map<int, Route> routes_;
+  std::map<int, std::string> reasons_;
   LostHandler lostHandler_;
 };
 
