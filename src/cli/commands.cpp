@@ -296,8 +296,8 @@ int Video(Context& c) {
     const double at = app.pump.Timer() - start;
     // As in video mode: a measurement first, which also tells that the line is good.
     if (com232::CheckLine(app) != wire::reply::kMeasure) return NoAnswer(c, "measuring");
-    for (std::uint16_t first = 0; first < app.VideoLine.size(); first += live::kVideoBlockWords) {
-      if (live::ReadVideoBlock(app, first, 0) != 1) {
+    for (std::size_t first = 0; first < app.VideoLine.size(); first += live::kVideoBlockWords) {
+      if (live::ReadVideoBlock(app, static_cast<std::uint16_t>(first), 0) != 1) {
         if (com232::PortLost(app)) return NoAnswer(c, "reading video");
         return Fail(
             c, kExitTimeout,
