@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -55,6 +56,10 @@ class TimedPorts : public com232::SerialPorts {
   void SetLostHandler(com232::LostHandler handler) override {
     ports_.SetLostHandler(std::move(handler));
   }
+  void RouteToNetwork(int port, const std::string& host, int tcpPort) override {
+    ports_.RouteToNetwork(port, host, tcpPort);
+  }
+  std::string FailureReason(int port) const override { return ports_.FailureReason(port); }
 
  private:
   com232::SerialPorts& ports_;

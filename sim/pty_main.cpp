@@ -366,7 +366,7 @@ int main(int argc, char** argv) {
   };
 
   std::vector<std::uint8_t> out;
-  std::vector<std::uint8_t> line;
+  std::vector<std::uint8_t> held;  // what the adapter is given, before it hands it on
   kvor::sim::UsbAdapter adapter(adapterLatency);
   struct WriteTime {
     long long ns;
@@ -412,9 +412,9 @@ int main(int argc, char** argv) {
     sensor.ClearFrameLog();  // a long run must not grow
     out.clear();
     if (adapterLatency > 0.0) {
-      line.clear();
-      sensor.TakeDue(now(), pcBaud(), line);
-      adapter.Receive(line.data(), line.size(), now());
+      held.clear();
+      sensor.TakeDue(now(), pcBaud(), held);
+      adapter.Receive(held.data(), held.size(), now());
       adapter.TakeDue(now(), out);
     } else {
       sensor.TakeDue(now(), pcBaud(), out);

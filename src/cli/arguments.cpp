@@ -128,7 +128,7 @@ std::string HelpText(std::string_view command) {
             "\n'kvor-mz-cli COMMAND --help' tells more about a command.\n"
             "Exit codes: 0 done, 1 the sensor did not take what was sent, 2 usage error,\n"
             "3 port error, 4 the sensor did not answer in time, 5 no sensor of this family,\n"
-            "6 file error, 7 not available in this build.\n";
+            "6 file error.\n";
     return text;
   }
   const CommandSpec* spec = FindCommand(command);

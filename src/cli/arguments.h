@@ -20,7 +20,6 @@ enum ExitCode : int {
   kExitTimeout = 4,       // the sensor did not answer in time
   kExitSensor = 5,        // no sensor of this family on the line, or it refused
   kExitFile = 6,          // a file cannot be read, is malformed, or cannot be written
-  kExitNotAvailable = 7,  // the build cannot do what was asked (a TCP link)
 };
 
 struct PortSpec {

@@ -71,6 +71,9 @@ class MemoryUi : public gui::Ui {
     return std::nullopt;
   }
   void Quit() override {}
+  // Nothing is drawn, so nothing waits for the line.
+  void RequestWritten() override {}
+  void ReplyTaken() override {}
 
  private:
   template <typename Map>

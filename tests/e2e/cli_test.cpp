@@ -65,8 +65,7 @@ std::vector<std::string> Split(const std::string& line) {
 }
 
 // Exit codes of the tool.
-constexpr int kOk = 0, kFailure = 1, kUsage = 2, kPort = 3, kTimeout = 4, kSensor = 5, kFile = 6,
-              kNotAvailable = 7;
+constexpr int kOk = 0, kFailure = 1, kUsage = 2, kPort = 3, kTimeout = 4, kSensor = 5, kFile = 6;
 
 class CliOnSim : public ::testing::Test {
  protected:
@@ -254,7 +253,7 @@ TEST(Cli, TimeOutsMissingPortsAndBadCommandLinesHaveTheirOwnExitCodes) {
       {"run --count 1" + port1, kTimeout, "no sensor answered"},
       {"identify --port " + (dir / "ports/COM9").string(), kPort, "Cannot open"},
       {"identify --port " + (dir / "ports/COM3").string(), kSensor, "Incompatible hardware"},
-      {"identify --port tcp://127.0.0.1:1", kNotAvailable, "not available"},
+      {"identify --port tcp://127.0.0.1:1", kPort, "refused"},
       {"identify", kUsage, "needs --port"},
       {"frobnicate" + port1, kUsage, "unknown command"},
       {"run --count 0" + port1, kUsage, "--count"},
@@ -274,6 +273,24 @@ TEST(Cli, TimeOutsMissingPortsAndBadCommandLinesHaveTheirOwnExitCodes) {
   EXPECT_EQ(r.code, kTimeout) << r.err;
   EXPECT_NE(r.err.find("did not answer in time (measuring)"), std::string::npos) << r.err;
   EXPECT_GE(Lines(r.out).size(), 2u) << r.out;
+}
+
+// A sensor behind a serial device server: the same commands over a loopback TCP connection.
+TEST(Cli, IdentifyGetAndRunWorkOverTcp) {
+  test::TempDir dir{"cli_tcp"};
+  test::TcpSimProcess sim(dir.path());
+  ASSERT_TRUE(sim.Ready()) << sim.Output();
+  const std::string port = " --port tcp://127.0.0.1:" + std::to_string(sim.Port());
+  const Result id = Cli(dir.path(), "identify" + port);
+  ASSERT_EQ(id.code, kOk) << id.err;
+  EXPECT_NE(id.out.find("Family:      K-VOR-MZ\n"), std::string::npos) << id.out;
+  const fs::path file = dir / "over-tcp.par";
+  const Result get = Cli(dir.path(), "get -o " + file.string() + port);
+  EXPECT_EQ(get.code, kOk) << get.err;
+  EXPECT_TRUE(fs::exists(file));
+  const Result run = Cli(dir.path(), "run --count 3" + port);
+  EXPECT_EQ(run.code, kOk) << run.err;
+  EXPECT_EQ(Lines(run.out).size(), 4u) << run.out;
 }
 
 TEST(Cli, EveryCommandAnswersHelpWithoutAPort) {

@@ -14,6 +14,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/memory_ui.h"
+#include "com232/port_setup.h"
 #include "com232/qt/qt_serial_ports.h"
 #include "program/lifecycle.h"
 
@@ -48,9 +49,8 @@ int main(int argc, char** argv) {
     const cli::PortSpec& spec = *options.port;
     switch (spec.kind) {
       case cli::PortSpec::Kind::Tcp:
-        std::cerr << "kvor-mz-cli: tcp://" << spec.host << ':' << spec.tcpPort
-                  << ": TCP links are not available in this build\n";
-        return cli::kExitNotAvailable;
+        portName = "tcp://" + spec.host + ':' + std::to_string(spec.tcpPort);
+        break;
       case cli::PortSpec::Kind::Number:
         port = spec.number;
         portName = "COM" + std::to_string(spec.number);
@@ -71,6 +71,14 @@ int main(int argc, char** argv) {
   app::QtEventPump pump;
   app::App app(ui, ports, pump);
   app.ProgramDir = programDir;
+  if (options.port && options.port->kind == cli::PortSpec::Kind::Tcp) {
+    // The link is a serial device server: the port number is routed to it, as the window does
+    // for its TCP/IP link type.
+    app.Link.CommType = 1;
+    app.Link.IpAddress = options.port->host;
+    app.Link.TcpPortText = std::to_string(options.port->tcpPort);
+    com232::RouteLink(app, port);
+  }
 
   const int result = cli::RunCommand(app, ui, options, port, portName,
                                      {std::cout, std::cerr, isatty(STDERR_FILENO) != 0});

@@ -572,4 +572,12 @@ void QtUi::SetActiveControl(Ctl ctl) {
   if (QWidget* w = WidgetOf(ctl)) w->setFocus(Qt::OtherFocusReason);
 }
 
+void QtUi::RequestWritten() {
+  plots_->RequestWritten();
+}
+
+void QtUi::ReplyTaken() {
+  plots_->ReplyTaken();
+}
+
 }  // namespace kvor::gui

@@ -54,12 +54,4 @@ void QtUi::Quit() {
   QApplication::quit();
 }
 
-void QtUi::RequestWritten() {
-  plots_->RequestWritten();
-}
-
-void QtUi::ReplyTaken() {
-  plots_->ReplyTaken();
-}
-
 }  // namespace kvor::gui
