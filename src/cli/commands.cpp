@@ -93,7 +93,12 @@ int Connect(Context& c) {
   c.ui.SetInt(Ctl::ConnectBaudRate, c.options.baudIndex);
   const int opened = com232::OpenAndConfigure(app, c.port, c.options.baudIndex);
   if (opened < 0) {
-    return Fail(c, kExitPort, c.portName + ": " + std::string(com232::OpenErrorText(opened)));
+    std::string text = c.portName + ": " + std::string(com232::OpenErrorText(opened));
+    // The fixed text says what failed; the link's reason says why.
+    if (const std::string reason = app.ports.FailureReason(c.port); !reason.empty()) {
+      text += ": " + reason;
+    }
+    return Fail(c, kExitPort, text);
   }
   c.holdPopups = true;
   const bool connected = program::ConnectSensor(app, c.port, program::OnNoEcho::Report);
