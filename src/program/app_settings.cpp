@@ -57,6 +57,10 @@ constexpr int kHistorySlots = 10;
 // The history combo box takes entries of at most this many characters.
 constexpr std::size_t kHistoryEntryMax = 98;
 
+// The window's size, written beside its position.
+constexpr std::string_view kWidthKey = "Panel width";
+constexpr std::string_view kHeightKey = "Panel height";
+
 constexpr int kComPortMin = 1;
 constexpr int kComPortMax = 255;
 constexpr int kBaudIndexMin = 0;
@@ -200,6 +204,8 @@ bool WriteSettingsFile(app::App& app, const std::filesystem::path& file) {
   doc.PutInt(kApplication, "Panel max", app.ui.IsMaximized() ? 1 : 0);
   doc.PutInt(kApplication, "Panel pos. x", window.left);
   doc.PutInt(kApplication, "Panel pos. y", window.top);
+  doc.PutInt(kApplication, kWidthKey, window.width);
+  doc.PutInt(kApplication, kHeightKey, window.height);
 
   doc.PutInt(kHardwareInfo, kHardwareTypeKey, StoredHardwareType(app.Sensor.Type));
   PutParameters(app, doc);

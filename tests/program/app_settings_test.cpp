@@ -131,6 +131,8 @@ const std::string kFirstStartFile = Crlf({
     "Panel max = 1",
     "Panel pos. x = 40",
     "Panel pos. y = 25",
+    "Panel width = 0",
+    "Panel height = 0",
     "",
     "[HARDWAREINFO]",
     "Hardware-Type = 0",

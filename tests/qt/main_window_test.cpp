@@ -194,16 +194,65 @@ TEST(MainWindow, HelpBoxesAndTheConnectionPanelLieAboveTheTabPanels) {
   EXPECT_LT(base.blue(), 235);
 }
 
-TEST(MainWindow, StatusLineIsAlwaysInsideTheWindow) {
+// What the operator must reach without scrolling, at every window size the window offers it.
+constexpr Ctl kAlwaysInView[] = {Ctl::MainRun,           Ctl::MainStop,       Ctl::MainTabCalib,
+                                 Ctl::MainMeasuredValue, Ctl::MainMeasuredMm, Ctl::MainOut1,
+                                 Ctl::MainAnalog3,       Ctl::MainStatusLine, Ctl::MainComPort};
+
+bool Inside(const Rect& r, int width, int height) {
+  return r.left >= 0 && r.top >= 0 && r.left + r.width <= width && r.top + r.height <= height;
+}
+
+bool Below(const Rect& lower, const Rect& upper) {
+  return lower.top >= upper.top + upper.height;
+}
+
+TEST(MainWindow, GraphsTakeTheRoomTheWindowGivesAndTheRestStaysInView) {
+  struct Case {
+    int width, height;
+    bool scrolls;  // smaller than the form's least size
+  };
+  const Case cases[] = {{1024, 700, false},
+                        {1000, 760, false},
+                        {1400, 1000, false},
+                        {1920, 1080, false},
+                        {800, 600, true}};
   test::QtApp();
-  MainWindow window;
-  window.show();
-  QtUi ui(window.Panels());
-  const Rect status = ui.Bounds(Ctl::MainStatusLine);
-  const Rect main = ui.PanelBounds(Panel::Main);
-  EXPECT_GE(status.width, 600);
-  EXPECT_LE(status.top + status.height, main.height);
-  EXPECT_EQ(window.minimumSize(), window.maximumSize());  // a fixed instrument panel
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    MainWindow window;
+    window.resize(c.width, c.height);
+    window.show();
+    QtUi ui(window.Panels());
+    const Rect panel = ui.PanelBounds(Panel::Main);
+    ASSERT_EQ(panel.width, c.width);
+    ASSERT_EQ(panel.height, c.height);
+    const Rect roll = ui.Bounds(Ctl::MainRollGraph);
+    const Rect line = ui.Bounds(Ctl::MainLineGraph);
+    if (!c.scrolls) {
+      for (Ctl ctl : kAlwaysInView) {
+        EXPECT_TRUE(Inside(ui.Bounds(ctl), c.width, c.height)) << InfoOf(ctl).name;
+      }
+      // The graphs end where the room ends: the big one at the right edge, both just above the
+      // controls below them.
+      EXPECT_GE(roll.left + roll.width, c.width - 12);
+      EXPECT_GE(ui.Bounds(Ctl::MainStatusLine).top + ui.Bounds(Ctl::MainStatusLine).height,
+                c.height - 12);
+    }
+    // Nothing of the form overlaps, however small or large the window.
+    EXPECT_TRUE(Below(ui.Bounds(Ctl::MainMeasuredValue), roll));
+    EXPECT_TRUE(Below(ui.Bounds(Ctl::MainEvalBegin), line));
+    EXPECT_TRUE(Below(line, ui.PanelBounds(Panel::Para1)));
+    EXPECT_TRUE(Below(ui.Bounds(Ctl::MainStatusLine), ui.Bounds(Ctl::MainEvalEnd)));
+    EXPECT_GE(roll.height, 200);
+    EXPECT_GE(line.height, 80);
+    // The panels keep their natural size; only the graphs grow.
+    EXPECT_EQ(ui.PanelBounds(Panel::Para1).width, 480);
+    EXPECT_EQ(ui.PanelBounds(Panel::Para1).height, 380);
+    EXPECT_EQ(ui.Bounds(Ctl::MainMeasuredValue).width, 150);
+    EXPECT_EQ(ui.Bounds(Ctl::MainRollGraphMm).width, roll.width);
+    EXPECT_EQ(ui.Bounds(Ctl::MainVideoGraph).height, roll.height);
+  }
 }
 
 TEST(MainWindow, ClosingTheWindowReachesThePanelCallback) {

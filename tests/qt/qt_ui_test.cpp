@@ -380,6 +380,44 @@ TEST_F(QtUiTest, NumericTypedValueCommitsOnEnter) {
   EXPECT_EQ(Taken(), (Events{{Ctl::MainEvalBegin, Event::Commit}}));
 }
 
+// A shortcut acts as the key on the focused button, wherever the focus is; its tooltip names it.
+TEST_F(QtUiTest, ShortcutsPressTheMainButtonsAndTheirTooltipsSaySo) {
+  struct ShortcutCase {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    Ctl ctl;
+    const char* shown;
+  };
+  const ShortcutCase cases[] = {
+      {Qt::Key_F5, Qt::NoModifier, Ctl::MainRun, "(F5)"},
+      {Qt::Key_Escape, Qt::NoModifier, Ctl::MainStop, "(Esc)"},
+      {Qt::Key_F6, Qt::NoModifier, Ctl::MainVideo, "(F6)"},
+      {Qt::Key_F7, Qt::NoModifier, Ctl::MainSend, "(F7)"},
+      {Qt::Key_F8, Qt::NoModifier, Ctl::MainGet, "(F8)"},
+      {Qt::Key_3, Qt::ControlModifier, Ctl::MainTabRecorder, "(Ctrl+3)"},
+  };
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  Widget<QSpinBox>(Ctl::MainEvalBegin)->setFocus();
+  for (const ShortcutCase& c : cases) {
+    SCOPED_TRACE(InfoOf(c.ctl).name);
+    EXPECT_TRUE(ui.WidgetOf(c.ctl)->toolTip().endsWith(QLatin1String(c.shown)))
+        << ui.WidgetOf(c.ctl)->toolTip().toStdString();
+    QTest::keyClick(&window, c.key, c.modifiers);
+    EXPECT_EQ(Taken(), (Events{{c.ctl, Event::KeyPress}, {c.ctl, Event::Commit}}));
+    // A dimmed or hidden button takes no shortcut.
+    ui.SetDimmed(c.ctl, true);
+    QTest::keyClick(&window, c.key, c.modifiers);
+    EXPECT_TRUE(Taken().empty());
+    ui.SetDimmed(c.ctl, false);
+    ui.SetVisible(c.ctl, false);
+    QTest::keyClick(&window, c.key, c.modifiers);
+    EXPECT_TRUE(Taken().empty());
+    ui.SetVisible(c.ctl, true);
+  }
+}
+
 TEST_F(QtUiTest, SliderMovesAreValueChangesAndTheReleaseCommits) {
   auto* slider = Widget<QSlider>(Ctl::Para2VideoThreshold);
   ui.SetInt(Ctl::Para2VideoThreshold, 25);

@@ -2,6 +2,9 @@
 
 #include <QCloseEvent>
 #include <QFrame>
+#include <QScrollArea>
+
+#include <algorithm>
 
 #include "gui/navigation.h"
 #include "qcustomplot.h"
@@ -55,6 +58,24 @@ void SetUpGraph(QCustomPlot* plot, const GraphLook& look) {
   plot->setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
+// The graphs give up at most this much height when the window is smaller than the form; below
+// that the panel scrolls. It keeps the line graph readable and, with the window 700 pixels high,
+// the button row, the measured values and the status line in view.
+constexpr int kMostShrink = 92;
+
+// Where the main form's columns end: the big graph on the right, the line graph below the tab
+// panels on the left.
+constexpr int kRightColumnLeft = 500;
+constexpr int kBigGraphBottom = 423;
+constexpr int kLineGraphBottom = 664;
+constexpr int kStatusRowTop = 700;
+constexpr int kStatusLineRight = 844;
+
+bool IsBigGraph(const QString& name) {
+  return name == QLatin1String("MainRollGraph") || name == QLatin1String("MainRollGraphMm") ||
+         name == QLatin1String("MainVideoGraph") || name == QLatin1String("MainTriggerGraph");
+}
+
 template <class Form>
 QFrame* BuildChildPanel(Form& form, QWidget* parent) {
   auto* panel = new QFrame(parent);
@@ -72,10 +93,42 @@ MainWindow::MainWindow(QWidget* parent)
       recorder_(new ::Ui::RecorderPanel),
       calib_(new ::Ui::CalibPanel),
       connect_(new ::Ui::ConnectPanel) {
-  auto* mainPanel = new QWidget(this);
+  auto* mainPanel = new QWidget;
   main_->setupUi(mainPanel);
-  setCentralWidget(mainPanel);
   setWindowTitle(mainPanel->windowTitle());
+  natural_ = mainPanel->size();
+  // Every widget of the form, as the form places it; the tab panels, the connection popup, the
+  // help boxes and the logo are placed by the program and keep their places.
+  for (QObject* child : mainPanel->children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    if (w == nullptr || w == main_->MainLogo || w == main_->MainHelp1 || w == main_->MainHelp2) {
+      continue;
+    }
+    const QRect r = w->geometry();
+    Anchor a{w, r, false, false, false, false};
+    if (IsBigGraph(w->objectName())) {
+      a.growX = a.growY = true;
+    } else if (w == main_->MainLineGraph) {
+      a.growY = true;
+    } else if (w == main_->MainBanner) {
+      a.growX = true;
+    } else if ((r.left() >= kRightColumnLeft && r.top() >= kBigGraphBottom) ||
+               r.top() >= kLineGraphBottom) {
+      // Below a graph: the displays, the analog outputs, the window row, the status row.
+      a.moveY = true;
+      a.growX = w == main_->MainStatusLine;
+      a.moveX = r.top() >= kStatusRowTop && r.left() >= kStatusLineRight;
+    }
+    anchors_.push_back(a);
+  }
+  mainPanel->setMinimumSize(natural_.width(), natural_.height() - kMostShrink);
+  mainPanel->installEventFilter(this);
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(mainPanel);
+  setCentralWidget(scroll);
 
   panels_[static_cast<int>(Panel::Main)] = mainPanel;
   panels_[static_cast<int>(Panel::Para1)] = BuildChildPanel(*para1_, mainPanel);
@@ -107,8 +160,7 @@ MainWindow::MainWindow(QWidget* parent)
     }
   }
 
-  // An instrument panel: everything has its fixed place, so the window keeps its size.
-  setFixedSize(mainPanel->size());
+  resize(natural_);
 }
 
 MainWindow::~MainWindow() = default;
@@ -122,6 +174,27 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   if (onPanelEvent) onPanelEvent(Event::Resize);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == panels_[static_cast<int>(Panel::Main)] && event->type() == QEvent::Resize) {
+    StretchToPanel();
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::StretchToPanel() {
+  const QWidget* panel = panels_[static_cast<int>(Panel::Main)];
+  const int dx = std::max(panel->width() - natural_.width(), 0);
+  const int dy = std::max(panel->height() - natural_.height(), -kMostShrink);
+  for (const Anchor& a : anchors_) {
+    QRect r = a.natural;
+    if (a.growX) r.setWidth(r.width() + dx);
+    if (a.growY) r.setHeight(r.height() + dy);
+    if (a.moveX) r.translate(dx, 0);
+    if (a.moveY) r.translate(0, dy);
+    if (a.widget->geometry() != r) a.widget->setGeometry(r);
+  }
 }
 
 }  // namespace kvor::gui

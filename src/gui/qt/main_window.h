@@ -1,12 +1,16 @@
 // The program's main window: the main panel form, with the four tab panels and the connection
-// popup as its children, all built from their Designer forms.
+// popup as its children, all built from their Designer forms. The form is drawn at its natural
+// size; a larger window gives the extra room to the graphs, a smaller one shrinks the graphs down
+// to a minimum and scrolls the rest.
 #pragma once
 
 #include <QMainWindow>
+#include <QRect>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/controls.h"
 
@@ -36,6 +40,7 @@ class MainWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   std::unique_ptr<::Ui::MainPanel> main_;
@@ -45,6 +50,17 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<::Ui::CalibPanel> calib_;
   std::unique_ptr<::Ui::ConnectPanel> connect_;
   std::array<QWidget*, kPanelCount> panels_{};
+
+  // A widget of the main form and how it follows the panel's size: its natural place, and
+  // whether it grows or moves with the extra width and height.
+  struct Anchor {
+    QWidget* widget;
+    QRect natural;
+    bool growX, growY, moveX, moveY;
+  };
+  void StretchToPanel();
+  std::vector<Anchor> anchors_;
+  QSize natural_;
 };
 
 }  // namespace kvor::gui

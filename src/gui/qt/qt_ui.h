@@ -109,6 +109,8 @@ class QtUi : public QObject, public Ui {
   QWidget* MainPanel() const { return panels_[static_cast<int>(Panel::Main)]; }
   QWidget* TopWindow() const;
   void WireSignals(Ctl ctl, QWidget* widget);
+  // The main buttons' keyboard shortcuts, named in their tooltips.
+  void WireShortcuts();
   void OnSpinChanged(Ctl ctl);
   void Emit(Ctl ctl, Event event);
   // A value change by the operator commits once the current input event is done, unless

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -18,6 +19,49 @@
 #include "gui/qt/qt_ui_helpers.h"
 
 namespace kvor::gui {
+
+namespace {
+
+struct Shortcut {
+  Ctl ctl;
+  const char* keys;
+};
+
+// Function keys along the button row, Esc to stop, Ctrl and the tab's number for the panels.
+constexpr Shortcut kShortcuts[] = {
+    {Ctl::MainRun, "F5"},          {Ctl::MainStop, "Esc"},
+    {Ctl::MainVideo, "F6"},        {Ctl::MainSend, "F7"},
+    {Ctl::MainGet, "F8"},          {Ctl::MainTabPara1, "Ctrl+1"},
+    {Ctl::MainTabPara2, "Ctrl+2"}, {Ctl::MainTabRecorder, "Ctrl+3"},
+    {Ctl::MainTabCalib, "Ctrl+4"},
+};
+
+}  // namespace
+
+void QtUi::WireShortcuts() {
+  QWidget* top = TopWindow();
+  if (top == nullptr) return;
+  for (const Shortcut& s : kShortcuts) {
+    auto* button = qobject_cast<QAbstractButton*>(WidgetOf(s.ctl));
+    if (button == nullptr) continue;
+    const QKeySequence keys(QString::fromLatin1(s.keys));
+    const QString tip = button->toolTip().isEmpty() ? button->text() : button->toolTip();
+    button->setToolTip(tip + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) +
+                       QLatin1Char(')'));
+    auto* shortcut = new QShortcut(keys, top);
+    shortcut->setContext(Qt::WindowShortcut);
+    // As a key on the focused button: the key press now, the commit from the event loop, and
+    // neither for a button the operator could not press.
+    const Ctl ctl = s.ctl;
+    connect(shortcut, &QShortcut::activated, this, [this, ctl, button] {
+      if (!button->isEnabled() || !button->isVisibleTo(button->window())) return;
+      Emit(ctl, Event::KeyPress);
+      QTimer::singleShot(0, this, [this, ctl, button] {
+        if (button->isEnabled()) Emit(ctl, Event::Commit);
+      });
+    });
+  }
+}
 
 void QtUi::Emit(Ctl ctl, Event event) {
   if (onEvent) onEvent(ctl, event);
