@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "app/serial_port.h"

@@ -14,12 +14,12 @@ namespace kvor::cli {
 // from a cable from a sensor that did not answer.
 enum ExitCode : int {
   kExitOk = 0,
-  kExitFailure = 1,       // the sensor answered, but not as asked (a word read back differs)
-  kExitUsage = 2,         // the command line is wrong
-  kExitPort = 3,          // the port cannot be opened, or went away
-  kExitTimeout = 4,       // the sensor did not answer in time
-  kExitSensor = 5,        // no sensor of this family on the line, or it refused
-  kExitFile = 6,          // a file cannot be read, is malformed, or cannot be written
+  kExitFailure = 1,  // the sensor answered, but not as asked (a word read back differs)
+  kExitUsage = 2,    // the command line is wrong
+  kExitPort = 3,     // the port cannot be opened, or went away
+  kExitTimeout = 4,  // the sensor did not answer in time
+  kExitSensor = 5,   // no sensor of this family on the line, or it refused
+  kExitFile = 6,     // a file cannot be read, is malformed, or cannot be written
 };
 
 struct PortSpec {
