@@ -112,6 +112,8 @@ class FuzzPump : public app::EventPump {
   explicit FuzzPump(StreamPorts& ports) : ports_(ports) { ports_.SetClock(&now_); }
 
   void ProcessSystemEvents() override;
+  // What is due now arrives; the clock stays.
+  void ProcessPendingEvents() override { ports_.Deliver(now_); }
   double Timer() override { return now_; }
   void Delay(double seconds) override { now_ += seconds; }
 

@@ -26,7 +26,7 @@ void Measure(app::App& app, std::uint16_t code, int awaited) {
   if (awaited == wire::reply::kRecorder) {
     wire::DecodeRecorderReply(app.Measurement, app.FrameData);
   } else {
-    wire::DecodeRunReply(app.Measurement, app.Params, app.Lines, code, app.FrameData);
+    wire::DecodeRunReply(app.Measurement, app.Params, code, app.FrameData);
   }
 }
 
@@ -80,8 +80,7 @@ void RunAction(app::App& app, Action action) {
   switch (action) {
     case Action::Measure:
       if (com232::CheckLine(app) == wire::reply::kMeasure) {
-        wire::DecodeRunReply(app.Measurement, app.Params, app.Lines, wire::cmd::kMeasure,
-                             app.FrameData);
+        wire::DecodeRunReply(app.Measurement, app.Params, wire::cmd::kMeasure, app.FrameData);
       }
       break;
     case Action::MeasureExt:
