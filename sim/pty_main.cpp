@@ -144,14 +144,14 @@ bool ParseRecord(const char* text, std::array<std::uint16_t, 15>& record) {
 }
 
 // A listening socket on address:port ("127.0.0.1:5000"), or -1. Prints the port it got.
-int Listen(const std::string& spec) {
-  const auto colon = spec.rfind(':');
+int Listen(const std::string& target) {
+  const auto colon = target.rfind(':');
   if (colon == std::string::npos) return -1;
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  const std::string host = spec.substr(0, colon);
+  const std::string host = target.substr(0, colon);
   char* end = nullptr;
-  const long port = std::strtol(spec.c_str() + colon + 1, &end, 10);
+  const long port = std::strtol(target.c_str() + colon + 1, &end, 10);
   if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1 || *end != '\0' || port < 0 ||
       port > 65535) {
     return -1;

@@ -74,12 +74,12 @@ std::optional<T> NumberOf(std::string_view text) {
 }  // namespace
 
 std::optional<PortSpec> ParsePort(std::string_view text) {
-  PortSpec spec;
+  PortSpec target;
   if (text.size() > 3 && (text.substr(0, 3) == "COM" || text.substr(0, 3) == "com")) {
     const auto n = NumberOf<int>(text.substr(3));
     if (!n || *n < 1 || *n > 255) return std::nullopt;
-    spec.number = *n;
-    return spec;
+    target.number = *n;
+    return target;
   }
   constexpr std::string_view kTcp = "tcp://";
   if (text.substr(0, kTcp.size()) == kTcp) {
@@ -88,15 +88,15 @@ std::optional<PortSpec> ParsePort(std::string_view text) {
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;
     const auto port = NumberOf<int>(rest.substr(colon + 1));
     if (!port || *port < 1 || *port > 65535) return std::nullopt;
-    spec.kind = PortSpec::Kind::Tcp;
-    spec.host = std::string(rest.substr(0, colon));
-    spec.tcpPort = *port;
-    return spec;
+    target.kind = PortSpec::Kind::Tcp;
+    target.host = std::string(rest.substr(0, colon));
+    target.tcpPort = *port;
+    return target;
   }
   if (!text.empty() && text.front() == '/') {
-    spec.kind = PortSpec::Kind::Device;
-    spec.device = std::string(text);
-    return spec;
+    target.kind = PortSpec::Kind::Device;
+    target.device = std::string(text);
+    return target;
   }
   return std::nullopt;
 }
@@ -114,8 +114,8 @@ int BaudRateOf(int index) {
 }
 
 bool NeedsSensor(std::string_view command) {
-  const CommandSpec* spec = FindCommand(command);
-  return spec != nullptr && spec->sensor;
+  const CommandSpec* entry = FindCommand(command);
+  return entry != nullptr && entry->sensor;
 }
 
 std::string HelpText(std::string_view command) {
@@ -131,11 +131,11 @@ std::string HelpText(std::string_view command) {
             "6 file error.\n";
     return text;
   }
-  const CommandSpec* spec = FindCommand(command);
-  if (spec == nullptr) return {};
+  const CommandSpec* entry = FindCommand(command);
+  if (entry == nullptr) return {};
   std::string text =
-      "Usage: kvor-mz-cli " + std::string(spec->usage) + "\n" + std::string(spec->text);
-  if (spec->sensor) text += kPortHelp;
+      "Usage: kvor-mz-cli " + std::string(entry->usage) + "\n" + std::string(entry->text);
+  if (entry->sensor) text += kPortHelp;
   return text;
 }
 
@@ -150,8 +150,8 @@ ParseResult ParseArguments(std::span<const std::string> args) {
     o.help = true;
     return r;
   }
-  const CommandSpec* spec = FindCommand(args[0]);
-  if (spec == nullptr) {
+  const CommandSpec* entry = FindCommand(args[0]);
+  if (entry == nullptr) {
     r.error = "unknown command '" + args[0] + "' (kvor-mz-cli --help lists them)";
     return r;
   }
@@ -179,12 +179,12 @@ ParseResult ParseArguments(std::span<const std::string> args) {
       o.info = true;
     } else if (a == "--table" && o.command == "flash-write") {
       o.table = true;
-    } else if (a == "--port" && spec->sensor) {
+    } else if (a == "--port" && entry->sensor) {
       const auto v = value();
       if (!v) return fail("--port needs a value: COMn, a device path or tcp://HOST:PORT");
       o.port = ParsePort(*v);
       if (!o.port) return fail("--port '" + *v + "' is not COMn, a device path or tcp://HOST:PORT");
-    } else if (a == "--baud" && spec->sensor) {
+    } else if (a == "--baud" && entry->sensor) {
       const auto v = value();
       const auto index = v ? BaudIndexOf(*v) : std::nullopt;
       if (!index) return fail("--baud needs 9600, 19200, 38400, 57600 or 115200");
@@ -221,12 +221,12 @@ ParseResult ParseArguments(std::span<const std::string> args) {
     }
   }
   if (o.help) return r;
-  if (static_cast<int>(files.size()) != spec->files) {
-    r.error = spec->files == 0 ? o.command + " takes no argument '" + files.front() + "'"
-                               : "usage: kvor-mz-cli " + std::string(spec->usage);
+  if (static_cast<int>(files.size()) != entry->files) {
+    r.error = entry->files == 0 ? o.command + " takes no argument '" + files.front() + "'"
+                                : "usage: kvor-mz-cli " + std::string(entry->usage);
     return r;
   }
-  if (spec->files == 1) o.input = files.front();
+  if (entry->files == 1) o.input = files.front();
   if (o.command == "baud") {
     const auto index = BaudIndexOf(o.input);
     if (!index) {
@@ -235,7 +235,7 @@ ParseResult ParseArguments(std::span<const std::string> args) {
     }
     o.newBaudIndex = *index;
   }
-  if (spec->sensor && !o.port) {
+  if (entry->sensor && !o.port) {
     r.error = o.command + " needs --port (COMn, a device path or tcp://HOST:PORT)";
   } else if (o.command == "record" && (o.samples == 0 || o.output.empty())) {
     r.error = "record needs --samples N and -o FILE";

@@ -41,16 +41,16 @@ TEST(PortOption, NamesAComNumberADevicePathOrATcpAddress) {
       {"", false, {}, 0, "", "", 0},
   };
   for (const Case& c : cases) {
-    const auto spec = ParsePort(c.text);
-    ASSERT_EQ(spec.has_value(), c.valid) << c.text;
-    if (!spec) continue;
-    EXPECT_EQ(spec->kind, c.kind) << c.text;
+    const auto target = ParsePort(c.text);
+    ASSERT_EQ(target.has_value(), c.valid) << c.text;
+    if (!target) continue;
+    EXPECT_EQ(target->kind, c.kind) << c.text;
     if (c.kind == PortSpec::Kind::Number) {
-      EXPECT_EQ(spec->number, c.number) << c.text;
+      EXPECT_EQ(target->number, c.number) << c.text;
     }
-    EXPECT_EQ(spec->device, c.device) << c.text;
-    EXPECT_EQ(spec->host, c.host) << c.text;
-    EXPECT_EQ(spec->tcpPort, c.tcpPort) << c.text;
+    EXPECT_EQ(target->device, c.device) << c.text;
+    EXPECT_EQ(target->host, c.host) << c.text;
+    EXPECT_EQ(target->tcpPort, c.tcpPort) << c.text;
   }
 }
 

@@ -46,17 +46,17 @@ int main(int argc, char** argv) {
   int port = kNamedDevicePort;
   std::string portName;
   if (options.port) {
-    const cli::PortSpec& spec = *options.port;
-    switch (spec.kind) {
+    const cli::PortSpec& target = *options.port;
+    switch (target.kind) {
       case cli::PortSpec::Kind::Tcp:
-        portName = "tcp://" + spec.host + ':' + std::to_string(spec.tcpPort);
+        portName = "tcp://" + target.host + ':' + std::to_string(target.tcpPort);
         break;
       case cli::PortSpec::Kind::Number:
-        port = spec.number;
-        portName = "COM" + std::to_string(spec.number);
+        port = target.number;
+        portName = "COM" + std::to_string(target.number);
         break;
       case cli::PortSpec::Kind::Device:
-        portName = spec.device;
+        portName = target.device;
         break;
     }
   }
