@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "wire/text_number.h"
+
 namespace kvor::cli {
 
 namespace {
@@ -63,13 +65,7 @@ const CommandSpec* FindCommand(std::string_view name) {
   return it == kCommands.end() ? nullptr : &*it;
 }
 
-template <typename T>
-std::optional<T> NumberOf(std::string_view text) {
-  T value{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
-}
+using wire::NumberOf;
 
 }  // namespace
 

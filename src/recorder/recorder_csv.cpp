@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "wire/text_number.h"
+
 namespace kvor::recorder {
 
 namespace {
@@ -65,13 +67,7 @@ std::optional<std::string_view> ValueAfter(std::string_view line, std::string_vi
   return line.substr(tab + 1);
 }
 
-template <typename T>
-std::optional<T> NumberOf(std::string_view text) {
-  T value{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
-}
+using wire::NumberOf;
 
 // MM-DD-YYYY and HH:MM:SS as a point in time (no time zone: the file has none).
 std::optional<std::chrono::sys_time<std::chrono::milliseconds>> StartOf(std::string_view date,
