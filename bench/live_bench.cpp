@@ -150,6 +150,8 @@ void BM_RunMode(benchmark::State& state) {
   state.counters["turnaround_median_ms"] = turnaround.medianMs;
   state.counters["turnaround_p99_ms"] = turnaround.p99Ms;
   state.counters["turnaround_max_ms"] = turnaround.maxMs;
+  state.counters["answer_mean_ms"] = turnaround.answerMeanMs;
+  state.counters["answer_p99_ms"] = turnaround.answerP99Ms;
   const double limit = kvor::com232::BaudOf(baudIndex) / 10.0 / 72.0;
   state.counters["exchanges_per_s"] = exchanges / wall;
   if (lineTime) {

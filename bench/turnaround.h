@@ -82,6 +82,10 @@ struct Turnaround {
   double p99Ms = 0.0;
   double maxMs = 0.0;
   std::size_t count = 0;
+  // The other half of each exchange: from the request to the last write of its reply (the line's
+  // time for both frames plus the simulated sensor's own delay).
+  double answerMeanMs = 0.0;
+  double answerP99Ms = 0.0;
 };
 
 // For each request with a reply written since the request before it: the time from the last
@@ -89,6 +93,7 @@ struct Turnaround {
 inline Turnaround MeasureTurnaround(const std::vector<long long>& replies,
                                     const std::vector<long long>& requests) {
   std::vector<double> ms;
+  std::vector<double> answers;
   std::size_t r = 0;
   long long previousRequest = 0;
   for (long long request : requests) {
@@ -96,12 +101,18 @@ inline Turnaround MeasureTurnaround(const std::vector<long long>& replies,
     while (r < replies.size() && replies[r] < request) lastReply = replies[r++];
     if (lastReply > previousRequest && previousRequest != 0) {
       ms.push_back(static_cast<double>(request - lastReply) / 1e6);
+      answers.push_back(static_cast<double>(lastReply - previousRequest) / 1e6);
     }
     previousRequest = request;
   }
   Turnaround t;
   t.count = ms.size();
   if (ms.empty()) return t;
+  double sum = 0.0;
+  for (double a : answers) sum += a;
+  t.answerMeanMs = sum / static_cast<double>(answers.size());
+  std::sort(answers.begin(), answers.end());
+  t.answerP99Ms = answers[std::min(answers.size() - 1, answers.size() * 99 / 100)];
   std::sort(ms.begin(), ms.end());
   t.medianMs = ms[ms.size() / 2];
   t.p99Ms = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];

@@ -19,4 +19,10 @@ void ShowOnStatusLine(App& app, std::string_view text) {
   app.ui[gui::Ctl::MainStatusLine].SetText(text);
 }
 
+void ShowValuesStale(App& app, bool stale) {
+  if (app.ValuesStale == stale) return;  // called on every frame: a no-op while fresh
+  app.ValuesStale = stale;
+  for (const gui::Ctl ctl : gui::kLiveValueControls) app.ui.SetStale(ctl, stale);
+}
+
 }  // namespace kvor::app

@@ -96,6 +96,7 @@ struct App {
   std::string FirmwareText;  // the sensor's type and firmware text, at most 72 characters
   wire::ParameterState Params;
   wire::MeasurementRecord Measurement;
+  bool ValuesStale = false;    // the live displays show values from before a lost link
   wire::ThresholdLines Lines;  // written only as a whole, from wire::LinesOf
   TransferTarget Target = TransferTarget::Ram;
 
@@ -159,5 +160,7 @@ void ShowStatus(App& app);
 void ShowLinkStatus(App& app);
 // A text on the status line only; StatusText keeps its value.
 void ShowOnStatusLine(App& app, std::string_view text);
+// Fades the live displays (the link was lost) or shows them current again (a good frame came).
+void ShowValuesStale(App& app, bool stale);
 
 }  // namespace kvor::app

@@ -167,6 +167,15 @@ constexpr Ctl CtlOf(Graph graph) {
   return kGraphCtl[static_cast<int>(graph)];
 }
 
+// What shows the sensor's live values: the measured-value and edge displays, the analog outputs,
+// the output lamps and the graphs. They fade when the link is lost, until the next good frame.
+inline constexpr Ctl kLiveValueControls[] = {
+    Ctl::MainLeftEdge,     Ctl::MainRightEdge, Ctl::MainMeasuredValue, Ctl::MainMeasuredMm,
+    Ctl::MainAnalog1,      Ctl::MainAnalog2,   Ctl::MainAnalog3,       Ctl::MainOut0,
+    Ctl::MainOut1,         Ctl::MainRollGraph, Ctl::MainRollGraphMm,   Ctl::MainVideoGraph,
+    Ctl::MainTriggerGraph, Ctl::MainLineGraph,
+};
+
 // The longest text a one-line field takes (0: no limit): the status texts are 72 characters, the
 // connection dialog's TCP port text 32.
 constexpr int TextLimitOf(Ctl ctl) {

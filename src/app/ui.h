@@ -106,6 +106,11 @@ class Ui {
   virtual void SetBackColor(Ctl ctl, Rgb color) = 0;  // for a decoration: its frame colour
   virtual void SetBold(Ctl ctl, bool bold) = 0;
   virtual void SetDecimals(Ctl ctl, int places) = 0;
+  // A value from the sensor that is no longer current (the link was lost): the control is drawn
+  // greyed over its own colours, which it keeps for when a fresh value arrives. Its value, colour
+  // and dimming are untouched.
+  virtual void SetStale(Ctl ctl, bool stale) = 0;
+  virtual bool IsStale(Ctl ctl) const = 0;
   // Loads an image file into a picture; false (and an empty picture) when it cannot be read.
   virtual bool LoadPicture(Ctl ctl, const std::filesystem::path& file) = 0;
   // A text created on the main panel at run time (the banner's texts).

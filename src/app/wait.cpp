@@ -29,7 +29,7 @@ bool WaitForReply(App& app, Awaited awaited) {
 
 bool WaitForReplySince(App& app, Awaited awaited, double start) {
   for (;;) {
-    app.pump.ProcessSystemEvents();
+    app.pump.ProcessSystemEventsUntil(start + kReplyTimeout);
     if (Holds(app, awaited)) return true;
     if (app.pump.Timer() - start > kReplyTimeout) return false;
     if (app.ports.IsLost(PortOf(app, awaited))) return false;

@@ -27,6 +27,10 @@ bool MemoryUi::IsDimmed(Ctl ctl) const {
   return ValueOr(dimmed_, ctl, false);
 }
 
+bool MemoryUi::IsStale(Ctl ctl) const {
+  return ValueOr(stale_, ctl, false);
+}
+
 bool MemoryUi::IsVisible(Ctl ctl) const {
   return ValueOr(visible_, ctl, true);
 }

@@ -37,6 +37,8 @@ class MemoryUi : public gui::Ui {
   void SetBackColor(gui::Ctl, gui::Rgb) override {}
   void SetBold(gui::Ctl, bool) override {}
   void SetDecimals(gui::Ctl, int) override {}
+  void SetStale(gui::Ctl ctl, bool stale) override { stale_[ctl] = stale; }
+  bool IsStale(gui::Ctl ctl) const override;
   bool LoadPicture(gui::Ctl, const std::filesystem::path&) override { return false; }
   void AddBannerText(const gui::BannerText&) override {}
 
@@ -87,6 +89,7 @@ class MemoryUi : public gui::Ui {
   std::map<gui::Ctl, double> reals_;
   std::map<gui::Ctl, std::string> texts_;
   std::map<gui::Ctl, bool> dimmed_;
+  std::map<gui::Ctl, bool> stale_;
   std::map<gui::Ctl, bool> visible_;
   std::map<gui::Ctl, gui::Rect> bounds_;
   struct Item {

@@ -43,6 +43,7 @@ int CheckLine(app::App& app) {
     return wire::reply::kMeasure;
   }
   app::ShowOnStatusLine(app, kLineTimeoutText);
+  app::ShowValuesStale(app, true);  // the sensor has stopped answering
   app.StopFlag = 1;
   return 0;
 }

@@ -84,6 +84,7 @@ bool PortLost(const app::App& app) {
 }
 
 void ShowPortLost(app::App& app) {
+  app::ShowValuesStale(app, true);
   if (app.Link.CommType == 1) {
     // The layer's reason names the address; without one, the address is named here.
     std::string reason = app.ports.FailureReason(app.Link.ComPort);

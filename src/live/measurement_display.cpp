@@ -233,6 +233,7 @@ void ReportUnknownMeasuringRange(app::App& app) {
 }
 
 void ShowRunFrame(app::App& app) {
+  app::ShowValuesStale(app, false);
   switch (wire::PresentationLayout(app.Sensor)) {
     case wire::Layout::A:
       RollGraphA(app);

@@ -111,11 +111,13 @@ void RunMeasurementLoop(app::App& app) {
     if (show) ShowRunFrame(app);
     if (app.pump.Timer() - requestTime > app::kReplyTimeout) {
       app::ShowOnStatusLine(app, com232::kLineTimeoutText);
+      app::ShowValuesStale(app, true);
       app.StopFlag = 1;
       app.Pending = {};
       break;
     }
-    app.pump.ProcessSystemEvents();
+    // Nothing to do before the reply or the time-out, unless a click comes.
+    app.pump.ProcessSystemEventsUntil(requestTime + app::kReplyTimeout);
     if (app.StopFlag != 0) break;
     if (com232::PortLost(app)) {
       portLost = true;

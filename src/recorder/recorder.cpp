@@ -177,6 +177,7 @@ bool RequestSample(app::App& app, int port) {
 void WriteRow(app::App& app, int& counter, std::string& fileError) {
   gui::Ui& ui = app.ui;
   wire::DecodeRecorderReply(app.Measurement, app.FrameData);
+  app::ShowValuesStale(app, false);
   if (app.Sensor.Type == wire::HardwareType::KxLine) {
     live::ShowMeasurementC(app);
   } else {

@@ -213,6 +213,40 @@ TEST_F(TcpWindow, ADroppedConnectionIsReportedLikeAPulledAdapter) {
   window.close();
 }
 
+// The device server drops mid-run and comes back on the same address: until then the live values
+// are shown faded, as old; Run reconnects, identifies the sensor and shows fresh values again.
+TEST_F(TcpWindow, AfterADroppedConnectionTheValuesLookOldUntilRunReconnects) {
+  Start({"--still"});
+  const int port = sim->Port();
+  PressFor(Ctl::MainRun, 600);
+  for (Ctl shown : {Ctl::MainMeasuredValue, Ctl::MainRollGraph, Ctl::MainOut0}) {
+    EXPECT_FALSE(ui.IsStale(shown)) << "a running link shows current values";
+  }
+  bool dropped = false;
+  QTimer::singleShot(400, &window, [this, &dropped] {
+    sim->Stop();
+    dropped = true;
+  });
+  test::LeftClick(ui.WidgetOf(Ctl::MainRun));
+  while (!dropped || app.StopFlag == 0) QCoreApplication::processEvents();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  for (Ctl shown : gui::kLiveValueControls) {
+    EXPECT_TRUE(ui.IsStale(shown)) << static_cast<int>(shown) << " looks current after the drop";
+  }
+  EXPECT_FALSE(ui.IsStale(Ctl::MainStatusLine)) << "the status line says what happened, unfaded";
+
+  sim = std::make_unique<test::TcpSimProcess>(
+      dir, std::vector<std::string>{"--still", "--tcp", "127.0.0.1:" + std::to_string(port)});
+  ASSERT_TRUE(sim->Ready()) << sim->Output();
+  PressFor(Ctl::MainRun, 600);
+  EXPECT_NE(ui.GetText(Ctl::MainStatusLine).rfind("Connection lost", 0), 0u)
+      << ui.GetText(Ctl::MainStatusLine);
+  for (Ctl shown : gui::kLiveValueControls) {
+    EXPECT_FALSE(ui.IsStale(shown)) << static_cast<int>(shown) << " still faded after a good frame";
+  }
+  window.close();
+}
+
 // A serial-to-network server we did not write, in raw mode, between the program and the simulated
 // sensor's pseudo-terminal: the program connects through it and reads the parameters.
 TEST(Ser2net, TheProgramReadsTheSensorThroughARawDeviceServer) {

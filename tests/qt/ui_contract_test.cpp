@@ -361,6 +361,29 @@ TEST_P(UiContract, DimmingAndVisibilityAreEachControlsOwn) {
   }
 }
 
+// A faded live value keeps what it shows, its colour and its dimming; fading twice or clearing an
+// unfaded control changes nothing.
+TEST_P(UiContract, StaleValuesFadeWithoutLosingWhatTheyHold) {
+  for (Ctl ctl : kLiveValueControls) {
+    SCOPED_TRACE(std::string(InfoOf(ctl).name));
+    ui.SetDimmed(ctl, true);
+    if (InfoOf(ctl).kind != Kind::Graph) ui.SetInt(ctl, 1);
+    ui.SetStale(ctl, true);
+    ui.SetStale(ctl, true);
+    EXPECT_TRUE(ui.IsStale(ctl));
+    EXPECT_TRUE(ui.IsDimmed(ctl));
+    if (InfoOf(ctl).kind != Kind::Graph) {
+      EXPECT_EQ(ui.GetInt(ctl), 1);
+    }
+    ui.SetStale(ctl, false);
+    ui.SetStale(ctl, false);
+    EXPECT_FALSE(ui.IsStale(ctl));
+    EXPECT_TRUE(ui.IsDimmed(ctl));
+    ui.SetDimmed(ctl, false);
+  }
+  EXPECT_FALSE(ui.IsStale(Ctl::MainStatusLine));
+}
+
 // ---- the operator's actions ----------------------------------------------------------------
 
 TEST_P(UiContract, ClicksRaiseTheEventsOfTheirControlKind) {

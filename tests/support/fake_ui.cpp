@@ -93,6 +93,12 @@ void FakeUi::SetDimmed(gui::Ctl ctl, bool dimmed) {
 bool FakeUi::IsDimmed(gui::Ctl ctl) const {
   return State(ctl).dimmed;
 }
+void FakeUi::SetStale(gui::Ctl ctl, bool stale) {
+  State(ctl).stale = stale;
+}
+bool FakeUi::IsStale(gui::Ctl ctl) const {
+  return State(ctl).stale;
+}
 void FakeUi::SetVisible(gui::Ctl ctl, bool visible) {
   State(ctl).visible = visible;
 }

@@ -32,6 +32,7 @@ class FakeUi : public gui::Ui {
     std::string text;
     bool dimmed = false;
     bool visible = true;
+    bool stale = false;
     gui::Rect bounds{};
     gui::Rgb textColor = gui::kBlack;
     gui::Rgb backColor = gui::kWhite;
@@ -106,6 +107,8 @@ class FakeUi : public gui::Ui {
   std::string GetText(gui::Ctl ctl) const override;
   void SetDimmed(gui::Ctl ctl, bool dimmed) override;
   bool IsDimmed(gui::Ctl ctl) const override;
+  void SetStale(gui::Ctl ctl, bool stale) override;
+  bool IsStale(gui::Ctl ctl) const override;
   void SetVisible(gui::Ctl ctl, bool visible) override;
   bool IsVisible(gui::Ctl ctl) const override;
   void Move(gui::Ctl ctl, int left, int top) override;

@@ -4,6 +4,9 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kvor::app {
 
 QtEventPump::QtEventPump() {
@@ -16,7 +19,17 @@ void QtEventPump::ProcessSystemEvents() {
   // Pending events are dispatched at once; with none pending the loop sleeps until one comes,
   // and the single-shot timer bounds that sleep so time-outs are still seen. It is armed only
   // when it is not already running, so a busy exchange loop does not re-register it each pass.
-  if (!wake_.isActive()) wake_.start(kMaxSleepMs);
+  // A wait with a far deadline may have set it later: the bound holds for this wait.
+  if (!wake_.isActive() || wake_.remainingTime() > kMaxSleepMs) wake_.start(kMaxSleepMs);
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void QtEventPump::ProcessSystemEventsUntil(double deadline) {
+  // The wake-up is set for the deadline itself (to the millisecond, rounded up so the wait sees
+  // it passed); an event before it ends the sleep as usual. A timer already set sooner stays.
+  const double left = deadline - Timer();
+  const int ms = std::clamp(static_cast<int>(std::ceil(left * 1000.0)), 0, kMaxDeadlineSleepMs);
+  if (!wake_.isActive() || wake_.remainingTime() > ms) wake_.start(ms);
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 

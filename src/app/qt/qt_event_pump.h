@@ -15,9 +15,12 @@ class QtEventPump : public EventPump {
   // this late; every wake-up that finds nothing to do costs CPU while a slow sensor is answering
   // (serial notifications and clicks wake the loop at once).
   static constexpr int kMaxSleepMs = 10;
+  // A wait with a deadline sleeps until it; this bounds that sleep all the same.
+  static constexpr int kMaxDeadlineSleepMs = 2000;
 
   QtEventPump();
   void ProcessSystemEvents() override;
+  void ProcessSystemEventsUntil(double deadline) override;
   void ProcessPendingEvents() override;
   double Timer() override;
   void Delay(double seconds) override;

@@ -56,6 +56,8 @@ class QtUi : public QObject, public Ui {
   void SetBackColor(Ctl ctl, Rgb color) override;
   void SetBold(Ctl ctl, bool bold) override;
   void SetDecimals(Ctl ctl, int places) override;
+  void SetStale(Ctl ctl, bool stale) override;
+  bool IsStale(Ctl ctl) const override;
   bool LoadPicture(Ctl ctl, const std::filesystem::path& file) override;
   // The panel file's point sizes are taken as pixel heights, as the original toolkit drew them,
   // so the banner texts keep the spacing the branding gives them.
