@@ -15,6 +15,7 @@
 #include <future>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,6 +98,10 @@ int FreeLoopbackPort() {
 
 // How the tool reaches the sensor.
 enum class Link { Pty, Tcp };
+
+void PrintTo(Link link, std::ostream* os) {
+  *os << (link == Link::Pty ? "pseudo-terminal" : "loopback TCP");
+}
 
 // A simulated sensor on a pseudo-terminal (ports/COMn in the folder) or behind its device server
 // on a free loopback port; `number` tells sensors of one test apart.
