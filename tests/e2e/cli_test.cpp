@@ -109,25 +109,24 @@ class Sensor {
  public:
   Sensor(Link link, const fs::path& dir, int number, std::vector<std::string> args) {
     if (link == Link::Pty) {
-      auto sim = std::make_unique<test::SimProcess>(dir, number, std::move(args));
-      ready_ = sim->Ready();
+      pty_ = std::make_unique<test::SimProcess>(dir, number, std::move(args));
+      ready_ = pty_->Ready();
       port_ = (dir / "ports" / ("COM" + std::to_string(number))).string();
-      sim_ = std::move(sim);
     } else {
-      auto sim = std::make_unique<test::TcpSimProcess>(dir, std::move(args),
-                                                       "sim_tcp" + std::to_string(number) + ".log");
-      ready_ = sim->Ready();
-      port_ = "tcp://127.0.0.1:" + std::to_string(sim->Port());
-      sim_ = std::move(sim);
+      tcp_ = std::make_unique<test::TcpSimProcess>(dir, std::move(args),
+                                                   "sim_tcp" + std::to_string(number) + ".log");
+      ready_ = tcp_->Ready();
+      port_ = "tcp://127.0.0.1:" + std::to_string(tcp_->Port());
     }
   }
   bool Ready() const { return ready_; }
-  std::string Output() const { return sim_->Output(); }
+  std::string Output() const { return pty_ ? pty_->Output() : tcp_->Output(); }
   // The tool's port option for this sensor.
   std::string Port() const { return " --port " + port_; }
 
  private:
-  std::unique_ptr<test::ChildProcess> sim_;
+  std::unique_ptr<test::SimProcess> pty_;
+  std::unique_ptr<test::TcpSimProcess> tcp_;
   bool ready_ = false;
   std::string port_;
 };
@@ -349,7 +348,7 @@ TEST_P(CliOnLink, EveryCommandTimesOutWhenTheSensorFallsSilentAfterConnecting) {
   std::vector<std::unique_ptr<Sensor>> sensors;
   std::vector<std::future<Result>> results;
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    // The connect sequence takes the first seven replies.
+    // Six replies answer the connect sequence; from the seventh, the command's first, none come.
     sensors.push_back(
         Start(static_cast<int>(i) + 2, {"--sub-version", "318", "--fault", "silence:7"}));
     ASSERT_TRUE(sensors.back()->Ready());
