@@ -66,7 +66,7 @@ TEST(ServiceMode, TheServiceValueRevealsOnlyTheReadButtonAndTheSlope) {
 
 TEST(CalibFileButton, AsksForACalibrationFileAndACancelLoadsNothing) {
   CalibRig rig(Sensor318());
-  rig.Connect();
+  ASSERT_TRUE(rig.Connect(FrameLog::Clear));
   rig.ServiceMode();
   rig.app.CalibrationWords.fill(4321);
   rig.ui.AnswerNextFileSelect(std::nullopt);
@@ -89,7 +89,7 @@ TEST(CalibFileButton, AsksForACalibrationFileAndACancelLoadsNothing) {
 
 TEST(CalibFileButton, ASectionedFileGivesTheTableAndTheHeaderValuesShownInTheFields) {
   CalibRig rig(Sensor318());
-  rig.Connect();
+  ASSERT_TRUE(rig.Connect(FrameLog::Clear));
   rig.ServiceMode();
   rig.app.CalibrationWords.fill(4321);
   const InfoBlock before = rig.app.CalibInfo;
@@ -119,7 +119,7 @@ TEST(CalibFileButton, ASectionedFileGivesTheTableAndTheHeaderValuesShownInTheFie
 
 TEST(CalibFileButton, ABareListForAnOlderSensorGivesTheTableOnly) {
   CalibRig rig(Sensor317());
-  rig.Connect();
+  ASSERT_TRUE(rig.Connect(FrameLog::Clear));
   rig.ServiceMode();
   const InfoBlock before = rig.app.CalibInfo;
   rig.ui.SetInt(Ctl::CalibInfo0, 999);
@@ -147,7 +147,7 @@ TEST(CalibFileButton, NothingOfARejectedFileReachesTheSensor) {
   for (const auto& [name, text] : rejected) {
     SCOPED_TRACE(name);
     CalibRig rig(Sensor318());
-    rig.Connect();
+    ASSERT_TRUE(rig.Connect(FrameLog::Clear));
     rig.ServiceMode();
     rig.LoadTestTable();
     const auto table = rig.app.CalibrationWords;

@@ -8,9 +8,6 @@
 
 #include "calib/calib_files.h"
 #include "calib/calib_info.h"
-#include "com232/port_setup.h"
-#include "program/dispatch.h"
-#include "program/identification.h"
 #include "support/rig.h"
 
 namespace kvor::calib::test {
@@ -42,18 +39,13 @@ inline std::uint16_t TableWord(std::size_t i) {
   return static_cast<std::uint16_t>((i * 37 + 11) % 65521);
 }
 
+using kvor::test::FrameLog;
+
+// Connected with Connect(FrameLog::Clear), as every rig is: the sensor's log then holds only what
+// the calibration panel sends.
 class CalibRig : public kvor::test::Rig {
  public:
-  explicit CalibRig(sim::Identity identity) : Rig(std::move(identity)) {
-    ui.onEvent = [this](Ctl c, gui::Event e) { program::Dispatch(app, c, e); };
-  }
-
-  // Opens COM1 and runs the connect sequence; the sensor's log starts empty afterwards.
-  void Connect() {
-    ASSERT_EQ(com232::OpenSerialPort(app, 1, 1), 0);
-    program::ConnectSensor(app, 1);
-    sensor.ClearFrameLog();
-  }
+  explicit CalibRig(sim::Identity identity) : Rig(std::move(identity)) {}
 
   void ServiceMode() { ui.RightDoubleClick(Ctl::CalibTitle); }
 

@@ -27,7 +27,7 @@ sim::Fault FaultAt(int reply, sim::FaultKind kind) {
 
 // Connected, in service mode, the test table loaded, both boxes ticked.
 void ReadyToWrite(CalibRig& rig) {
-  rig.Connect();
+  ASSERT_TRUE(rig.Connect(FrameLog::Clear));
   rig.ServiceMode();
   rig.LoadTestTable();
   rig.Tick(true, true);
@@ -252,7 +252,7 @@ TEST(XFlashWrite, OlderFormReplyNamingAnotherPageIsNotASuccess) {
 
 TEST(XFlashWrite, KxSensorAt316WritesTheSlopeAndReadsItBack) {
   CalibRig rig(SensorKx316());
-  rig.Connect();
+  ASSERT_TRUE(rig.Connect(FrameLog::Clear));
   ASSERT_EQ(rig.app.Sensor.Type, wire::HardwareType::KxLine);
   rig.ServiceMode();
   rig.Tick(true, false);
@@ -275,7 +275,7 @@ TEST(XFlashWrite, KxSensorAt316WritesTheSlopeAndReadsItBack) {
 TEST(XFlashWrite, ATableWriteBeforeAnyCalibrationFileSendsNothing) {
   for (const auto& identity : {Sensor318(), Sensor317()}) {
     CalibRig rig(identity);
-    rig.Connect();
+    ASSERT_TRUE(rig.Connect(FrameLog::Clear));
     rig.ServiceMode();
     const auto flash = rig.sensor.Flash();
     rig.Tick(true, true);
@@ -294,7 +294,7 @@ TEST(XFlashRead, ShowsTheBlockUnlessItsWord0MarksItInvalid) {
   for (const std::uint16_t word0 : {65000, 65001, 65535}) {
     SCOPED_TRACE(word0);
     CalibRig rig(Sensor318());
-    rig.Connect();
+    ASSERT_TRUE(rig.Connect(FrameLog::Clear));
     rig.ServiceMode();
     auto& page1 = rig.sensor.Flash()[1];
     page1[0] = word0;
@@ -326,7 +326,7 @@ TEST(XFlashRead, ShowsTheBlockUnlessItsWord0MarksItInvalid) {
 
 TEST(XFlash, SubVersion300OnlyResetsTheGraph) {
   CalibRig rig(SensorOf(300));
-  rig.Connect();
+  ASSERT_TRUE(rig.Connect(FrameLog::Clear));
   ASSERT_EQ(rig.app.Sensor.HardwareSubVersion, 300);
   rig.ServiceMode();
   rig.Tick(true, false);

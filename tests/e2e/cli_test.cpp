@@ -1,13 +1,21 @@
-// kvor-mz-cli against kvor-mz-sim on a pseudo-terminal: what each command prints, the files it
-// writes, what crossed the wire, and its exit code.
+// kvor-mz-cli against kvor-mz-sim, on a pseudo-terminal and over a loopback TCP connection (the
+// sensor behind a serial device server): what each command prints, the files it writes, what
+// crossed the wire, and its exit code.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +65,11 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+bool HasLine(const std::string& text, const std::string& line) {
+  const auto lines = Lines(text);
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
 std::vector<std::string> Split(const std::string& line) {
   std::vector<std::string> fields;
   std::istringstream in(line);
@@ -67,18 +80,83 @@ std::vector<std::string> Split(const std::string& line) {
 // Exit codes of the tool.
 constexpr int kOk = 0, kFailure = 1, kUsage = 2, kPort = 3, kTimeout = 4, kSensor = 5, kFile = 6;
 
-class CliOnSim : public ::testing::Test {
- protected:
-  CliOnSim() : dir_("cli"), sim_(dir_.path(), 1, {"--log", "--sub-version", "318"}) {}
-  void SetUp() override { ASSERT_TRUE(sim_.Ready()) << sim_.Output(); }
-  std::string Port() const { return "--port " + (dir_ / "ports/COM1").string(); }
-  Result Run(const std::string& args) { return Cli(dir_.path(), args + " " + Port()); }
+// A loopback TCP port nobody listens on: bound once to let the system choose it, then let go.
+int FreeLoopbackPort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  int port = 0;
+  if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  if (s >= 0) close(s);
+  return port;
+}
 
-  test::TempDir dir_;
-  test::SimProcess sim_;
+// How the tool reaches the sensor.
+enum class Link { Pty, Tcp };
+
+void PrintTo(Link link, std::ostream* os) {
+  *os << (link == Link::Pty ? "pseudo-terminal" : "loopback TCP");
+}
+
+// A simulated sensor on a pseudo-terminal (ports/COMn in the folder) or behind its device server
+// on a free loopback port; `number` tells sensors of one test apart.
+class Sensor {
+ public:
+  Sensor(Link link, const fs::path& dir, int number, std::vector<std::string> args) {
+    if (link == Link::Pty) {
+      pty_ = std::make_unique<test::SimProcess>(dir, number, std::move(args));
+      ready_ = pty_->Ready();
+      port_ = (dir / "ports" / ("COM" + std::to_string(number))).string();
+    } else {
+      tcp_ = std::make_unique<test::TcpSimProcess>(dir, std::move(args),
+                                                   "sim_tcp" + std::to_string(number) + ".log");
+      ready_ = tcp_->Ready();
+      port_ = "tcp://127.0.0.1:" + std::to_string(tcp_->Port());
+    }
+  }
+  bool Ready() const { return ready_; }
+  std::string Output() const { return pty_ ? pty_->Output() : tcp_->Output(); }
+  // The tool's port option for this sensor.
+  std::string Port() const { return " --port " + port_; }
+
+ private:
+  std::unique_ptr<test::SimProcess> pty_;
+  std::unique_ptr<test::TcpSimProcess> tcp_;
+  bool ready_ = false;
+  std::string port_;
 };
 
-TEST_F(CliOnSim, IdentifyTellsTheSensorAsTextAndAsJson) {
+// Every command that talks to a sensor, once on each link. The fixture's sensor logs its frames.
+class CliOnLink : public ::testing::TestWithParam<Link> {
+ protected:
+  CliOnLink() : dir_("cli"), sim_(GetParam(), dir_.path(), 1, {"--log", "--sub-version", "318"}) {}
+  void SetUp() override { ASSERT_TRUE(sim_.Ready()) << sim_.Output(); }
+  // Another sensor on the same kind of link.
+  std::unique_ptr<Sensor> Start(int number, std::vector<std::string> args) {
+    auto sensor = std::make_unique<Sensor>(GetParam(), dir_.path(), number, std::move(args));
+    EXPECT_TRUE(sensor->Ready()) << sensor->Output();
+    return sensor;
+  }
+  Result Run(const std::string& args) { return Run(args, sim_); }
+  Result Run(const std::string& args, const Sensor& sensor) {
+    return Cli(dir_.path(), args + sensor.Port());
+  }
+
+  test::TempDir dir_;
+  Sensor sim_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Links, CliOnLink, ::testing::Values(Link::Pty, Link::Tcp),
+                         [](const ::testing::TestParamInfo<Link>& info) {
+                           return info.param == Link::Pty ? "Pty" : "Tcp";
+                         });
+
+TEST_P(CliOnLink, IdentifyTellsTheSensorAsTextAndAsJson) {
   const Result text = Run("identify");
   ASSERT_EQ(text.code, kOk) << text.err;
   EXPECT_NE(text.out.find("Family:      K-VOR-MZ\n"), std::string::npos) << text.out;
@@ -95,7 +173,7 @@ TEST_F(CliOnSim, IdentifyTellsTheSensorAsTextAndAsJson) {
   }
 }
 
-TEST_F(CliOnSim, RunPrintsOneCsvRowPerFrameWithATimeColumn) {
+TEST_P(CliOnLink, RunPrintsOneCsvRowPerFrameWithATimeColumn) {
   const Result r = Run("run --count 4");
   ASSERT_EQ(r.code, kOk) << r.err;
   const auto lines = Lines(r.out);
@@ -115,7 +193,7 @@ TEST_F(CliOnSim, RunPrintsOneCsvRowPerFrameWithATimeColumn) {
   }
 }
 
-TEST_F(CliOnSim, VideoPrintsTheWholeLineOfEachCycle) {
+TEST_P(CliOnLink, VideoPrintsTheWholeLineOfEachCycle) {
   const Result r = Run("video --count 2");
   ASSERT_EQ(r.code, kOk) << r.err;
   const auto lines = Lines(r.out);
@@ -128,7 +206,7 @@ TEST_F(CliOnSim, VideoPrintsTheWholeLineOfEachCycle) {
   }
 }
 
-TEST_F(CliOnSim, RecordWritesTheRecorderFileOrItsCsv) {
+TEST_P(CliOnLink, RecordWritesTheRecorderFileOrItsCsv) {
   const Result dat = Run("record --interval 0.05 --samples 3 -o " + (dir_ / "r.DAT").string());
   ASSERT_EQ(dat.code, kOk) << dat.err;
   const std::string file = ReadAll(dir_ / "r.DAT");
@@ -147,37 +225,53 @@ TEST_F(CliOnSim, RecordWritesTheRecorderFileOrItsCsv) {
   EXPECT_EQ(lines[7].substr(0, 2), "1,");
   EXPECT_FALSE(fs::exists(dir_ / "r.csv.DAT")) << "the intermediate recorder file is removed";
 
+  // record-csv needs no sensor: it converts what the recorder wrote over this link.
   const Result converted = Cli(dir_.path(), "record-csv " + (dir_ / "r.DAT").string());
   ASSERT_EQ(converted.code, kOk) << converted.err;
   EXPECT_EQ(Lines(converted.out)[6],
             "sample,time,elapsed_s,M-VALUE,E-LEFT,E-RIGHT,EDGES,M-VAL[µm]");
+  EXPECT_EQ(Lines(converted.out).size(), 7u + 3u) << converted.out;
 }
 
-TEST_F(CliOnSim, FlashWriteThenReadGivesTheFilesInformationBlock) {
+TEST_P(CliOnLink, FlashWriteThenReadGivesTheFilesInformationBlock) {
   const auto values = calib::test::Values(2048, [](std::size_t i) { return 4 * i; });
   const fs::path file = calib::test::WriteText(
       dir_ / "XF.DAT", calib::test::Sectioned({"7", "8", "12345", "23456", "9", "2048"}, values));
   const Result w = Run("flash-write " + file.string());
   ASSERT_EQ(w.code, kOk) << w.err;
+  EXPECT_EQ(w.out, "X-FLASH written\n");
   const Result r = Run("flash-read --json");
   ASSERT_EQ(r.code, kOk) << r.err;
   EXPECT_NE(r.out.find("\"start_um\": 23456, \"span_um\": 12345"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.rfind("{\"words\": [7, 8, 9, 2048,", 0), 0u) << r.out;
+  const Result text = Run("flash-read");
+  ASSERT_EQ(text.code, kOk) << text.err;
+  EXPECT_NE(text.out.find("Start [um]: 23456\nSpan [um]:  12345\n"), std::string::npos) << text.out;
 
   const Result bad =
       Run("flash-write " + calib::test::WriteText(dir_ / "bad.DAT", "junk").string());
   EXPECT_EQ(bad.code, kFile);
 }
 
-TEST_F(CliOnSim, BaudChangesTheSensorsRateAndTheToolFollowsWithBaud) {
-  ASSERT_EQ(Run("baud 57600").code, kOk);
-  EXPECT_EQ(Run("identify --baud 57600").code, kOk);
-  EXPECT_EQ(Run("identify").code, kTimeout) << "the sensor no longer talks at 19200";
+TEST_P(CliOnLink, BaudChangesTheSensorsRateAndTheToolFollowsWithBaud) {
+  const Result changed = Run("baud 57600");
+  ASSERT_EQ(changed.code, kOk) << changed.err;
+  EXPECT_EQ(changed.out, "baud rate now 57600\n");
+  const Result held = Run("get --baud 57600");
+  ASSERT_EQ(held.code, kOk) << held.err;
+  EXPECT_TRUE(HasLine(held.out, "RS-232-Baudrate = 3")) << held.out;
+  // Behind a device server the PC's side has no rate of its own (the server's serial side runs
+  // at the sensor's), so only on the terminal does the old rate find nobody.
+  if (GetParam() == Link::Pty) {
+    EXPECT_EQ(Run("identify").code, kTimeout) << "the sensor no longer talks at 19200";
+  }
   EXPECT_EQ(Run("baud 19200 --baud 57600").code, kOk);
-  EXPECT_EQ(Run("identify").code, kOk);
+  const Result back = Run("get");
+  ASSERT_EQ(back.code, kOk) << back.err;
+  EXPECT_TRUE(HasLine(back.out, "RS-232-Baudrate = 1")) << back.out;
 }
 
-TEST_F(CliOnSim, AMalformedParameterFileIsRefusedBeforeAnythingIsSent) {
+TEST_P(CliOnLink, AMalformedParameterFileIsRefusedBeforeAnythingIsSent) {
   const Result got = Run("get -o " + (dir_ / "p.ini").string());
   ASSERT_EQ(got.code, kOk) << got.err;
   std::string text = ReadAll(dir_ / "p.ini");
@@ -194,54 +288,129 @@ TEST_F(CliOnSim, AMalformedParameterFileIsRefusedBeforeAnythingIsSent) {
   EXPECT_EQ(Run("send " + (dir_ / "missing.ini").string()).code, kFile);
 }
 
-TEST(Cli, GetThenSendLeavesTheOtherSensorHoldingTheFirstOnesWords) {
-  const test::TempDir dir("cli_copy");
+TEST_P(CliOnLink, GetThenSendLeavesTheOtherSensorHoldingTheFirstOnesWords) {
   const std::string words0 = "600,1,0,2,10,1000,4,0,500,0,700,0,800,0,30";
   const std::string words1 = "300,0,1,0,0,0,1,0,0,0,0,0,0,0,0";
-  test::SimProcess first(dir.path(), 1,
-                         {"--sub-version", "318", "--para0", words0, "--para1", words1});
-  test::SimProcess second(dir.path(), 2, {"--sub-version", "318"});
-  ASSERT_TRUE(first.Ready() && second.Ready()) << first.Output() << second.Output();
-  const std::string port1 = " --port " + (dir / "ports/COM1").string();
-  const std::string port2 = " --port " + (dir / "ports/COM2").string();
+  const auto first = Start(2, {"--sub-version", "318", "--para0", words0, "--para1", words1});
+  const auto second = Start(3, {"--sub-version", "318"});
+  ASSERT_TRUE(first->Ready() && second->Ready());
 
-  const Result got = Cli(dir.path(), "get -o " + (dir / "first.ini").string() + port1);
+  const Result got = Run("get -o " + (dir_ / "first.ini").string(), *first);
   ASSERT_EQ(got.code, kOk) << got.err;
-  const Result before = Cli(dir.path(), "get" + port2);
-  ASSERT_NE(before.out, ReadAll(dir / "first.ini")) << "the two sensors start out different";
+  const Result before = Run("get", *second);
+  ASSERT_NE(before.out, ReadAll(dir_ / "first.ini")) << "the two sensors start out different";
 
-  const Result sent = Cli(dir.path(), "send " + (dir / "first.ini").string() + port2);
+  const Result sent = Run("send " + (dir_ / "first.ini").string(), *second);
   ASSERT_EQ(sent.code, kOk) << sent.err << sent.out;
-  const Result after = Cli(dir.path(), "get" + port2);
+  EXPECT_EQ(sent.out, "para0 and para1 sent to RAM and read back unchanged\n");
+  const Result after = Run("get", *second);
   ASSERT_EQ(after.code, kOk);
-  EXPECT_EQ(after.out, ReadAll(dir / "first.ini"));
+  EXPECT_EQ(after.out, ReadAll(dir_ / "first.ini"));
 }
 
-TEST(Cli, SendReportsEveryWordTheSensorReadsBackOtherwise) {
-  const test::TempDir dir("cli_differ");
-  test::SimProcess source(dir.path(), 1, {"--sub-version", "318"});
+TEST_P(CliOnLink, SendReportsEveryWordTheSensorReadsBackOtherwise) {
   // The ninth reply (para0 read back after the two sends) carries one word altered.
-  test::SimProcess target(dir.path(), 2, {"--sub-version", "318", "--fault", "wrongword:9:3:77"});
-  ASSERT_TRUE(source.Ready() && target.Ready()) << source.Output() << target.Output();
-  const fs::path file = dir / "p.ini";
-  ASSERT_EQ(
-      Cli(dir.path(), "get -o " + file.string() + " --port " + (dir / "ports/COM1").string()).code,
-      kOk);
-  const Result r =
-      Cli(dir.path(), "send " + file.string() + " --port " + (dir / "ports/COM2").string());
+  const auto target = Start(2, {"--sub-version", "318", "--fault", "wrongword:9:3:77"});
+  ASSERT_TRUE(target->Ready());
+  const fs::path file = dir_ / "p.ini";
+  ASSERT_EQ(Run("get -o " + file.string()).code, kOk);
+  const Result r = Run("send " + file.string(), *target);
   EXPECT_EQ(r.code, kFailure) << r.err;
   EXPECT_NE(r.err.find("para0 word 3: sent"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("1 word(s) read back differ"), std::string::npos) << r.err;
 }
 
-TEST(Cli, TimeOutsMissingPortsAndBadCommandLinesHaveTheirOwnExitCodes) {
-  const test::TempDir dir("cli_errors");
-  test::SimProcess silent(dir.path(), 1, {"--silent"});
+// A sensor that answers the connect sequence and then nothing more: every command ends with the
+// time-out's exit code and one line that says what it was doing.
+TEST_P(CliOnLink, EveryCommandTimesOutWhenTheSensorFallsSilentAfterConnecting) {
+  const fs::path parameters = dir_ / "p.ini";
+  ASSERT_EQ(Run("get -o " + parameters.string()).code, kOk);
+  const fs::path calibration = calib::test::WriteText(
+      dir_ / "XF.DAT",
+      calib::test::Sectioned({"7", "8", "12345", "23456", "9", "2048"},
+                             calib::test::Values(2048, [](std::size_t i) { return 4 * i; })));
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"get --eeprom", "did not answer in time (reading the EEPROM records)"},
+      {"send " + parameters.string(), "did not answer in time (sending para0)"},
+      {"run --count 3", "did not answer in time (measuring)"},
+      {"video", "did not answer in time (measuring)"},
+      {"record --interval 0.05 --samples 3 -o " + (dir_ / "silent.DAT").string(),
+       "did not answer in time (recording)"},
+      {"flash-write " + calibration.string(), "X-FLASH write incomplete: Timeout"},
+      {"flash-read", "did not answer in time (reading the X-FLASH)"},
+      {"baud 57600", "did not answer in time (changing the baud rate)"},
+  };
+  // Each row has a sensor of its own; the rows wait out their time-outs side by side.
+  std::vector<std::unique_ptr<Sensor>> sensors;
+  std::vector<std::future<Result>> results;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    // Six replies answer the connect sequence; from the seventh, the command's first, none come.
+    sensors.push_back(
+        Start(static_cast<int>(i) + 2, {"--sub-version", "318", "--fault", "silence:7"}));
+    ASSERT_TRUE(sensors.back()->Ready());
+    const fs::path rowDir = dir_ / ("row" + std::to_string(i));
+    fs::create_directory(rowDir);
+    results.push_back(std::async(std::launch::async, Cli, rowDir,
+                                 cases[i].args + sensors.back()->Port(), fs::path{}));
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const Result r = results[i].get();
+    EXPECT_EQ(r.code, kTimeout) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
+  }
+}
+
+TEST_P(CliOnLink, TimeOutsMissingPortsAndStrangeSensorsHaveTheirOwnExitCodes) {
+  const auto silent = Start(2, {"--silent"});
   // Answers the connect sequence and three measurements, then nothing more.
-  test::SimProcess fading(dir.path(), 2, {"--fault", "silence:9"});
-  test::SimProcess other(dir.path(), 3, {"--family", "PQ"});
-  ASSERT_TRUE(silent.Ready() && fading.Ready() && other.Ready())
-      << silent.Output() << fading.Output() << other.Output();
+  const auto fading = Start(3, {"--fault", "silence:9"});
+  const auto other = Start(4, {"--family", "PQ"});
+  // Answers the connect sequence and three measurements, then closes the line.
+  const auto vanishing = Start(5, {"--fault", "vanish:9"});
+  ASSERT_TRUE(silent->Ready() && fading->Ready() && other->Ready() && vanishing->Ready());
+  const std::string missing = GetParam() == Link::Pty
+                                  ? " --port " + (dir_ / "ports/COM9").string()
+                                  : " --port tcp://127.0.0.1:" + std::to_string(FreeLoopbackPort());
+  struct Case {
+    std::string args;
+    int code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"identify" + silent->Port(), kTimeout, "no sensor answered"},
+      {"run --count 1" + silent->Port(), kTimeout, "no sensor answered"},
+      {"identify" + missing, kPort, GetParam() == Link::Pty ? "Cannot open" : "refused"},
+      {"identify" + other->Port(), kSensor, "Incompatible hardware"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Cli(dir_.path(), c.args);
+    EXPECT_TRUE(r.out.empty()) << c.args << "\n" << r.out;
+    EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
+  }
+
+  // A sensor that stops answering, or goes away, in the middle of a run: the frames so far are
+  // printed.
+  const Result quiet = Run("run --count 100", *fading);
+  EXPECT_EQ(quiet.code, kTimeout) << quiet.err;
+  EXPECT_NE(quiet.err.find("did not answer in time (measuring)"), std::string::npos) << quiet.err;
+  EXPECT_GE(Lines(quiet.out).size(), 2u) << quiet.out;
+  const Result gone = Run("run --count 100", *vanishing);
+  EXPECT_EQ(gone.code, kPort) << gone.err;
+  EXPECT_NE(gone.err.find("the port went away while measuring"), std::string::npos) << gone.err;
+  EXPECT_GE(Lines(gone.out).size(), 2u) << gone.out;
+}
+
+TEST(Cli, BadCommandLinesAreRefusedBeforeAnyPortIsOpened) {
+  const test::TempDir dir("cli_usage");
+  // No sensor on this port: a command line refused as it should be never gets as far as opening.
   const std::string port1 = " --port " + (dir / "ports/COM1").string();
   struct Case {
     std::string args;
@@ -249,15 +418,11 @@ TEST(Cli, TimeOutsMissingPortsAndBadCommandLinesHaveTheirOwnExitCodes) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"identify" + port1, kTimeout, "no sensor answered"},
-      {"run --count 1" + port1, kTimeout, "no sensor answered"},
-      {"identify --port " + (dir / "ports/COM9").string(), kPort, "Cannot open"},
-      {"identify --port " + (dir / "ports/COM3").string(), kSensor, "Incompatible hardware"},
-      {"identify --port tcp://127.0.0.1:1", kPort, "refused"},
       {"identify", kUsage, "needs --port"},
       {"frobnicate" + port1, kUsage, "unknown command"},
       {"run --count 0" + port1, kUsage, "--count"},
       {"baud 12345" + port1, kUsage, "baud"},
+      {"identify --port tcp://127.0.0.1", kUsage, "--port"},
       {"record-csv " + (dir / "none.DAT").string(), kFile, "cannot be read"},
   };
   for (const Case& c : cases) {
@@ -267,30 +432,6 @@ TEST(Cli, TimeOutsMissingPortsAndBadCommandLinesHaveTheirOwnExitCodes) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
   }
-
-  // A sensor that stops answering in the middle of a run: the frames so far are printed.
-  const Result r = Cli(dir.path(), "run --count 100 --port " + (dir / "ports/COM2").string());
-  EXPECT_EQ(r.code, kTimeout) << r.err;
-  EXPECT_NE(r.err.find("did not answer in time (measuring)"), std::string::npos) << r.err;
-  EXPECT_GE(Lines(r.out).size(), 2u) << r.out;
-}
-
-// A sensor behind a serial device server: the same commands over a loopback TCP connection.
-TEST(Cli, IdentifyGetAndRunWorkOverTcp) {
-  test::TempDir dir{"cli_tcp"};
-  test::TcpSimProcess sim(dir.path());
-  ASSERT_TRUE(sim.Ready()) << sim.Output();
-  const std::string port = " --port tcp://127.0.0.1:" + std::to_string(sim.Port());
-  const Result id = Cli(dir.path(), "identify" + port);
-  ASSERT_EQ(id.code, kOk) << id.err;
-  EXPECT_NE(id.out.find("Family:      K-VOR-MZ\n"), std::string::npos) << id.out;
-  const fs::path file = dir / "over-tcp.par";
-  const Result get = Cli(dir.path(), "get -o " + file.string() + port);
-  EXPECT_EQ(get.code, kOk) << get.err;
-  EXPECT_TRUE(fs::exists(file));
-  const Result run = Cli(dir.path(), "run --count 3" + port);
-  EXPECT_EQ(run.code, kOk) << run.err;
-  EXPECT_EQ(Lines(run.out).size(), 4u) << run.out;
 }
 
 TEST(Cli, EveryCommandAnswersHelpWithoutAPort) {

@@ -9,67 +9,51 @@ namespace {
 TEST(DisplayRules, PixelRollBandZoomAndColour) {
   struct Case {
     const char* name;
-    std::uint16_t teach, upperTol, lowerTol, measured;
-    int pixelCount;
-    std::int32_t upperLimit, lowerLimit;
+    std::uint16_t teach = 0;
+    ToleranceValues tolerances;  // in pixels
+    std::uint16_t measured = 0;
+    // expected
+    std::int32_t upperLimit = 0, lowerLimit = 0;
     YRange zoom;
-    bool out;
+    bool out = false;
   };
+  // clang-format off
   const Case cases[] = {
-      {"above the band", 512, 100, 100, 620, 1024, 612, 412, {312, 712}, true},
-      {"on the upper limit", 512, 100, 100, 612, 1024, 612, 412, {312, 712}, false},
-      {"narrow lower tolerance", 512, 100, 30, 512, 1024, 612, 482, {472, 712}, false},
-      {"narrow lower tolerance, value below it",
-       512,
-       100,
-       30,
-       400,
-       1024,
-       612,
-       482,
-       {340, 712},
-       true},
-      {"narrow upper tolerance, value above it",
-       512,
-       30,
-       100,
-       600,
-       1024,
-       542,
-       412,
-       {312, 660},
-       true},
-      {"wide upper tolerance, value above it",
-       512,
-       100,
-       100,
-       800,
-       1024,
-       612,
-       412,
-       {312, 900},
-       true},
-      {"lower limit raised to 1", 20, 100, 50, 5, 1024, 120, 1, {1, 220}, false},
-      {"upper limit and zoom held on the line",
-       1000,
-       100,
-       100,
-       1000,
-       1024,
-       1023,
-       900,
-       {800, 1023},
-       false},
+      {.name = "above the band",
+       .teach = 512, .tolerances = {100, 100}, .measured = 620,
+       .upperLimit = 612, .lowerLimit = 412, .zoom = {312, 712}, .out = true},
+      {.name = "on the upper limit",
+       .teach = 512, .tolerances = {100, 100}, .measured = 612,
+       .upperLimit = 612, .lowerLimit = 412, .zoom = {312, 712}, .out = false},
+      {.name = "narrow lower tolerance",
+       .teach = 512, .tolerances = {100, 30}, .measured = 512,
+       .upperLimit = 612, .lowerLimit = 482, .zoom = {472, 712}, .out = false},
+      {.name = "narrow lower tolerance, value below it",
+       .teach = 512, .tolerances = {100, 30}, .measured = 400,
+       .upperLimit = 612, .lowerLimit = 482, .zoom = {340, 712}, .out = true},
+      {.name = "narrow upper tolerance, value above it",
+       .teach = 512, .tolerances = {30, 100}, .measured = 600,
+       .upperLimit = 542, .lowerLimit = 412, .zoom = {312, 660}, .out = true},
+      {.name = "wide upper tolerance, value above it",
+       .teach = 512, .tolerances = {100, 100}, .measured = 800,
+       .upperLimit = 612, .lowerLimit = 412, .zoom = {312, 900}, .out = true},
+      {.name = "lower limit raised to 1",
+       .teach = 20, .tolerances = {100, 50}, .measured = 5,
+       .upperLimit = 120, .lowerLimit = 1, .zoom = {1, 220}, .out = false},
+      {.name = "upper limit and zoom held on the line",
+       .teach = 1000, .tolerances = {100, 100}, .measured = 1000,
+       .upperLimit = 1023, .lowerLimit = 900, .zoom = {800, 1023}, .out = false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const PixelRollStep step = PixelRoll({.teach = c.teach,
-                                          .tolerances = {c.upperTol, c.lowerTol},
+                                          .tolerances = c.tolerances,
                                           .measured = c.measured,
                                           .maximum = 0,
                                           .minimum = 0,
                                           .analogOutMode = 0,
-                                          .pixelCount = c.pixelCount});
+                                          .pixelCount = 1024});
     EXPECT_EQ(step.upperLimit, c.upperLimit);
     EXPECT_EQ(step.lowerLimit, c.lowerLimit);
     EXPECT_EQ(step.zoom, c.zoom);
@@ -112,92 +96,45 @@ TEST(DisplayRules, AnalogOutModeChoosesTheExtraTracesAndTheFirstDisplay) {
 TEST(DisplayRules, MicrometreRollHoldsTheBandInTheMeasuringRange) {
   struct Case {
     const char* name;
-    int hardwareMode;
-    std::uint16_t hardwareTolerance;
-    std::int32_t teach, high, low, start, span, measured;
-    bool fromSet;
+    int hardwareMode = 0;
+    std::uint16_t hardwareTolerance = 0;
+    std::int32_t teach = 0, high = 0, low = 0, start = 0, span = 0, measured = 0;
+    // expected
+    bool fromSet = false;
     ToleranceValues tolerances;
-    std::int32_t upper, lower;
+    std::int32_t upper = 0, lower = 0;
     YRange zoomMm;
-    bool out;
+    bool out = false;
   };
+  // clang-format off
   const Case cases[] = {
-      {"the set's tolerances",
-       0,
-       0,
-       30000,
-       2000,
-       1000,
-       20000,
-       30000,
-       33000,
-       true,
-       {2000, 1000},
-       32000,
-       29000,
-       {28, 34},
-       true},
-      {"the potentiometer's share of the range on both sides",
-       3,
-       100,
-       30000,
-       2000,
-       1000,
-       20000,
-       30000,
-       33000,
-       false,
-       {1464, 1464},
-       31464,
-       28536,
-       {28, 34},
-       true},
-      {"upper bound held at the range's end",
-       2,
-       0,
-       49000,
-       5000,
-       500,
-       20000,
-       30000,
-       49000,
-       true,
-       {1000, 500},
-       50000,
-       48500,
-       {47, 50},
-       false},
-      {"lower bound held at the range's start",
-       0,
-       0,
-       21000,
-       500,
-       5000,
-       20000,
-       30000,
-       21000,
-       true,
-       {500, 1000},
-       21500,
-       20000,
-       {20, 22},
-       false},
-      {"a zoom inside one millimetre keeps a millimetre",
-       0,
-       0,
-       30400,
-       100,
-       100,
-       30000,
-       1000,
-       30400,
-       true,
-       {100, 100},
-       30500,
-       30300,
-       {30, 31},
-       false},
+      {.name = "the set's tolerances",
+       .hardwareMode = 0, .hardwareTolerance = 0,
+       .teach = 30000, .high = 2000, .low = 1000, .start = 20000, .span = 30000, .measured = 33000,
+       .fromSet = true, .tolerances = {2000, 1000},
+       .upper = 32000, .lower = 29000, .zoomMm = {28, 34}, .out = true},
+      {.name = "the potentiometer's share of the range on both sides",
+       .hardwareMode = 3, .hardwareTolerance = 100,
+       .teach = 30000, .high = 2000, .low = 1000, .start = 20000, .span = 30000, .measured = 33000,
+       .fromSet = false, .tolerances = {1464, 1464},
+       .upper = 31464, .lower = 28536, .zoomMm = {28, 34}, .out = true},
+      {.name = "upper bound held at the range's end",
+       .hardwareMode = 2, .hardwareTolerance = 0,
+       .teach = 49000, .high = 5000, .low = 500, .start = 20000, .span = 30000, .measured = 49000,
+       .fromSet = true, .tolerances = {1000, 500},
+       .upper = 50000, .lower = 48500, .zoomMm = {47, 50}, .out = false},
+      {.name = "lower bound held at the range's start",
+       .hardwareMode = 0, .hardwareTolerance = 0,
+       .teach = 21000, .high = 500, .low = 5000, .start = 20000, .span = 30000, .measured = 21000,
+       .fromSet = true, .tolerances = {500, 1000},
+       .upper = 21500, .lower = 20000, .zoomMm = {20, 22}, .out = false},
+      {.name = "a zoom inside one millimetre keeps a millimetre",
+       .hardwareMode = 0, .hardwareTolerance = 0,
+       .teach = 30400, .high = 100, .low = 100, .start = 30000, .span = 1000, .measured = 30400,
+       .fromSet = true, .tolerances = {100, 100},
+       .upper = 30500, .lower = 30300, .zoomMm = {30, 31}, .out = false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const MicrometreRollStep step = MicrometreRoll({.hardwareMode = c.hardwareMode,

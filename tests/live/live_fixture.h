@@ -8,9 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "com232/port_setup.h"
 #include "gui/ring_items.h"
-#include "program/identification.h"
 #include "support/rig.h"
 
 namespace kvor::test {
@@ -20,11 +18,9 @@ class LiveFixture : public LinkFixture {
   explicit LiveFixture(sim::Identity id = {}) : LinkFixture(std::move(id)) {}
   void SetUp() override {
     gui::InitRingItems(ui);
-    ASSERT_EQ(com232::OpenSerialPort(app, 1, 1), 0);
-    program::ConnectSensor(app, 1);
+    ASSERT_TRUE(Connect(FrameLog::Clear));
     ASSERT_FALSE(ui.IsDimmed(gui::Ctl::MainRun)) << ui.StatusLine();
     sensor.SetEdgeMotion({400.0, 0.0, 8.0});
-    sensor.ClearFrameLog();
   }
   void At(double afterStart, std::function<void()> action) {
     pump.At(pump.Timer() + afterStart, std::move(action));

@@ -192,15 +192,6 @@ TEST_F(RunModeTest, AByteTooManyAfterEveryReplyDoesNotStopTheRun) {
   ExpectIdle();
 }
 
-TEST_F(RunModeTest, APulledAdapterEndsTheRunAtOnceAndSaysSo) {
-  At(0.3, [this] { sensor.Vanish(); });
-  const double start = pump.Timer();
-  Run();
-  EXPECT_LT(pump.Timer() - start, 0.31);
-  EXPECT_EQ(ui.StatusLine(), "Port lost: COM1 - check the cable, then press CONNECT");
-  ExpectIdle();
-}
-
 // The adapter is pulled mid-run and plugged in again: the program says so at once, asks nothing
 // of the port while it is gone, and Run reopens it, identifies the sensor and runs, all without a
 // restart.

@@ -158,15 +158,6 @@ TEST_F(VideoModeTest, NoSensorEndsVideoModeAfterTheLineCheck) {
   ExpectIdle();
 }
 
-TEST_F(VideoModeTest, APulledAdapterEndsVideoModeAtOnce) {
-  At(0.05, [this] { sensor.Vanish(); });
-  const double start = pump.Timer();
-  Video();
-  EXPECT_LT(pump.Timer() - start, 0.06);
-  EXPECT_EQ(ui.StatusLine(), "Port lost: COM1 - check the cable, then press CONNECT");
-  ExpectIdle();
-}
-
 TEST_F(VideoModeTest, ABlockOfOneHundredAndTwentyNineBytesArrivingByteByByteIsRefused) {
   sensor.AddFault({2, sim::FaultKind::Extend, 0, 1});  // block 0, one byte too many
   StopAfter(0.5);

@@ -5,10 +5,7 @@
 
 #include <algorithm>
 
-#include "com232/port_setup.h"
 #include "gui/ring_items.h"
-#include "program/dispatch.h"
-#include "program/identification.h"
 #include "support/rig.h"
 
 namespace kvor::params {
@@ -20,12 +17,9 @@ using wire::Field;
 class Teach : public test::LinkFixture {
  protected:
   void SetUp() override {
-    ui.onEvent = [this](Ctl c, gui::Event e) { program::Dispatch(app, c, e); };
     gui::InitRingItems(ui);
-    ASSERT_EQ(com232::OpenSerialPort(app, 1, 1), 0);
-    program::ConnectSensor(app, 1);
+    ASSERT_TRUE(Connect(test::FrameLog::Clear));
     sensor.SetEdgeMotion({450.0, 0.0, 8.0});
-    sensor.ClearFrameLog();
   }
   bool Shown(const std::string& text) const {
     const auto& h = ui.StatusHistory();

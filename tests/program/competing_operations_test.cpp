@@ -48,7 +48,7 @@ TEST(CompetingOperations, TheTableKeepsItsRules) {
 
 TEST(CompetingOperations, AnXFlashWriteDuringARecordingIsRefusedAndTheTableStays) {
   calib::test::CalibRig rig(calib::test::Sensor318());
-  rig.Connect();
+  ASSERT_TRUE(rig.Connect(test::FrameLog::Clear));
   rig.ServiceMode();
   rig.LoadTestTable();
   rig.Tick(true, true);
@@ -67,7 +67,7 @@ TEST(CompetingOperations, AnXFlashWriteDuringARecordingIsRefusedAndTheTableStays
 
 TEST(CompetingOperations, ARecordingCannotStartInsideRunModeAndRunModeGoesOn) {
   calib::test::CalibRig rig(calib::test::Sensor317());
-  rig.Connect();
+  ASSERT_TRUE(rig.Connect(test::FrameLog::Clear));
   rig.ui.Choose(Ctl::RecRs232Mode, 0);
   rig.pump.At(rig.pump.Timer() + 0.3, [&rig] { rig.ui.Click(Ctl::RecStart); });
   rig.pump.At(rig.pump.Timer() + 0.8, [&rig] { rig.ui.Click(Ctl::MainStop); });

@@ -40,13 +40,14 @@ void Keep(const QImage& image, const char* name) {
   image.save(QString::fromStdString((shots / name).string()));
 }
 
-TEST(RecorderWindow, AShortSeriesLandsInTheFileByteForByte) {
-  test::UseFusionStyle();
-  test::WindowRig rig("recorder_window");
-  gui::QtUi& ui = rig.ui;
-  app::App& app = rig.app;
-  gui::MainWindow& window = rig.window;
-  const std::filesystem::path& dir = rig.dir;
+class RecorderWindow : public ::testing::Test,
+                       protected test::FusionStyle,
+                       protected test::WindowRig {
+ protected:
+  RecorderWindow() : WindowRig("recorder_window") {}
+};
+
+TEST_F(RecorderWindow, AShortSeriesLandsInTheFileByteForByte) {
   test::SimProcess sim(dir, 1, {"--log"});
   ASSERT_TRUE(sim.Ready()) << sim.Output();
   program::Startup(app);
@@ -86,7 +87,7 @@ TEST(RecorderWindow, AShortSeriesLandsInTheFileByteForByte) {
     ++requests;
   }
   EXPECT_EQ(requests, 6u);
-  rig.ports.Close(app.Link.ComPort);
+  ports.Close(app.Link.ComPort);
 }
 
 }  // namespace

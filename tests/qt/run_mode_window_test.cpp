@@ -1,5 +1,6 @@
 // Run mode and video mode through the real window, the QSerialPort adapter and the Qt event pump,
 // against kvor-mz-sim on a pseudo-terminal.
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,29 @@ class LiveWindow : public ::testing::Test, protected test::WindowRig {
     QCoreApplication::processEvents();
   }
 
+  // Presses Run and clicks Stop once `replies` more replies have come in; true when run mode was
+  // still running then. A run that stalls is stopped after `giveUpMs`, so it cannot hang the test.
+  bool RunForReplies(std::uint32_t replies, int giveUpMs = 20000) {
+    const std::uint32_t until = app.RepliesReceived + replies;
+    bool stopped = false;
+    bool runningAtStop = false;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+      if (app.RepliesReceived < until && elapsed.elapsed() < giveUpMs) return;
+      poll.stop();
+      runningAtStop = app.StopFlag == 0;
+      test::LeftClick(ui.WidgetOf(Ctl::MainStop));
+      stopped = true;
+    });
+    poll.start(5);
+    test::LeftClick(ui.WidgetOf(Ctl::MainRun));
+    while (!stopped || app.StopFlag == 0) QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return runningAtStop;
+  }
+
   std::unique_ptr<test::SimProcess> sim;
 };
 
@@ -89,9 +113,10 @@ TEST_F(LiveWindow, RunModeGoesOnWhenRepliesComeWithAByteTooMany) {
   }
   Connect(9, faults);
   const std::uint32_t repliesBefore = app.RepliesReceived;
-  PressFor(Ctl::MainRun, 2000);
+  // 45 replies take run mode past every reply with a byte too many.
+  EXPECT_TRUE(RunForReplies(45)) << "run mode went on to the Stop";
   EXPECT_NE(ui.GetText(Ctl::MainStatusLine), "Timeout RS232-Line!");
-  EXPECT_GE(app.RepliesReceived - repliesBefore, 45u) << "run mode went on to the Stop";
+  EXPECT_GE(app.RepliesReceived - repliesBefore, 45u);
 }
 
 TEST_F(LiveWindow, VideoModeDrawsTheVideoLine) {

@@ -18,6 +18,12 @@
 
 namespace kvor::test {
 
+// A fixture whose pictures of the window are kept lists this base before WindowRig, so the window
+// is made in the Fusion style, as the program makes it: the pictures look the same everywhere.
+struct FusionStyle {
+  FusionStyle() { UseFusionStyle(); }
+};
+
 struct WindowRig {
   explicit WindowRig(const char* name) : temp(name), dir(temp.path()) {
     ui.onEvent = [this](gui::Ctl ctl, gui::Event event) { program::Dispatch(app, ctl, event); };

@@ -49,16 +49,15 @@ struct Form {
   const char* statusPrefix;   // of the status line half-way
 };
 
-class XFlashWindow : public ::testing::TestWithParam<Form> {};
+class XFlashWindow : public ::testing::TestWithParam<Form>,
+                     protected test::FusionStyle,
+                     protected test::WindowRig {
+ protected:
+  XFlashWindow() : WindowRig("xflash_window") {}
+};
 
 TEST_P(XFlashWindow, TheWriteShowsItsProgressInTheMeasurementGraph) {
   const Form form = GetParam();
-  test::UseFusionStyle();
-  test::WindowRig rig("xflash_window");
-  gui::QtUi& ui = rig.ui;
-  app::App& app = rig.app;
-  gui::MainWindow& window = rig.window;
-  const std::filesystem::path& dir = rig.dir;
   std::ofstream(dir / "MZ-Vediv.ini") << "[CONNECTION]\r\nCOM Port = 1\r\nBAUDRATE = 4\r\n";
   test::SimProcess sim(dir, 1, {"--sub-version", form.subVersion, "--baud-index", "4"});
   ASSERT_TRUE(sim.Ready()) << sim.Output();

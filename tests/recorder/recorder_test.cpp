@@ -53,10 +53,7 @@ int RecorderRequests(const sim::SensorModel& sensor) {
 class Recorder : public test::LinkFixture {
  protected:
   explicit Recorder(sim::Identity identity = test::LayoutA()) : LinkFixture(std::move(identity)) {}
-  void SetUp() override {
-    ASSERT_TRUE(Connect());
-    sensor.ClearFrameLog();
-  }
+  void SetUp() override { ASSERT_TRUE(Connect(test::FrameLog::Clear)); }
   void Mode(int mode) { ui.Choose(Ctl::RecRs232Mode, mode); }
   void Plan(double interval, int samples) {
     ui.Enter(Ctl::RecInterval, interval);

@@ -61,9 +61,10 @@ Rig::Rig(sim::Identity identity, Start start) : sensor(std::move(identity)) {
   if (start == Start::Defaults) program::LoadDefaults(app);
 }
 
-bool Rig::Connect() {
+bool Rig::Connect(FrameLog log) {
   if (com232::OpenSerialPort(app, kPort, app.Link.BaudIndex) != 0) return false;
   program::ConnectSensor(app, kPort);
+  if (log == FrameLog::Clear) sensor.ClearFrameLog();
   return true;
 }
 

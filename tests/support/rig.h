@@ -31,6 +31,12 @@ enum class Start : std::uint8_t {
   Bare,      // nothing: the App as constructed, for tests of one binding that set what they read
 };
 
+// What Rig::Connect leaves in the sensor's frame log.
+enum class FrameLog : std::uint8_t {
+  Keep,   // the connect sequence's frames, for tests of the connect sequence itself
+  Clear,  // nothing: the log starts with what the test's own operation sends
+};
+
 struct Rig {
   explicit Rig(sim::Identity identity = {}, Start start = Start::Defaults);
   explicit Rig(Start start) : Rig(sim::Identity{}, start) {}
@@ -39,8 +45,8 @@ struct Rig {
 
   // Opens COM1 at the App's rate setting and runs the connect sequence against the sensor, as
   // the program's start does; false when the port did not open. The outcome is on the status
-  // line and in what the App knows of the sensor.
-  bool Connect();
+  // line and in what the App knows of the sensor. The one way every test connects a rig.
+  [[nodiscard]] bool Connect(FrameLog log = FrameLog::Keep);
   // What the App knows of its sensor as if one of `layout` had been identified (sub-version,
   // model code and type), without a line and without the model table; the sub-version defaults
   // to the one of LayoutA/B/C.
@@ -64,7 +70,7 @@ class LinkFixture : public ::testing::Test {
       : rig_(std::move(identity), start) {}
   explicit LinkFixture(Start start) : rig_(start) {}
 
-  bool Connect() { return rig_.Connect(); }
+  [[nodiscard]] bool Connect(FrameLog log = FrameLog::Keep) { return rig_.Connect(log); }
   void AsIfIdentified(wire::Layout layout, std::optional<std::uint16_t> subVersion = {}) {
     rig_.AsIfIdentified(layout, subVersion);
   }

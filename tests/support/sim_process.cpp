@@ -109,7 +109,8 @@ SimProcess::SimProcess(const std::filesystem::path& dir, int com,
   }
 }
 
-TcpSimProcess::TcpSimProcess(const std::filesystem::path& dir, std::vector<std::string> extraArgs)
+TcpSimProcess::TcpSimProcess(const std::filesystem::path& dir, std::vector<std::string> extraArgs,
+                             const std::string& logName)
     : ChildProcess(
           BinDir() / "kvor-mz-sim",
           [&] {
@@ -117,7 +118,7 @@ TcpSimProcess::TcpSimProcess(const std::filesystem::path& dir, std::vector<std::
             args.insert(args.end(), extraArgs.begin(), extraArgs.end());
             return args;
           }(),
-          dir / "sim_tcp.log") {
+          dir / logName) {
   static constexpr std::string_view kListening = "kvor-mz-sim: TCP 127.0.0.1:";
   for (int i = 0; i < 200 && Running(); ++i) {
     const std::string out = Output();

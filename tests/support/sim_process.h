@@ -46,10 +46,11 @@ class SimProcess : public ChildProcess {
 };
 
 // Starts kvor-mz-sim as a serial device server on a free loopback TCP port and waits until it
-// listens.
+// listens. Its output goes to `dir`/`logName`, so several can share a folder.
 class TcpSimProcess : public ChildProcess {
  public:
-  TcpSimProcess(const std::filesystem::path& dir, std::vector<std::string> extraArgs = {});
+  TcpSimProcess(const std::filesystem::path& dir, std::vector<std::string> extraArgs = {},
+                const std::string& logName = "sim_tcp.log");
   bool Ready() const { return port_ > 0; }
   int Port() const { return port_; }
 
