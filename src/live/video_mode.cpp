@@ -162,6 +162,7 @@ void VideoModeLoop(app::App& app) {
         complete = ReadVideoLine(app);
       }
       if (complete) {
+        app.VideoLineRead = true;
         app.ui.SetXRange(Graph::VideoGraph, 1.0, app.Sensor.PixelCount);
         ShowCycleMeasurement(app);
         app.ui.SetYRange(Graph::VideoGraph, 1.0, app.Sensor.VideoMax);
