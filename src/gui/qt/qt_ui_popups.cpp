@@ -59,11 +59,12 @@ std::optional<int> QtUi::MenuPopup(Ctl anchor, const std::vector<std::string>& i
   if (current >= 0 && current < actions.size() && !items[current].empty()) {
     menu.setActiveAction(actions[current]);
   }
-  // Below the control, as a drop-down; in the window's corner when the control is not on show.
+  // Below the control and ending where it ends, as a drop-down at the window's right edge; in
+  // the window's corner when the control is not on show.
   QWidget* below = WidgetOf(anchor);
   QPoint at;
   if (below != nullptr && below->isVisible()) {
-    at = below->mapToGlobal(QPoint(0, below->height()));
+    at = below->mapToGlobal(QPoint(below->width() - menu.sizeHint().width(), below->height()));
   } else if (TopWindow() != nullptr) {
     at = TopWindow()->mapToGlobal(QPoint(0, 0));
   }
