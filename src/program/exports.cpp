@@ -211,6 +211,7 @@ void ConvertRecorderFile(app::App& app) {
 
 std::vector<std::string> ExportMenuItems() {
   std::vector<std::string> items;
+  items.reserve(kMenu.size());
   for (const MenuRow& row : kMenu) items.emplace_back(row.label);
   return items;
 }
