@@ -126,6 +126,10 @@ struct App {
   // The last video line (256 samples) and the roll graph's history: 100 samples of 6 traces.
   std::array<std::uint16_t, wire::kLinePoints> VideoLine{};
   std::array<double, 600> RollHistory{};
+  // How many of the history's samples were measured (the newest ones; at most its 100), and
+  // whether a whole video line has been read since start: what the exports have to show.
+  int RollSamples = 0;
+  bool VideoLineRead = false;
 
   std::array<double, wire::kLinePoints> SampleIndexAxis{};
   std::array<double, wire::kLinePoints> VideoXPositions{};

@@ -70,6 +70,7 @@ enum class Kind : std::uint8_t {
   X(MainHelp2, Main, TextBox)               \
   X(MainBanner, Main, Decoration)           \
   X(MainLogo, Main, Picture)                \
+  X(MainExport, Main, Button)               \
   X(Para1EvalMode, Para1, Ring)             \
   X(Para1UpperTolPx, Para1, Numeric)        \
   X(Para1LowerTolPx, Para1, Numeric)        \

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/controls.h"
 
@@ -33,6 +34,9 @@ inline constexpr Rgb kGrey = 0x808080;
 inline constexpr Rgb kLightGrey160 = 0xA0A0A0;
 
 enum class LineStyle : std::uint8_t { Solid, Dashed };
+
+// The picture formats a graph is rendered in.
+enum class ImageFormat : std::uint8_t { Png, Pdf };
 
 struct FileSelectRequest {
   std::filesystem::path startDirectory;
@@ -136,6 +140,12 @@ class Ui {
   virtual void SetCursor(Graph graph, int cursor, double x, double y) = 0;  // cursors 1..3
   virtual void SetXRange(Graph graph, double min, double max) = 0;
   virtual void SetYRange(Graph graph, double min, double max) = 0;
+  // The graph as it is drawn now (on show or not), `width` x `height` with everything drawn
+  // `scale` times as large (a PNG has that many more pixels; a PDF is a page of `width` x
+  // `height` points, drawn as lines, and ignores the scale): the bytes of the file, or nothing
+  // when no picture could be made.
+  virtual std::optional<std::string> RenderGraph(Graph graph, ImageFormat format, int width,
+                                                 int height, double scale) = 0;
 
   // Panels.
   virtual void ShowPanel(Panel panel, bool visible) = 0;
@@ -159,6 +169,11 @@ class Ui {
   // The chosen path, or nothing when the operator cancelled.
   virtual std::optional<std::filesystem::path> FileSelectPopup(
       const FileSelectRequest& request) = 0;
+
+  // A menu of `items` dropped from `anchor` (an empty item is a separator), opened with item
+  // `current` active: the index of the item chosen, or nothing when it was closed without one.
+  virtual std::optional<int> MenuPopup(Ctl anchor, const std::vector<std::string>& items,
+                                       int current) = 0;
 
   // Ends the event loop.
   virtual void Quit() = 0;

@@ -58,6 +58,10 @@ class MemoryUi : public gui::Ui {
   void SetCursor(gui::Graph, int, double, double) override {}
   void SetXRange(gui::Graph, double, double) override {}
   void SetYRange(gui::Graph, double, double) override {}
+  // No window, no picture.
+  std::optional<std::string> RenderGraph(gui::Graph, gui::ImageFormat, int, int, double) override {
+    return std::nullopt;
+  }
 
   void ShowPanel(gui::Panel panel, bool visible) override { panels_[panel] = visible; }
   bool IsPanelVisible(gui::Panel panel) const override;
@@ -70,6 +74,9 @@ class MemoryUi : public gui::Ui {
   void MessagePopup(std::string_view title, std::string_view text) override;
   bool ConfirmPopup(std::string_view, std::string_view) override { return false; }
   std::optional<std::filesystem::path> FileSelectPopup(const gui::FileSelectRequest&) override {
+    return std::nullopt;
+  }
+  std::optional<int> MenuPopup(gui::Ctl, const std::vector<std::string>&, int) override {
     return std::nullopt;
   }
   void Quit() override {}

@@ -41,6 +41,10 @@ constexpr std::array kHelp = {
     HelpEntry{Ctl::MainZoom, HelpBox::One, RightOf(10, 10),
               "ZOOM-TOGGLE-BUTTON:\nActivate / Deactivate automatic\nzoom function for y-axis of "
               "\nmeasurement-values. RUN-mode"},
+    // At the window's right edge: the box opens to the left, above the button.
+    HelpEntry{Ctl::MainExport, HelpBox::One, FromLeft(-310, 100),
+              "EXPORT-BUTTON:\nSave the roll-, video- or trigger-graph\nas PNG or PDF, the roll "
+              "history or the\nlast video line as CSV, or convert a\nrecorder file to CSV."},
     HelpEntry{Ctl::MainSend, HelpBox::One, RightOf(20, 20),
               "SEND-BUTTON:\nSend parameter-frame to EEPROM- or\nRAM-memory of the K-VOR-sensor!"},
     HelpEntry{Ctl::MainGet, HelpBox::One, RightOf(20, 20),

@@ -33,6 +33,7 @@ void PushSample(app::App& app, const std::array<double, kRollTraces>& sample) {
   auto& history = app.RollHistory;
   std::move(history.begin() + kRollTraces, history.end(), history.begin());
   std::copy(sample.begin(), sample.end(), history.end() - kRollTraces);
+  app.RollSamples = std::min(app.RollSamples + 1, static_cast<int>(history.size()) / kRollTraces);
 }
 
 void DrawHistory(app::App& app, Graph graph, YRange unzoomed, YRange zoomed) {

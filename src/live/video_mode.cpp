@@ -163,6 +163,7 @@ void VideoModeLoop(app::App& app) {
       }
       if (complete) {
         app::ShowValuesStale(app, false);
+        app.VideoLineRead = true;
         app.ui.SetXRange(Graph::VideoGraph, 1.0, app.Sensor.PixelCount);
         ShowCycleMeasurement(app);
         app.ui.SetYRange(Graph::VideoGraph, 1.0, app.Sensor.VideoMax);

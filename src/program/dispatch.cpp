@@ -16,6 +16,7 @@
 #include "params/teach.h"
 #include "params/transfer.h"
 #include "program/connect_dialog.h"
+#include "program/exports.h"
 #include "program/lifecycle.h"
 #include "recorder/recorder.h"
 
@@ -56,6 +57,7 @@ constexpr std::array kBindings = {
     Binding{Ctl::MainLineGraph, live::CC_GRAPHData},
     Binding{Ctl::MainZoom, live::CC_TOGGButtonZoom},
     Binding{Ctl::MainConnect, program::CC_TOGGBTNConnect},
+    Binding{Ctl::MainExport, program::CC_BTNExport},
     Binding{Ctl::MainHelp1, gui::CC_HelpText1},
     Binding{Ctl::MainHelp2, gui::CC_HelpText2},
     Binding{Ctl::ConnectHelp, gui::CC_HelpText3},

@@ -6,8 +6,10 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QMenu>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -46,6 +49,9 @@ class Side {
   virtual void RightDoubleClick(Ctl ctl) = 0;
   virtual void Choose(Ctl ring, int value) = 0;
   virtual void Enter(Ctl numeric, double value, const char* typed) = 0;
+  // The next menu is answered by a click on item `index`, then Esc should it still be open (a
+  // click on a separator chooses nothing); no index: Esc alone.
+  virtual void AnswerMenu(std::optional<int> index) = 0;
 
   // What a graph shows: the points of one strip-chart trace (oldest first), how many x/y plots
   // and rectangles are on show, and its y range.
@@ -84,6 +90,7 @@ class FakeSide : public Side {
   void RightDoubleClick(Ctl ctl) override { fake_.RightDoubleClick(ctl); }
   void Choose(Ctl ring, int value) override { fake_.Choose(ring, value); }
   void Enter(Ctl numeric, double value, const char*) override { fake_.Enter(numeric, value); }
+  void AnswerMenu(std::optional<int> index) override { fake_.AnswerNextMenu(index); }
 
   std::vector<double> StripTrace(Graph graph, int trace) override {
     const auto& g = fake_.GraphOf(graph);
@@ -161,6 +168,22 @@ class QtSide : public Side {
   std::pair<double, double> YRange(Graph graph) override {
     const QCPRange r = qt_.PlotOf(graph)->yAxis->range();
     return {r.lower, r.upper};
+  }
+  void AnswerMenu(std::optional<int> index) override {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, index] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      timer->stop();
+      timer->deleteLater();
+      if (index) {
+        const QRect item = menu->actionGeometry(menu->actions().at(*index));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, item.center());
+      }
+      if (QApplication::activePopupWidget() == menu) QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    timer->start();
   }
   void Enter(Ctl numeric, double, const char* typed) override {
     QWidget* w = qt_.WidgetOf(numeric);
@@ -487,6 +510,34 @@ TEST_P(UiContract, DeletedPlotsAndRectanglesAreGone) {
   ui.DeletePlots(Graph::LineGraph);
   EXPECT_EQ(op.ShownRectangles(Graph::LineGraph), 0);
   EXPECT_EQ(op.ShownPlots(Graph::LineGraph), 0);
+}
+
+// ---- popups and pictures --------------------------------------------------------------------
+
+TEST_P(UiContract, AMenuGivesTheItemClickedOrNothing) {
+  const std::vector<std::string> items = {"first", "second", "", "third"};
+  struct Case {
+    std::optional<int> click;
+    std::optional<int> chosen;
+  };
+  const Case cases[] = {{0, 0}, {3, 3}, {2, std::nullopt}, {std::nullopt, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.click.value_or(-1));
+    op.AnswerMenu(c.click);
+    EXPECT_EQ(ui.MenuPopup(Ctl::MainExport, items, 1), c.chosen);
+  }
+}
+
+TEST_P(UiContract, AGraphsPictureIsAPngOrAPdf) {
+  const double values[] = {1, 2, 3, 4, 5, 6};
+  const Rgb colors[] = {kRed, kBlack};
+  ui.PlotStripChart(Graph::RollGraph, values, 2, 101, colors);
+  const auto png = ui.RenderGraph(Graph::RollGraph, ImageFormat::Png, 200, 100, 2.0);
+  ASSERT_TRUE(png.has_value());
+  EXPECT_EQ(png->substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  const auto pdf = ui.RenderGraph(Graph::RollGraph, ImageFormat::Pdf, 200, 100, 1.0);
+  ASSERT_TRUE(pdf.has_value());
+  EXPECT_EQ(pdf->substr(0, 5), "%PDF-");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 namespace kvor::test {
 
@@ -202,6 +203,17 @@ void FakeUi::SetYRange(gui::Graph graph, double min, double max) {
   GraphOf(graph).yMin = min;
   GraphOf(graph).yMax = max;
 }
+std::optional<std::string> FakeUi::RenderGraph(gui::Graph graph, gui::ImageFormat format, int width,
+                                               int height, double scale) {
+  renders_.push_back({graph, format, width, height, scale});
+  if (std::exchange(failRender_, false)) return std::nullopt;
+  const GraphState& g = GraphOf(graph);
+  std::string bytes =
+      format == gui::ImageFormat::Png ? std::string("\x89PNG\r\n\x1a\n", 8) : "%PDF-1.4\n";
+  bytes +=
+      "plots " + std::to_string(g.plots.size()) + " strip " + std::to_string(g.strip.size()) + "\n";
+  return bytes;
+}
 
 void FakeUi::ShowPanel(gui::Panel panel, bool visible) {
   panels_[static_cast<int>(panel)] = visible;
@@ -230,11 +242,11 @@ void FakeUi::KeepOpen(double seconds) {
   --openPopups_;
 }
 void FakeUi::MessagePopup(std::string_view title, std::string_view text) {
-  popups_.push_back({"message", std::string(title), std::string(text), {}});
+  popups_.push_back({"message", std::string(title), std::string(text), {}, {}, -1});
   KeepOpen(kAnswerSeconds);
 }
 bool FakeUi::ConfirmPopup(std::string_view title, std::string_view text) {
-  popups_.push_back({"confirm", std::string(title), std::string(text), {}});
+  popups_.push_back({"confirm", std::string(title), std::string(text), {}, {}, -1});
   ConfirmAnswer answer{false, kAnswerSeconds};
   if (!confirmAnswers_.empty()) {
     answer = confirmAnswers_.front();
@@ -245,7 +257,7 @@ bool FakeUi::ConfirmPopup(std::string_view title, std::string_view text) {
 }
 std::optional<std::filesystem::path> FakeUi::FileSelectPopup(
     const gui::FileSelectRequest& request) {
-  popups_.push_back({"file", request.title, request.defaultName, request});
+  popups_.push_back({"file", request.title, request.defaultName, request, {}, -1});
   FileAnswer answer{std::nullopt, kAnswerSeconds};
   if (!fileAnswers_.empty()) {
     answer = fileAnswers_.front();
@@ -253,6 +265,22 @@ std::optional<std::filesystem::path> FakeUi::FileSelectPopup(
   }
   KeepOpen(answer.seconds);
   return answer.path;
+}
+std::optional<int> FakeUi::MenuPopup(gui::Ctl anchor, const std::vector<std::string>& items,
+                                     int current) {
+  Popup popup{"menu", std::string(gui::InfoOf(anchor).name), {}, {}, items, current};
+  popups_.push_back(std::move(popup));
+  MenuAnswer answer{std::nullopt, kAnswerSeconds};
+  if (!menuAnswers_.empty()) {
+    answer = menuAnswers_.front();
+    menuAnswers_.pop_front();
+  }
+  KeepOpen(answer.seconds);
+  if (!answer.index || *answer.index < 0 || *answer.index >= static_cast<int>(items.size()) ||
+      items[*answer.index].empty()) {
+    return std::nullopt;
+  }
+  return answer.index;
 }
 void FakeUi::Quit() {
   quit_ = true;

@@ -71,10 +71,19 @@ class FakeUi : public gui::Ui {
     int drawsAfterReply = 0;  // of those, drawn between a reply and the next request
   };
   struct Popup {
-    std::string kind;  // "message", "confirm" or "file"
+    std::string kind;  // "message", "confirm", "file" or "menu"
     std::string title;
     std::string text;
     gui::FileSelectRequest request;
+    std::vector<std::string> items;  // a menu's items
+    int current = -1;                // the item a menu opened on
+  };
+  // A picture of a graph the program asked for.
+  struct Render {
+    gui::Graph graph;
+    gui::ImageFormat format;
+    int width, height;
+    double scale;
   };
 
   // How long the operator takes to answer a popup, unless the script says otherwise.
@@ -135,6 +144,10 @@ class FakeUi : public gui::Ui {
   void SetCursor(gui::Graph graph, int cursor, double x, double y) override;
   void SetXRange(gui::Graph graph, double min, double max) override;
   void SetYRange(gui::Graph graph, double min, double max) override;
+  // A file of the format's kind that names what the graph holds (its plots and strip chart), as
+  // the window draws it; nothing when a failure is scripted.
+  std::optional<std::string> RenderGraph(gui::Graph graph, gui::ImageFormat format, int width,
+                                         int height, double scale) override;
   void ShowPanel(gui::Panel panel, bool visible) override;
   bool IsPanelVisible(gui::Panel panel) const override;
   void MovePanel(gui::Panel panel, int left, int top) override;
@@ -146,6 +159,10 @@ class FakeUi : public gui::Ui {
   bool ConfirmPopup(std::string_view title, std::string_view text) override;
   std::optional<std::filesystem::path> FileSelectPopup(
       const gui::FileSelectRequest& request) override;
+  // The scripted choice; a separator or an index past the items chooses nothing, as a click
+  // beside the items of a menu.
+  std::optional<int> MenuPopup(gui::Ctl anchor, const std::vector<std::string>& items,
+                               int current) override;
   void Quit() override;
   void RequestWritten() override { replyTaken_ = false; }
   void ReplyTaken() override { replyTaken_ = true; }
@@ -167,6 +184,13 @@ class FakeUi : public gui::Ui {
                             double seconds = kAnswerSeconds) {
     fileAnswers_.push_back({std::move(path), seconds});
   }
+  // The next menu chooses item `index` (nothing: closed with Esc) after `seconds`.
+  void AnswerNextMenu(std::optional<int> index, double seconds = kAnswerSeconds) {
+    menuAnswers_.push_back({index, seconds});
+  }
+  // The next picture cannot be made.
+  void FailNextRender() { failRender_ = true; }
+  const std::vector<Render>& Renders() const { return renders_; }
   bool PopupOpen() const { return openPopups_ > 0; }
   bool QuitCalled() const { return quit_; }
   gui::Ctl ActiveControl() const { return active_; }
@@ -198,6 +222,13 @@ class FakeUi : public gui::Ui {
   std::vector<gui::BannerText> banner_;
   std::deque<ConfirmAnswer> confirmAnswers_;
   std::deque<FileAnswer> fileAnswers_;
+  struct MenuAnswer {
+    std::optional<int> index;
+    double seconds;
+  };
+  std::deque<MenuAnswer> menuAnswers_;
+  std::vector<Render> renders_;
+  bool failRender_ = false;
   app::EventPump* pump_ = nullptr;
   int openPopups_ = 0;
   gui::Ctl active_{};

@@ -1,5 +1,8 @@
 #include "gui/qt/plot_board.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -239,6 +242,33 @@ void PlotBoard::SetYRange(Graph graph, double min, double max) {
   Replot(graph);
 }
 
+// QCustomPlot's own PNG and PDF export draws the picture; it writes only to a named file and says
+// no more than whether that worked, so it writes into a folder of our own and the program puts the
+// bytes where the operator wants them, with its own error reporting.
+std::optional<std::string> PlotBoard::Render(Graph graph, ImageFormat format, int width, int height,
+                                             double scale) {
+  QCustomPlot* plot = PlotOf(graph);
+  if (plot == nullptr || width <= 0 || height <= 0) return std::nullopt;
+  const QTemporaryDir folder;
+  if (!folder.isValid()) return std::nullopt;
+  const QString file = folder.filePath(QStringLiteral("graph"));
+  bool saved = false;
+  if (format == ImageFormat::Png) {
+    // Live traces are drawn without antialiasing for speed; a picture is drawn smooth.
+    const QCP::AntialiasedElements forced = plot->antialiasedElements();
+    plot->setAntialiasedElements(QCP::aeAll);
+    saved = plot->savePng(file, width, height, scale);
+    plot->setAntialiasedElements(forced);
+  } else {
+    saved = plot->savePdf(file, width, height, QCP::epNoCosmetic, QApplication::applicationName());
+  }
+  QFile out(file);
+  if (!saved || !out.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = out.readAll();
+  if (bytes.isEmpty()) return std::nullopt;
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
 // ---- QtUi's graphs are the board's ---------------------------------------------------------
 
 void QtUi::DeletePlots(Graph graph) {
@@ -270,6 +300,11 @@ void QtUi::SetXRange(Graph graph, double min, double max) {
 
 void QtUi::SetYRange(Graph graph, double min, double max) {
   plots_->SetYRange(graph, min, max);
+}
+
+std::optional<std::string> QtUi::RenderGraph(Graph graph, ImageFormat format, int width, int height,
+                                             double scale) {
+  return plots_->Render(graph, format, width, height, scale);
 }
 
 }  // namespace kvor::gui

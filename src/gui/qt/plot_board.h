@@ -6,7 +6,9 @@
 #include <QObject>
 
 #include <array>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "app/ui.h"
@@ -36,6 +38,9 @@ class PlotBoard : public QObject {
   void SetCursor(Graph graph, int cursor, double x, double y);
   void SetXRange(Graph graph, double min, double max);
   void SetYRange(Graph graph, double min, double max);
+  // The graph as a PNG or PDF file's bytes (Ui::RenderGraph).
+  std::optional<std::string> Render(Graph graph, ImageFormat format, int width, int height,
+                                    double scale);
   // A request has been written: a redraw held back since its reply may start now.
   void RequestWritten();
   // A reply has been taken in: until the next request is written, redraws wait.

@@ -80,6 +80,8 @@ class QtUi : public QObject, public Ui {
   void SetCursor(Graph graph, int cursor, double x, double y) override;
   void SetXRange(Graph graph, double min, double max) override;
   void SetYRange(Graph graph, double min, double max) override;
+  std::optional<std::string> RenderGraph(Graph graph, ImageFormat format, int width, int height,
+                                         double scale) override;
 
   void ShowPanel(Panel panel, bool visible) override;
   bool IsPanelVisible(Panel panel) const override;
@@ -92,6 +94,8 @@ class QtUi : public QObject, public Ui {
   void MessagePopup(std::string_view title, std::string_view text) override;
   bool ConfirmPopup(std::string_view title, std::string_view text) override;
   std::optional<std::filesystem::path> FileSelectPopup(const FileSelectRequest& request) override;
+  std::optional<int> MenuPopup(Ctl anchor, const std::vector<std::string>& items,
+                               int current) override;
   void Quit() override;
   void RequestWritten() override;
   void ReplyTaken() override;

@@ -28,12 +28,14 @@ struct Shortcut {
 };
 
 // Function keys along the button row, Esc to stop, Ctrl and the tab's number for the panels.
+// Export has Ctrl+E and F9: in a text field Ctrl+E moves to the end of the line, F9 works there.
 constexpr Shortcut kShortcuts[] = {
     {Ctl::MainRun, "F5"},          {Ctl::MainStop, "Esc"},
     {Ctl::MainVideo, "F6"},        {Ctl::MainSend, "F7"},
     {Ctl::MainGet, "F8"},          {Ctl::MainTabPara1, "Ctrl+1"},
     {Ctl::MainTabPara2, "Ctrl+2"}, {Ctl::MainTabRecorder, "Ctrl+3"},
-    {Ctl::MainTabCalib, "Ctrl+4"},
+    {Ctl::MainTabCalib, "Ctrl+4"}, {Ctl::MainExport, "Ctrl+E"},
+    {Ctl::MainExport, "F9"},
 };
 
 }  // namespace

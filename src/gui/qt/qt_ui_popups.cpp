@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 
 #include "gui/qt/qt_ui.h"
@@ -47,6 +48,30 @@ std::optional<std::filesystem::path> QtUi::FileSelectPopup(const FileSelectReque
     chosen += QLatin1Char('.') + extension;
   }
   return std::filesystem::path(chosen.toStdU16String());
+}
+
+std::optional<int> QtUi::MenuPopup(Ctl anchor, const std::vector<std::string>& items, int current) {
+  QMenu menu(TopWindow());
+  QList<QAction*> actions;
+  for (const std::string& item : items) {
+    actions.append(item.empty() ? menu.addSeparator() : menu.addAction(Q(item)));
+  }
+  if (current >= 0 && current < actions.size() && !items[current].empty()) {
+    menu.setActiveAction(actions[current]);
+  }
+  // Below the control and ending where it ends, as a drop-down at the window's right edge; in
+  // the window's corner when the control is not on show.
+  QWidget* below = WidgetOf(anchor);
+  QPoint at;
+  if (below != nullptr && below->isVisible()) {
+    at = below->mapToGlobal(QPoint(below->width() - menu.sizeHint().width(), below->height()));
+  } else if (TopWindow() != nullptr) {
+    at = TopWindow()->mapToGlobal(QPoint(0, 0));
+  }
+  QAction* chosen = menu.exec(at, menu.activeAction());
+  const auto index = chosen != nullptr ? actions.indexOf(chosen) : -1;
+  if (index < 0) return std::nullopt;
+  return static_cast<int>(index);
 }
 
 void QtUi::Quit() {

@@ -1,0 +1,251 @@
+// The Export button on the simulated sensor: what each export writes, where the dialogs start,
+// and what the operator reads on the status line when there is nothing to export or the file
+// cannot be written.
+#include "program/exports.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "live/live_fixture.h"
+#include "recorder/recorder_csv.h"
+#include "recorder/recorder_file.h"
+#include "support/small_disk.h"
+
+namespace kvor::program {
+namespace {
+
+using gui::Ctl;
+using gui::Graph;
+
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool StartsWith(const std::string& text, std::string_view start) {
+  return text.compare(0, start.size(), start) == 0;
+}
+
+int Lines(const std::string& text) {
+  int n = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+       at = text.find("\r\n", at + 2)) {
+    ++n;
+  }
+  return n;
+}
+
+class Exports : public test::LiveFixture {
+ protected:
+  void SetUp() override {
+    LiveFixture::SetUp();
+    // As the form shows them at start: the pixel roll graph, no help box.
+    for (Ctl hidden : {gui::CtlOf(Graph::RollGraphMm), gui::CtlOf(Graph::VideoGraph),
+                       gui::CtlOf(Graph::TriggerGraph), Ctl::MainHelp1, Ctl::MainHelp2}) {
+      ui.SetVisible(hidden, false);
+    }
+  }
+  // The operator picks `item` from the Export button's menu and saves to `file` (nothing: the
+  // file dialog is cancelled).
+  void Export(ExportItem item, std::optional<std::filesystem::path> file = std::nullopt) {
+    ui.AnswerNextMenu(MenuIndexOf(item));
+    if (file) ui.AnswerNextFileSelect(*file);
+    ui.Click(Ctl::MainExport);
+  }
+  void RunFor(double seconds) {
+    StopAfter(seconds);
+    ui.Click(Ctl::MainRun);
+  }
+  void VideoFor(double seconds) {
+    StopAfter(seconds);
+    ui.Click(Ctl::MainVideo);
+  }
+  int FileDialogs() const {
+    int n = 0;
+    for (const auto& p : ui.Popups()) n += p.kind == "file" ? 1 : 0;
+    return n;
+  }
+  std::filesystem::path Docs(const char* name) const { return app.DocumentsDir / name; }
+};
+
+TEST_F(Exports, NothingMeasuredYetIsSaidInsteadOfWritingAnEmptyFile) {
+  struct Case {
+    ExportItem item;
+    const char* status;
+  };
+  const Case cases[] = {
+      {ExportItem::RollPng, "Nothing to export: no measurement yet - start RUN first!"},
+      {ExportItem::RollCsv, "Nothing to export: no measurement yet - start RUN first!"},
+      {ExportItem::VideoPdf, "Nothing to export: no video line yet - start VIDEO first!"},
+      {ExportItem::TriggerPng, "Nothing to export: no video line yet - start VIDEO first!"},
+      {ExportItem::VideoCsv, "Nothing to export: no video line yet - start VIDEO first!"},
+  };
+  for (const Case& c : cases) {
+    Export(c.item);
+    EXPECT_EQ(ui.StatusLine(), c.status);
+  }
+  EXPECT_EQ(FileDialogs(), 0);
+  EXPECT_TRUE(ui.Renders().empty());
+}
+
+TEST_F(Exports, TheMenuOpensOnTheGraphOnShowAndClosingItDoesNothing) {
+  const std::string before = ui.StatusLine();
+  ui.Click(Ctl::MainExport);  // no answer scripted: closed
+  ASSERT_EQ(ui.Popups().size(), 1U);
+  const auto& menu = ui.Popups().back();
+  EXPECT_EQ(menu.kind, "menu");
+  EXPECT_EQ(menu.items, ExportMenuItems());
+  EXPECT_EQ(ExportItemAt(menu.current), ExportItem::RollPng);
+  EXPECT_EQ(ui.StatusLine(), before);
+
+  VideoFor(0.5);  // the video graph takes the roll graph's place
+  ui.Click(Ctl::MainExport);
+  EXPECT_EQ(ExportItemAt(ui.Popups().back().current), ExportItem::VideoPng);
+}
+
+TEST_F(Exports, RollGraphAndHistoryAfterARun) {
+  RunFor(1.0);
+  ASSERT_GT(app.RollSamples, 5);
+  Export(ExportItem::RollPng, Docs("roll.png"));
+  const auto& dialog = ui.Popups()[1];
+  EXPECT_EQ(dialog.request.startDirectory, app.DocumentsDir);
+  EXPECT_EQ(dialog.request.defaultName, "ROLL-GRAPH.png");
+  EXPECT_EQ(dialog.request.filter, "*.png");
+  ASSERT_EQ(ui.Renders().size(), 1U);
+  const auto& render = ui.Renders().back();
+  EXPECT_EQ(render.graph, Graph::RollGraph);
+  EXPECT_EQ(render.format, gui::ImageFormat::Png);
+  EXPECT_EQ(render.scale, 2.0);
+  // The fake's picture names what the graph held: the whole strip chart.
+  const std::string png = ReadAll(Docs("roll.png"));
+  EXPECT_TRUE(StartsWith(png, "\x89PNG\r\n\x1a\n"));
+  EXPECT_NE(png.find("strip 600"), std::string::npos);
+  EXPECT_EQ(ui.StatusLine(), "Export saved: roll.png");
+
+  Export(ExportItem::RollCsv, Docs("roll.csv"));
+  const std::string csv = ReadAll(Docs("roll.csv"));
+  EXPECT_TRUE(StartsWith(csv, "sample,upper_limit_px,"));
+  EXPECT_EQ(Lines(csv), 1 + app.RollSamples);
+  // The newest row is the last sample of the graph, with the sensor's measured value.
+  const std::string last = csv.substr(csv.rfind("\r\n", csv.size() - 3) + 2);
+  EXPECT_TRUE(StartsWith(last, "99,")) << last;
+  EXPECT_EQ(ui.StatusLine(), "Export saved: roll.csv");
+}
+
+TEST_F(Exports, VideoAndTriggerGraphsAndTheVideoLineAfterVideoMode) {
+  VideoFor(1.0);
+  ASSERT_TRUE(app.VideoLineRead);
+  Export(ExportItem::VideoPdf, Docs("video.pdf"));
+  Export(ExportItem::TriggerPng, Docs("trigger.png"));
+  ASSERT_EQ(ui.Renders().size(), 2U);
+  EXPECT_EQ(ui.Renders()[0].graph, Graph::VideoGraph);
+  EXPECT_EQ(ui.Renders()[0].format, gui::ImageFormat::Pdf);
+  EXPECT_EQ(ui.Renders()[0].scale, 1.0);
+  EXPECT_TRUE(StartsWith(ReadAll(Docs("video.pdf")), "%PDF-"));
+  // The trigger graph is not on show after video mode; it is drawn for the picture from the
+  // line just read: the line, the trigger threshold, both bounds and the teach value.
+  EXPECT_EQ(ui.Renders()[1].graph, Graph::TriggerGraph);
+  EXPECT_NE(ReadAll(Docs("trigger.png")).find("plots 5"), std::string::npos);
+  EXPECT_FALSE(ui.IsVisible(gui::CtlOf(Graph::TriggerGraph)));
+
+  Export(ExportItem::VideoCsv, Docs("line.csv"));
+  const std::string csv = ReadAll(Docs("line.csv"));
+  EXPECT_EQ(Lines(csv), 257);
+  const std::string row10 = "10," + std::to_string(static_cast<int>(app.VideoXPositions[10])) +
+                            "," + std::to_string(app.VideoLine[10]) + ",";
+  EXPECT_NE(csv.find("\r\n" + row10), std::string::npos) << row10;
+}
+
+TEST_F(Exports, FailuresAreToldAndLeaveNoFile) {
+  RunFor(0.5);
+  const std::filesystem::path notAFolder = Docs("plain-file");
+  std::ofstream(notAFolder) << "x";
+  Export(ExportItem::RollPdf, notAFolder / "roll.pdf");
+  EXPECT_TRUE(StartsWith(ui.StatusLine(), "Export failed: roll.pdf: ")) << ui.StatusLine();
+
+  ui.FailNextRender();
+  Export(ExportItem::RollPng, Docs("roll.png"));
+  EXPECT_EQ(ui.StatusLine(), "Export failed: the graph could not be drawn!");
+  EXPECT_FALSE(std::filesystem::exists(Docs("roll.png")));
+
+  // Declining to overwrite keeps the old file and writes nothing.
+  std::ofstream(Docs("old.csv"), std::ios::binary) << "kept";
+  ui.AnswerNextConfirm(false);
+  Export(ExportItem::RollCsv, Docs("old.csv"));
+  EXPECT_EQ(ReadAll(Docs("old.csv")), "kept");
+  EXPECT_EQ(ui.Popups().back().title, "ATTENTION!");
+  EXPECT_EQ(ui.Popups().back().text, "Export-File already exist! - Overwrite ?");
+}
+
+TEST_F(Exports, AFullDiskKeepsTheFileBeingReplaced) {
+  test::SmallDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  RunFor(0.5);
+  std::ofstream(disk / "roll.csv", std::ios::binary) << "old export";
+  ASSERT_TRUE(disk.Fill());
+  ui.AnswerNextConfirm(true);
+  Export(ExportItem::RollCsv, disk / "roll.csv");
+  EXPECT_EQ(ui.StatusLine(), "Export failed: roll.csv: No space left on device");
+  EXPECT_EQ(ReadAll(disk / "roll.csv"), "old export");
+  EXPECT_FALSE(std::filesystem::exists(disk / "roll.csv.tmp"));
+}
+
+class RecorderFileExport : public Exports {
+ protected:
+  void SetUp() override {
+    Exports::SetUp();
+    recorder::HeaderValues v;
+    v.date = "12-15-2026";
+    v.time = "20:31:05";
+    v.interval = 0.5;
+    v.samples = 2;
+    v.offsetUm = 100000;
+    v.slopeOrRange = 1.0F;
+    for (const std::string& piece : recorder::HeaderText(v).pieces) file += piece;
+    file += "400\t380\t420\t2\t140000\r\n401\t381\t421\t2\t140100\r\n";
+    std::ofstream(Docs("SERIES.DAT"), std::ios::binary) << file;
+  }
+  std::string file;
+};
+
+TEST_F(RecorderFileExport, TheCsvGoesBesideTheFileWhichStaysAsItWas) {
+  ui.AnswerNextFileSelect(Docs("SERIES.DAT"));
+  Export(ExportItem::RecorderCsv, Docs("SERIES.csv"));
+  const auto& open = ui.Popups()[1];
+  EXPECT_EQ(open.request.filter, "*.dat");
+  EXPECT_EQ(open.request.defaultName, app.RecordPath.filename().string());
+  const auto& save = ui.Popups()[2];
+  EXPECT_EQ(save.request.startDirectory, app.DocumentsDir);
+  EXPECT_EQ(save.request.defaultName, "SERIES.csv");
+  EXPECT_EQ(ReadAll(Docs("SERIES.csv")), recorder::RecorderFileToCsv(file).csv);
+  EXPECT_NE(ReadAll(Docs("SERIES.csv")).find("2,2026-12-15T20:31:06,1,401,"), std::string::npos);
+  EXPECT_EQ(ReadAll(Docs("SERIES.DAT")), file);
+  EXPECT_EQ(ui.StatusLine(), "Export saved: SERIES.csv");
+}
+
+TEST_F(RecorderFileExport, NeitherAForeignFileNorTheRecorderFileItselfIsWritten) {
+  std::ofstream(Docs("notes.dat"), std::ios::binary) << "shopping list\r\n";
+  ui.AnswerNextFileSelect(Docs("notes.dat"));
+  Export(ExportItem::RecorderCsv);
+  EXPECT_EQ(ui.StatusLine(), "Export failed: not a recorder file: its header is incomplete");
+  EXPECT_EQ(FileDialogs(), 1);
+
+  ui.AnswerNextFileSelect(Docs("SERIES.DAT"));
+  ui.AnswerNextConfirm(true);
+  Export(ExportItem::RecorderCsv, Docs("SERIES.DAT"));
+  EXPECT_EQ(ui.StatusLine(), "Export failed: the CSV-File would replace the recorder file!");
+  EXPECT_EQ(ReadAll(Docs("SERIES.DAT")), file);
+}
+
+TEST_F(Exports, ARightClickShowsTheButtonsHelpAndNoMenu) {
+  ui.RightClick(Ctl::MainExport);
+  EXPECT_TRUE(ui.IsVisible(Ctl::MainHelp1));
+  EXPECT_TRUE(StartsWith(ui.GetText(Ctl::MainHelp1), "EXPORT-BUTTON:\n"));
+  EXPECT_TRUE(ui.Popups().empty());
+}
+
+}  // namespace
+}  // namespace kvor::program
