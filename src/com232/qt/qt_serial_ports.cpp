@@ -6,6 +6,7 @@
 
 #include "com232/port_names.h"
 #include "com232/qt/qt_link_errors.h"
+#include "com232/qt/qt_port_list.h"
 #include "wire/frame.h"
 
 namespace kvor::com232 {
@@ -63,6 +64,18 @@ void QtSerialPorts::RouteToNetwork(int port, const std::string& host, int tcpPor
 std::string QtSerialPorts::FailureReason(int port) const {
   auto it = reasons_.find(port);
   return it == reasons_.end() ? std::string() : it->second;
+}
+
+void QtSerialPorts::NameDevice(int port, const std::string& device) {
+  if (device.empty()) {
+    namedDevices_.erase(port);
+  } else {
+    namedDevices_[port] = device;
+  }
+}
+
+std::vector<PortInfo> QtSerialPorts::ListPorts() const {
+  return ListSerialDevices(programDir_, "/dev/serial/by-id");
 }
 
 int QtSerialPorts::Open(int port, int baud) {

@@ -43,10 +43,9 @@ class QtSerialPorts : public QObject, public SerialPorts {
   void SetLostHandler(LostHandler handler) override { lostHandler_ = std::move(handler); }
   void RouteToNetwork(int port, const std::string& host, int tcpPort) override;
   std::string FailureReason(int port) const override;
-
-  // Makes `port` open `device` (a path) instead of the device its number names; the
-  // command-line tool takes a device path as well as a number.
-  void NameDevice(int port, std::string device) { namedDevices_[port] = std::move(device); }
+  // The command-line tool names a device path given in place of a number this way too.
+  void NameDevice(int port, const std::string& device) override;
+  std::vector<PortInfo> ListPorts() const override;
 
   // Maps a failed open to the program's negative codes.
   static int OpenErrorCode(QSerialPort::SerialPortError error);
