@@ -43,11 +43,13 @@ void Add(QListWidget* list, const QString& label, int value) {
   const QSignalBlocker block(list);
   auto* item = new QListWidgetItem(label, list);
   item->setData(Qt::UserRole, value);
+  item->setToolTip(label);  // a long row shows whole when the mouse rests on it
 }
 
 void SetLabel(QListWidget* list, int index, const QString& label) {
   if (index < 0 || index >= list->count()) return;
   list->item(index)->setText(label);
+  list->item(index)->setToolTip(label);
 }
 
 void CutFrom(QListWidget* list, int index) {
