@@ -89,4 +89,17 @@ std::vector<PortInfo> ListSerialDevices(const std::filesystem::path& programDir,
   return list;
 }
 
+std::string DeviceSignature(const std::filesystem::path& programDir,
+                            const std::filesystem::path& byIdDir) {
+  std::string signature;
+  for (const auto& name : LinksIn("/dev")) signature += name.filename().string() + '\n';
+  for (const auto& dir : {byIdDir, programDir / "ports"}) {
+    signature += '\f';
+    for (const auto& link : LinksIn(dir)) {
+      signature += link.filename().string() + '>' + Resolved(link) + '\n';
+    }
+  }
+  return signature;
+}
+
 }  // namespace kvor::com232

@@ -75,7 +75,15 @@ void QtSerialPorts::NameDevice(int port, const std::string& device) {
 }
 
 std::vector<PortInfo> QtSerialPorts::ListPorts() const {
-  return ListSerialDevices(programDir_, "/dev/serial/by-id");
+  // The picker asks once a second, from the event loop and from inside the waits for the sensor:
+  // the system is asked only when a device came or went since.
+  const std::filesystem::path byId = "/dev/serial/by-id";
+  std::string signature = DeviceSignature(programDir_, byId);
+  if (signature != listedFor_ || listedFor_.empty()) {
+    listed_ = ListSerialDevices(programDir_, byId);
+    listedFor_ = std::move(signature);
+  }
+  return listed_;
 }
 
 int QtSerialPorts::Open(int port, int baud) {

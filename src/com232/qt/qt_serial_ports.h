@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/serial_port.h"
 #include "com232/qt/low_latency.h"
@@ -91,6 +92,9 @@ class QtSerialPorts : public QObject, public SerialPorts {
   std::map<int, Route> routes_;
   std::map<int, std::string> reasons_;
   LostHandler lostHandler_;
+  // The last listing and the devices it was made for (qt_port_list: DeviceSignature).
+  mutable std::string listedFor_;
+  mutable std::vector<PortInfo> listed_;
 };
 
 }  // namespace kvor::com232
