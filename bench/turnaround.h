@@ -60,6 +60,8 @@ class TimedPorts : public com232::SerialPorts {
     ports_.RouteToNetwork(port, host, tcpPort);
   }
   std::string FailureReason(int port) const override { return ports_.FailureReason(port); }
+  void NameDevice(int port, const std::string& device) override { ports_.NameDevice(port, device); }
+  std::vector<com232::PortInfo> ListPorts() const override { return ports_.ListPorts(); }
 
  private:
   com232::SerialPorts& ports_;

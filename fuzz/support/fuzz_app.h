@@ -89,6 +89,9 @@ class StreamPorts : public com232::SerialPorts {
   // One line whatever the number leads to; it never fails to open, so there is no reason to give.
   void RouteToNetwork(int, const std::string&, int) override {}
   std::string FailureReason(int) const override { return {}; }
+  // One line whatever the number names, and nothing to list.
+  void NameDevice(int, const std::string&) override {}
+  std::vector<com232::PortInfo> ListPorts() const override { return {}; }
 
  private:
   Line& line_;
@@ -116,6 +119,9 @@ class FuzzPump : public app::EventPump {
   void ProcessPendingEvents() override { ports_.Deliver(now_); }
   double Timer() override { return now_; }
   void Delay(double seconds) override { now_ += seconds; }
+  // The inputs drive the line only; no panel stays open long enough to tick.
+  void StartTimer(int, double, std::function<void()>) override {}
+  void StopTimer(int) override {}
 
  private:
   StreamPorts& ports_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ struct LinkState {
   int TcpPort = 0;
   std::string SavedIpAddress;
   std::string SavedTcpPortText;
+  // Numbers the port picker gave to devices the fixed numbering has none for: number -> the
+  // device it opens (com232/port_names).
+  std::map<int, std::string> GivenPorts;
   // A connect was tried from the dialog since it opened (the open port may then differ from the
   // saved one).
   bool DialogTried = false;

@@ -24,6 +24,7 @@ enum class Kind : std::uint8_t {
   Led,  // indicator light
   Picture,
   Combo,  // editable drop-down with history
+  List,   // list box: rows the operator picks one of
   Graph,
   Decoration,  // frame or group box
 };
@@ -124,6 +125,7 @@ enum class Kind : std::uint8_t {
   X(ConnectCommType, Connect, Ring)         \
   X(ConnectComPort, Connect, Numeric)       \
   X(ConnectDevice, Connect, Text)           \
+  X(ConnectPortList, Connect, List)         \
   X(ConnectBaudRate, Connect, Ring)         \
   X(ConnectIpAddress, Connect, Combo)       \
   X(ConnectTcpPort, Connect, Text)          \

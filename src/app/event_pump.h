@@ -2,6 +2,8 @@
 // tests: a virtual clock that lets the simulated sensor deliver what is due.
 #pragma once
 
+#include <functional>
+
 namespace kvor::app {
 
 class EventPump {
@@ -22,6 +24,11 @@ class EventPump {
   virtual double Timer() = 0;
   // Pauses without dispatching events.
   virtual void Delay(double seconds) = 0;
+  // Calls `tick` from event processing (the idle event loop's included) every `seconds` until
+  // StopTimer(id); starting an id that runs restarts it. Never from inside these calls. For
+  // what the program watches while a panel is open; nothing is called while no timer runs.
+  virtual void StartTimer(int id, double seconds, std::function<void()> tick) = 0;
+  virtual void StopTimer(int id) = 0;
 };
 
 }  // namespace kvor::app

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kvor::com232 {
 
@@ -24,6 +25,19 @@ enum PortResult : int {
   kPortCannotOpen = -7,         // missing device, no permission, or in use
   kPortInvalidParameter = -13,  // a setting the device does not support
   kPortTimeout = -99,
+};
+
+// A serial device present on this machine, as the layer lists it.
+struct PortInfo {
+  std::string device;        // the name to open: a device path, or a link to one
+  std::string systemDevice;  // the device it is, links followed (the same for a plain device)
+  int linkNumber = 0;        // n when `device` is the program's own ports/COMn link, else 0
+  std::string description;
+  std::string manufacturer;
+  std::string serialNumber;
+  int vendorId = -1;  // USB vendor and product id, -1 when the device has none
+  int productId = -1;
+  bool operator==(const PortInfo&) const = default;
 };
 
 // Called from event processing only, never from another thread: (port, event mask).
@@ -80,6 +94,14 @@ class SerialPorts {
   // Why the port's last Open failed, or why it was lost since, in plain words for the operator;
   // empty when it did not fail, or when the layer cannot say more than the result code.
   virtual std::string FailureReason(int port) const = 0;
+
+  // Makes the number's next Open reach `device` (a name ListPorts gave, or any path) instead of
+  // the device its number names; an empty device gives the number its own device again.
+  virtual void NameDevice(int port, const std::string& device) = 0;
+  // The serial devices present now, each name once: the system's serial devices, their stable
+  // names (links under /dev/serial/by-id) and the program's ports/COMn links that lead to a
+  // device. Looks afresh on every call; an adapter plugged in or out shows at the next call.
+  virtual std::vector<PortInfo> ListPorts() const = 0;
 };
 
 }  // namespace kvor::com232

@@ -120,7 +120,11 @@ class Ui {
   // A text created on the main panel at run time (the banner's texts).
   virtual void AddBannerText(const BannerText& text) = 0;
 
-  // Drop-down and combo box items. A ring's value (GetInt/SetInt) is the value of its item.
+  // Drop-down, combo box and list items. A ring's value (GetInt/SetInt) is the value of its item.
+  // A list's value is the value of its picked item, 0 while none is picked (give its items other
+  // values); setting a value picks the first item of that value, or none; its text is the picked
+  // item's label. A list whose items are cleared or cut has the picked one only while it stays.
+  // The operator picking another item raises ValueChanged, then Commit.
   virtual void ClearItems(Ctl ctl) = 0;
   virtual void AddItem(Ctl ctl, std::string_view label, int value) = 0;
   virtual void SetItemLabel(Ctl ctl, int index, std::string_view label) = 0;

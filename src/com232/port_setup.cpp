@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "com232/port_names.h"
 #include "com232/receive.h"
 
 namespace kvor::com232 {
@@ -62,6 +63,12 @@ void RouteLink(app::App& app, int port) {
   const bool network = app.Link.CommType == 1;
   app.ports.RouteToNetwork(port, network ? app.Link.IpAddress : std::string(),
                            network ? std::atoi(app.Link.TcpPortText.c_str()) : 0);
+  // A number the picker gave a device opens that device, unless a ports/COMn link has taken the
+  // number since; every other number opens what the fixed rule names.
+  const std::string device = DeviceOf(port, app.ProgramDir, app.Link.GivenPorts);
+  const auto given = app.Link.GivenPorts.find(port);
+  const bool named = given != app.Link.GivenPorts.end() && given->second == device;
+  app.ports.NameDevice(port, named ? device : std::string());
 }
 
 int OpenSerialPort(app::App& app, int port, int baudIndex) {

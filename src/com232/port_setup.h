@@ -25,7 +25,8 @@ int OpenSerialPort(app::App& app, int port, int baudIndex);
 
 // The link type and address the program's port number leads to, as LinkState holds them: a
 // TCP/IP link routes the number to the device server at IpAddress and TcpPortText, RS-232 to the
-// serial device. Takes effect at the port's next open.
+// serial device, the one the picker gave the number when it did (LinkState::GivenPorts). Takes
+// effect at the port's next open.
 void RouteLink(app::App& app, int port);
 // "host:port" of the TCP/IP link, as the status line names it.
 std::string NetworkAddressOf(const app::LinkState& link);

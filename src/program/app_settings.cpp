@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "com232/port_names.h"
 #include "params/panel_binding.h"
 #include "settings/hidden_attribute.h"
 #include "settings/ini_document.h"
@@ -50,6 +51,9 @@ constexpr std::string_view kHardwareTypeKey = "Hardware-Type";
 constexpr std::string_view kLinkTypeKey = "Link Type";
 constexpr std::string_view kIpAddressKey = "IP Address";
 constexpr std::string_view kTcpPortKey = "TCP Port";
+// The device the port picker gave the COM port's number to, beside the number: a number beyond
+// the fixed numbering means nothing without it. Written only for such a number.
+constexpr std::string_view kComPortDeviceKey = "COM Port Device";
 constexpr std::size_t kIpAddressMax = 256;
 constexpr std::size_t kTcpPortTextMax = 32;
 
@@ -149,6 +153,11 @@ void ReadConnection(app::App& app, const IniDocument& doc) {
   }
   app.ui.SetInt(Ctl::ConnectCommType, link.CommType);
   app.ui.SetText(Ctl::ConnectTcpPort, link.TcpPortText);
+  const int port = app.ui.GetInt(Ctl::ConnectComPort);
+  if (const auto device = doc.GetString(kConnection, kComPortDeviceKey);
+      device && !device->empty() && port >= com232::kFirstGivenPort) {
+    link.GivenPorts[port] = *device;
+  }
 }
 
 void ReadHistory(app::App& app, const IniDocument& doc) {
@@ -198,6 +207,13 @@ bool WriteSettingsFile(app::App& app, const std::filesystem::path& file) {
     doc.PutInt(kConnection, kLinkTypeKey, 1);
     doc.PutString(kConnection, kIpAddressKey, app.Link.SavedIpAddress);
     doc.PutString(kConnection, kTcpPortKey, app.Link.SavedTcpPortText);
+  }
+
+  const int port = app.ui.GetInt(Ctl::ConnectComPort);
+  if (const auto given = app.Link.GivenPorts.find(port);
+      given != app.Link.GivenPorts.end() &&
+      com232::DeviceOf(port, app.ProgramDir, app.Link.GivenPorts) == given->second) {
+    doc.PutString(kConnection, kComPortDeviceKey, given->second);
   }
 
   const gui::Rect window = app.ui.PanelBounds(gui::Panel::Main);

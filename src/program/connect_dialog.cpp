@@ -22,6 +22,10 @@ namespace {
 constexpr std::size_t kIpAddressMax = 256;
 constexpr std::size_t kTcpPortTextMax = 32;
 
+// The port picker looks for adapters plugged in or out this often while the dialog shows.
+constexpr int kPortListTimer = 1;
+constexpr double kPortListSeconds = 1.0;
+
 // The dialog's buttons and the connect toggle: a right click shows their help, pressing one down
 // ends any running loop before its commit comes. True for the commit, which the caller handles.
 bool Committed(app::App& app, Ctl button, Event event) {
@@ -34,6 +38,7 @@ bool Committed(app::App& app, Ctl button, Event event) {
 }
 
 void CloseDialog(app::App& app) {
+  StopPortWatch(app);
   app.ui.SetVisible(Ctl::ConnectHelp, false);
   app.ui.SetInt(Ctl::MainConnect, 0);
   app.ui.ShowPanel(Panel::Connect, false);
@@ -45,6 +50,7 @@ void ShowLinkTypeFields(Ui& ui, int commType) {
   const bool serial = commType == 0;
   ui.SetVisible(Ctl::ConnectComPort, serial);
   ui.SetVisible(Ctl::ConnectDevice, serial);
+  ui.SetVisible(Ctl::ConnectPortList, serial);
   // A device server's serial speed is set on the server itself, so TCP/IP offers no baud rate.
   ui.SetVisible(Ctl::ConnectBaudRate, serial);
   ui.SetVisible(Ctl::ConnectChangeBaudRate, serial);
@@ -65,8 +71,39 @@ void SaveDialogValues(app::App& app) {
 }
 
 void ShowPortDevice(app::App& app) {
-  const std::string device = com232::DeviceOf(app.ui.GetInt(Ctl::ConnectComPort), app.ProgramDir);
+  const int port = app.ui.GetInt(Ctl::ConnectComPort);
+  const std::string device = com232::DeviceOf(port, app.ProgramDir, app.Link.GivenPorts);
   app.ui.SetText(Ctl::ConnectDevice, device.empty() ? "no such port" : device);
+  // The picker's row for that number, or none.
+  if (app.ui.GetInt(Ctl::ConnectPortList) != port) app.ui.SetInt(Ctl::ConnectPortList, port);
+}
+
+void ShowPortList(app::App& app) {
+  Ui& ui = app.ui;
+  const std::vector<com232::PortInfo> listed = app.ports.ListPorts();
+  const std::vector<com232::NumberedPort> rows = com232::NumberPorts(listed, app.Link.GivenPorts);
+  app.Link.GivenPorts = com232::KeepGivenPorts(std::move(app.Link.GivenPorts), listed, rows);
+  // Rebuilt only when something changed, so the list does not jump under the operator's hand.
+  bool same = ui.ItemCount(Ctl::ConnectPortList) == static_cast<int>(rows.size());
+  for (std::size_t i = 0; same && i < rows.size(); ++i) {
+    same = ui.ItemLabel(Ctl::ConnectPortList, static_cast<int>(i)) == rows[i].label;
+  }
+  if (!same) {
+    ui.ClearItems(Ctl::ConnectPortList);
+    for (const com232::NumberedPort& row : rows) {
+      ui.AddItem(Ctl::ConnectPortList, row.label, row.number);
+    }
+  }
+  ShowPortDevice(app);
+}
+
+void StartPortWatch(app::App& app) {
+  ShowPortList(app);
+  app.pump.StartTimer(kPortListTimer, kPortListSeconds, [&app] { ShowPortList(app); });
+}
+
+void StopPortWatch(app::App& app) {
+  app.pump.StopTimer(kPortListTimer);
 }
 
 void CC_TOGGBTNConnect(app::App& app, Event event) {
@@ -78,7 +115,7 @@ void CC_TOGGBTNConnect(app::App& app, Event event) {
 
   SaveDialogValues(app);
   ShowLinkTypeFields(ui, app.Link.SavedCommType);
-  ShowPortDevice(app);
+  StartPortWatch(app);
   ui.SetDimmed(Ctl::ConnectAccept, true);
   ui.SetDimmed(Ctl::ConnectDiscard, false);
   ui.ShowPanel(Panel::Connect, true);
@@ -92,6 +129,14 @@ void CC_DROPCommType(app::App& app, Event event) {
 
 void CC_NUMrs232comport(app::App& app, Event event) {
   if (event == Event::ValueChanged || event == Event::Commit) ShowPortDevice(app);
+}
+
+void CC_LISTComPorts(app::App& app, Event event) {
+  if (event != Event::Commit) return;
+  const int port = app.ui.GetInt(Ctl::ConnectPortList);
+  if (port < 1 || port > com232::kMaxPortNumber) return;
+  app.ui.SetInt(Ctl::ConnectComPort, port);
+  ShowPortDevice(app);
 }
 
 void CC_EDITIpAdress(app::App&, Event) {}

@@ -90,6 +90,7 @@ constexpr std::array kBindings = {
     Binding{Ctl::RecRs232Mode, recorder::CC_DROPrs232mode},
     Binding{Ctl::ConnectCommType, program::CC_DROPCommType},
     Binding{Ctl::ConnectComPort, program::CC_NUMrs232comport},
+    Binding{Ctl::ConnectPortList, program::CC_LISTComPorts},
     Binding{Ctl::ConnectIpAddress, program::CC_EDITIpAdress},
     Binding{Ctl::ConnectBaudRate, com232::CC_DROPBaudRate},
     Binding{Ctl::ConnectTryToConnect, program::CC_CBTNTryToConnect},

@@ -58,7 +58,7 @@ void OpenConnectionDialog(app::App& app) {
   // Opened just now, the dialog's values are the ones to go back to. Already open (a connect
   // tried from it), it keeps the values it took when it opened.
   if (!ui.IsPanelVisible(gui::Panel::Connect)) program::SaveDialogValues(app);
-  program::ShowPortDevice(app);
+  program::StartPortWatch(app);
   ui.ShowPanel(gui::Panel::Connect, true);
   gui::SetSensorControlsDimmed(app, 1);
 }

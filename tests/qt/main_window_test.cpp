@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -71,6 +72,12 @@ std::string KindMismatch(Kind kind, QWidget* w) {
       return combo != nullptr && !combo->isEditable() ? "" : "not a non-editable QComboBox";
     case Kind::Combo:
       return combo != nullptr && combo->isEditable() ? "" : "not an editable QComboBox";
+    case Kind::List: {
+      auto* list = qobject_cast<QListWidget*>(w);
+      return list != nullptr && list->selectionMode() == QAbstractItemView::SingleSelection
+                 ? ""
+                 : "not a single-selection QListWidget";
+    }
     case Kind::Slider: {
       auto* slider = qobject_cast<QSlider*>(w);
       if (slider == nullptr || slider->orientation() != Qt::Horizontal) return "not a QSlider";

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +56,8 @@ class Side {
   virtual void Vanish() = 0;
   // A new far end on the same port number, as an adapter plugged in again.
   virtual void PlugIn() = 0;
+  // The far end is a serial device the layer lists (not a TCP connection).
+  virtual bool Listed() const { return true; }
 };
 
 // ---- the simulated line ------------------------------------------------------------------
@@ -88,6 +91,8 @@ class ScriptedEnd : public test::LineEnd {
 };
 
 class SimSide : public Side {
+  static constexpr const char* kLink = "/opt/kvor/ports/COM1";
+
  public:
   SimSide() { PlugIn(); }
   com232::SerialPorts& Ports() override { return ports_; }
@@ -95,10 +100,18 @@ class SimSide : public Side {
   int Port() const override { return 1; }
   void Send(const Bytes& bytes) override { ends_.back()->Send(bytes, pump_.Timer()); }
   Bytes Received() override { return ends_.back()->received; }
-  void Vanish() override { ends_.back()->vanished = true; }
+  void Vanish() override {
+    ends_.back()->vanished = true;
+    ports_.UnplugDevice(kLink);
+  }
+  // As the real side: a device behind the program's own ports/COM1 link.
   void PlugIn() override {
     ends_.push_back(std::make_unique<ScriptedEnd>());
-    ports_.Attach(Port(), *ends_.back());
+    com232::PortInfo info;
+    info.device = kLink;
+    info.systemDevice = "/dev/pts/7";
+    info.linkNumber = Port();
+    ports_.PlugDevice(info, ends_.back().get());
   }
 
  private:
@@ -256,6 +269,7 @@ class TcpSide : public Side {
     return received_;
   }
   void Vanish() override { server_->Close(); }
+  bool Listed() const override { return false; }
   void PlugIn() override {
     // The server comes back at the address it had.
     const int old = server_ ? server_->Port() : 0;
@@ -532,6 +546,39 @@ TEST_P(SerialContract, EveryCallOnAClosedOrALostPortGivesItsDocumentedResult) {
   ports().Close(port());
   EXPECT_FALSE(ports().IsLost(port())) << "a closed port is no longer lost";
   EXPECT_EQ(lostCalls, 1);
+}
+
+// The port picker's view of the layer: the program's ports/COMn link is listed with its number
+// and the device it leads to, another number named to that link reaches the same far end, and a
+// device gone is listed no more and cannot be opened under the name.
+TEST_P(SerialContract, TheListShowsThePortsLinkAndANumberNamedToItReachesItsDevice) {
+  if (!side_->Listed()) GTEST_SKIP() << "a TCP connection is no serial device";
+  const auto listed = ports().ListPorts();
+  const auto link = std::find_if(listed.begin(), listed.end(),
+                                 [&](const com232::PortInfo& p) { return p.linkNumber == port(); });
+  ASSERT_NE(link, listed.end());
+  EXPECT_TRUE(link->device.ends_with("/ports/COM" + std::to_string(port()))) << link->device;
+  EXPECT_TRUE(link->systemDevice.starts_with("/dev/pts/")) << link->systemDevice;
+  EXPECT_EQ(std::count_if(listed.begin(), listed.end(),
+                          [&](const auto& p) { return p.device == link->device; }),
+            1);
+
+  constexpr int kOther = 120;
+  ports().NameDevice(kOther, link->device);
+  ASSERT_EQ(ports().Open(kOther, kBaud), com232::kPortOk);
+  const Bytes request = Sequence(36, 9);
+  ASSERT_EQ(ports().Write(kOther, request.data(), 36), 36);
+  EXPECT_TRUE(PumpUntil([&] { return side_->Received() == request; }));
+  ports().Close(kOther);
+
+  side_->Vanish();
+  Settle();
+  const auto after = ports().ListPorts();
+  EXPECT_TRUE(std::none_of(after.begin(), after.end(),
+                           [&](const auto& p) { return p.device == link->device; }));
+  EXPECT_LT(ports().Open(kOther, kBaud), 0);
+  ports().NameDevice(kOther, "");
+  EXPECT_LT(ports().Open(kOther, kBaud), 0) << "120 names no device of its own";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QMenu>
+#include <QListWidget>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -52,6 +53,10 @@ class Side {
   // The next menu is answered by a click on item `index`, then Esc should it still be open (a
   // click on a separator chooses nothing); no index: Esc alone.
   virtual void AnswerMenu(std::optional<int> index) = 0;
+  // Types the number into the field and stays in it (no Enter, no leaving).
+  virtual void Type(Ctl numeric, double value, const char* typed) = 0;
+  // Clicks the list's row `index`.
+  virtual void Pick(Ctl list, int index) = 0;
 
   // What a graph shows: the points of one strip-chart trace (oldest first), how many x/y plots
   // and rectangles are on show, and its y range.
@@ -91,6 +96,8 @@ class FakeSide : public Side {
   void Choose(Ctl ring, int value) override { fake_.Choose(ring, value); }
   void Enter(Ctl numeric, double value, const char*) override { fake_.Enter(numeric, value); }
   void AnswerMenu(std::optional<int> index) override { fake_.AnswerNextMenu(index); }
+  void Type(Ctl numeric, double value, const char*) override { fake_.Type(numeric, value); }
+  void Pick(Ctl list, int index) override { fake_.Pick(list, index); }
 
   std::vector<double> StripTrace(Graph graph, int trace) override {
     const auto& g = fake_.GraphOf(graph);
@@ -191,6 +198,20 @@ class QtSide : public Side {
     QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(w, typed);
     QTest::keyClick(w, Qt::Key_Return);
+  }
+  void Type(Ctl numeric, double, const char* typed) override {
+    QWidget* w = qt_.WidgetOf(numeric);
+    w->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w, typed);
+  }
+  void Pick(Ctl list, int index) override {
+    auto* view = qobject_cast<QListWidget*>(qt_.WidgetOf(list));
+    ASSERT_NE(view, nullptr);
+    qt_.ShowPanel(InfoOf(list).panel, true);
+    Settle();
+    const QRect row = view->visualItemRect(view->item(index));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
   }
 
  protected:
@@ -471,6 +492,61 @@ TEST_P(UiContract, ChoosingAnItemAndEnteringANumberCommit) {
   EXPECT_EQ(op.Taken(),
             (Events{{Ctl::MainEvalEnd, Event::ValueChanged}, {Ctl::MainEvalEnd, Event::Commit}}));
   EXPECT_EQ(ui.GetInt(Ctl::MainEvalEnd), 900);
+}
+
+// A number typed into the connection dialog's port field reaches the program with every
+// keystroke, before Enter: the device shown under it follows the typing.
+TEST_P(UiContract, TypingAPortNumberChangesTheValueBeforeAnyCommit) {
+  ui.SetInt(Ctl::ConnectComPort, 1);
+  op.Type(Ctl::ConnectComPort, 34, "34");
+  EXPECT_EQ(op.Taken(), (Events{{Ctl::ConnectComPort, Event::ValueChanged}}));
+  EXPECT_EQ(ui.GetInt(Ctl::ConnectComPort), 34);
+}
+
+// A list keeps its rows exactly, is picked by value (none for a value it has no row for), and
+// the operator's pick of another row is a value change and a commit; the program's are silent.
+TEST_P(UiContract, AListIsPickedByValueAndTheOperatorsPickCommits) {
+  for (Ctl list : ControlsOfKind({Kind::List})) {
+    SCOPED_TRACE(std::string(InfoOf(list).name));
+    const std::vector<std::pair<std::string, int>> rows = {
+        {"COM3  /opt/kvor/ports/COM3 -> /dev/pts/4", 3},
+        {"COM33  /dev/ttyUSB0  - FT232R USB UART, FTDI, S/N A10K, VID:PID 0403:6001", 33},
+        {"COM97  /dev/serial/by-id/usb-\xc3\xa9 \"quoted\"", 97}};
+    ui.ClearItems(list);
+    for (const auto& [label, value] : rows) ui.AddItem(list, label, value);
+    ASSERT_EQ(ui.ItemCount(list), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ui.ItemLabel(list, i), rows[i].first);
+    EXPECT_EQ(ui.GetInt(list), 0) << "nothing picked yet";
+    EXPECT_EQ(ui.GetText(list), "");
+
+    ui.SetInt(list, 33);
+    EXPECT_EQ(ui.GetInt(list), 33);
+    EXPECT_EQ(ui.GetText(list), rows[1].first);
+    ui.SetInt(list, 34);
+    EXPECT_EQ(ui.GetInt(list), 0) << "no row for 34";
+    ui.SetInt(list, 97);
+    ui.DeleteItemsFrom(list, 2);
+    EXPECT_EQ(ui.GetInt(list), 0) << "the picked row was cut";
+    ui.SetInt(list, 3);
+    ui.ClearItems(list);
+    EXPECT_EQ(ui.GetInt(list), 0);
+    for (const auto& [label, value] : rows) ui.AddItem(list, label, value);
+    EXPECT_EQ(ui.GetInt(list), 0) << "new rows come unpicked";
+    EXPECT_EQ(op.Taken(), Events{}) << "the program's changes raise nothing";
+
+    op.Pick(list, 1);
+    EXPECT_EQ(
+        op.Taken(),
+        (Events{{list, Event::LeftClick}, {list, Event::ValueChanged}, {list, Event::Commit}}));
+    EXPECT_EQ(ui.GetInt(list), 33);
+    op.Pick(list, 1);
+    EXPECT_EQ(op.Taken(), (Events{{list, Event::LeftClick}})) << "the picked row again";
+    ui.SetDimmed(list, true);
+    op.Pick(list, 2);
+    EXPECT_EQ(op.Taken(), Events{}) << "a dimmed list";
+    EXPECT_EQ(ui.GetInt(list), 33);
+    ui.SetDimmed(list, false);
+  }
 }
 
 // ---- graphs ---------------------------------------------------------------------------------

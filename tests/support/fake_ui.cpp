@@ -39,8 +39,22 @@ FakeUi::FakeUi() {
   panels_[static_cast<int>(gui::Panel::Main)] = true;
 }
 
+void FakeUi::ShowPick(ControlState& s) {
+  if (s.picked >= static_cast<int>(s.items.size())) s.picked = -1;
+  s.intValue = s.picked >= 0 ? s.items[static_cast<std::size_t>(s.picked)].value : 0;
+  s.realValue = s.intValue;
+  s.text = s.picked >= 0 ? s.items[static_cast<std::size_t>(s.picked)].label : std::string();
+}
+
 void FakeUi::SetInt(gui::Ctl ctl, int value) {
   ControlState& s = State(ctl);
+  if (KindOf(ctl) == Kind::List) {
+    const auto it = std::find_if(s.items.begin(), s.items.end(),
+                                 [&](const Item& item) { return item.value == value; });
+    s.picked = it == s.items.end() ? -1 : static_cast<int>(it - s.items.begin());
+    ShowPick(s);
+    return;
+  }
   s.intValue = value;
   s.realValue = value;
   s.valueSet = true;
@@ -50,6 +64,7 @@ int FakeUi::GetInt(gui::Ctl ctl) const {
   return State(ctl).intValue;
 }
 void FakeUi::SetReal(gui::Ctl ctl, double value) {
+  if (KindOf(ctl) == Kind::List) return SetInt(ctl, AsInt(value));
   ControlState& s = State(ctl);
   s.realValue = value;
   s.intValue = AsInt(value);
@@ -66,6 +81,7 @@ void FakeUi::SetText(gui::Ctl ctl, std::string_view text) {
     SetReal(ctl, std::atof(std::string(text).c_str()));
     return;
   }
+  if (kind == Kind::List) return;  // a list is picked by value only
   if (kind == Kind::Ring) {
     for (const auto& item : s.items) {
       if (item.label == text) SetInt(ctl, item.value);
@@ -137,6 +153,7 @@ void FakeUi::AddBannerText(const gui::BannerText& text) {
 
 void FakeUi::ClearItems(gui::Ctl ctl) {
   State(ctl).items.clear();
+  if (KindOf(ctl) == Kind::List) ShowPick(State(ctl));
 }
 void FakeUi::AddItem(gui::Ctl ctl, std::string_view label, int value) {
   ControlState& s = State(ctl);
@@ -147,10 +164,12 @@ void FakeUi::AddItem(gui::Ctl ctl, std::string_view label, int value) {
 void FakeUi::SetItemLabel(gui::Ctl ctl, int index, std::string_view label) {
   auto& items = State(ctl).items;
   if (index >= 0 && index < static_cast<int>(items.size())) items[index].label = label;
+  if (KindOf(ctl) == Kind::List) ShowPick(State(ctl));
 }
 void FakeUi::DeleteItemsFrom(gui::Ctl ctl, int index) {
   auto& items = State(ctl).items;
   if (index >= 0 && index < static_cast<int>(items.size())) items.resize(index);
+  if (KindOf(ctl) == Kind::List) ShowPick(State(ctl));
 }
 int FakeUi::ItemCount(gui::Ctl ctl) const {
   return static_cast<int>(State(ctl).items.size());
@@ -350,6 +369,23 @@ void FakeUi::Choose(gui::Ctl ring, int value) {
     Emit(ring, gui::Event::ValueChanged);
   }
   Emit(ring, gui::Event::Commit);
+}
+
+void FakeUi::Type(gui::Ctl numeric, double value) {
+  if (PopupOpen() || IsDimmed(numeric) || GetReal(numeric) == value) return;
+  SetReal(numeric, value);
+  Emit(numeric, gui::Event::ValueChanged);
+}
+
+void FakeUi::Pick(gui::Ctl list, int index) {
+  ControlState& s = State(list);
+  if (PopupOpen() || s.dimmed) return;
+  Emit(list, gui::Event::LeftClick);
+  if (index == s.picked || index < 0 || index >= static_cast<int>(s.items.size())) return;
+  s.picked = index;
+  ShowPick(s);
+  Emit(list, gui::Event::ValueChanged);
+  Emit(list, gui::Event::Commit);
 }
 
 void FakeUi::Enter(gui::Ctl numeric, double value) {

@@ -40,6 +40,7 @@ class FakeUi : public gui::Ui {
     int decimals = -1;
     bool valueSet = false;  // a ring's value was set (or taken from its first item)
     std::vector<Item> items;
+    int picked = -1;                // a list's picked item, -1 for none
     std::filesystem::path picture;  // empty: no picture
   };
   struct Plot {
@@ -107,6 +108,11 @@ class FakeUi : public gui::Ui {
   void RightDoubleClick(gui::Ctl ctl);
   void Choose(gui::Ctl ring, int value);       // picks the item of that value from the keyboard
   void Enter(gui::Ctl numeric, double value);  // types the value and presses Enter
+  // Types the value into a number field without pressing Enter: the value changes, no commit.
+  void Type(gui::Ctl numeric, double value);
+  // Picks a list's item by its index, as a click on its row does (the press, then the pick's
+  // events; only the press for the picked one).
+  void Pick(gui::Ctl list, int index);
 
   void SetInt(gui::Ctl ctl, int value) override;
   int GetInt(gui::Ctl ctl) const override;
@@ -196,6 +202,8 @@ class FakeUi : public gui::Ui {
   gui::Ctl ActiveControl() const { return active_; }
 
  private:
+  // A list's value and text after its pick or its items changed.
+  void ShowPick(ControlState& s);
   void Emit(gui::Ctl ctl, gui::Event event) {
     if (onEvent) onEvent(ctl, event);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "com232/port_names.h"
 #include "wire/frame.h"
 
 namespace kvor::test {
@@ -29,6 +30,31 @@ class SensorEnd : public LineEnd {
 
 }  // namespace
 
+// A plugged device's end of the line: what is behind it until the device is unplugged, then
+// gone for good (plugging the device in again makes a new one).
+class SimPorts::DeviceEnd : public LineEnd {
+ public:
+  explicit DeviceEnd(LineEnd* behind) : behind_(behind) {}
+  void Unplug() { plugged_ = false; }
+  void Receive(const std::uint8_t* data, std::size_t count, double now, int baud) override {
+    if (plugged_ && behind_ != nullptr) behind_->Receive(data, count, now, baud);
+  }
+  void TakeDue(double now, int pcBaud, std::vector<std::uint8_t>& out) override {
+    if (plugged_ && behind_ != nullptr) behind_->TakeDue(now, pcBaud, out);
+  }
+  double NextDueTime() const override {
+    return plugged_ && behind_ != nullptr ? behind_->NextDueTime()
+                                          : std::numeric_limits<double>::infinity();
+  }
+  bool Vanished() const override {
+    return !plugged_ || (behind_ != nullptr && behind_->Vanished());
+  }
+
+ private:
+  LineEnd* behind_;
+  bool plugged_ = true;
+};
+
 SimPorts::SimPorts(VirtualPump& pump) : pump_(pump) {
   pump_.AddSource(this);
 }
@@ -40,6 +66,63 @@ void SimPorts::Attach(int port, sim::SensorModel& sensor) {
 
 void SimPorts::Attach(int port, LineEnd& end) {
   lines_[port].end = lines_[port].serialEnd = &end;
+}
+
+void SimPorts::PlugDevice(const com232::PortInfo& info, sim::SensorModel& sensor) {
+  sensorEnds_.push_back(std::make_unique<SensorEnd>(sensor));
+  PlugDevice(info, sensorEnds_.back().get());
+}
+
+void SimPorts::PlugDevice(const com232::PortInfo& info, LineEnd* end) {
+  UnplugDevice(info.device);
+  deviceEnds_.push_back(std::make_unique<DeviceEnd>(end));
+  devices_.push_back({info, static_cast<DeviceEnd*>(deviceEnds_.back().get())});
+}
+
+void SimPorts::UnplugDevice(const std::string& device) {
+  for (auto it = devices_.begin(); it != devices_.end(); ++it) {
+    if (it->info.device == device) {
+      it->end->Unplug();
+      devices_.erase(it);
+      return;
+    }
+  }
+}
+
+void SimPorts::NameDevice(int port, const std::string& device) {
+  if (device.empty()) {
+    names_.erase(port);
+  } else {
+    names_[port] = device;
+  }
+}
+
+std::vector<com232::PortInfo> SimPorts::ListPorts() const {
+  ++listings_;
+  std::vector<com232::PortInfo> list;
+  for (const Device& d : devices_) list.push_back(d.info);
+  return list;
+}
+
+LineEnd* SimPorts::SerialEndOf(int port, std::string& reason) {
+  const auto plugged = [this](auto match) -> LineEnd* {
+    for (const Device& d : devices_) {
+      if (match(d.info)) return d.end;
+    }
+    return nullptr;
+  };
+  if (auto named = names_.find(port); named != names_.end()) {
+    LineEnd* end = plugged([&](const com232::PortInfo& i) { return i.device == named->second; });
+    if (end == nullptr) reason = "no such device " + named->second;
+    return end;
+  }
+  if (const Line* line = Find(port); line != nullptr && line->serialEnd != nullptr) {
+    return line->serialEnd;
+  }
+  if (LineEnd* end = plugged([&](const auto& i) { return i.linkNumber == port; })) return end;
+  const std::string standard = com232::StandardDeviceOf(port);
+  if (standard.empty()) return nullptr;
+  return plugged([&](const auto& i) { return i.systemDevice == standard; });
 }
 
 namespace {
@@ -99,8 +182,11 @@ int SimPorts::Open(int port, int baud) {
       auto server = networkEnds_.find(route->second);
       lines_[port].end = server == networkEnds_.end() ? nullptr : server->second;
       if (lines_[port].end == nullptr) reasons_[port] = "connection refused by " + route->second;
-    } else if (Line* serial = Find(port)) {
-      serial->end = serial->serialEnd;
+    } else {
+      std::string reason;
+      LineEnd* end = SerialEndOf(port, reason);
+      if (end != nullptr || Find(port) != nullptr) lines_[port].end = end;
+      if (!reason.empty()) reasons_[port] = reason;
     }
     line = Find(port);
     if (line == nullptr || line->end == nullptr || line->end->Vanished()) {

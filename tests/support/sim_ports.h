@@ -49,6 +49,15 @@ class SimPorts : public com232::SerialPorts, public PumpSource {
   // Puts a sensor behind a serial device server at host:tcpPort: a port number routed there
   // (RouteToNetwork) reaches it at its next Open; a route to an address without one is refused.
   void AttachNetwork(const std::string& host, int tcpPort, sim::SensorModel& sensor);
+  // A serial device of the simulated machine, listed by ListPorts as `info` says, with `end` (a
+  // sensor, or nothing that answers) behind it. A port number reaches it as the real layer's do:
+  // named to it (NameDevice), as its ports/COMn link (info.linkNumber), or by the fixed rule
+  // (its systemDevice); a number attached directly (Attach) reaches that instead. Plugging a
+  // name that is plugged in already replaces it.
+  void PlugDevice(const com232::PortInfo& info, sim::SensorModel& sensor);
+  void PlugDevice(const com232::PortInfo& info, LineEnd* end = nullptr);
+  // The device goes away, as an adapter pulled out: a port open on it is lost.
+  void UnplugDevice(const std::string& device);
   // Makes every write on `port` accept only `accepted` bytes (a short write), -1 to stop.
   void LimitWrites(int port, int accepted) { writeLimit_[port] = accepted; }
 
@@ -68,6 +77,8 @@ class SimPorts : public com232::SerialPorts, public PumpSource {
   void SetLostHandler(com232::LostHandler handler) override { lostHandler_ = std::move(handler); }
   void RouteToNetwork(int port, const std::string& host, int tcpPort) override;
   std::string FailureReason(int port) const override;
+  void NameDevice(int port, const std::string& device) override;
+  std::vector<com232::PortInfo> ListPorts() const override;
 
   double NextDue() const override;
   void Poll(double now) override;
@@ -75,6 +86,8 @@ class SimPorts : public com232::SerialPorts, public PumpSource {
   const std::vector<OpenCall>& Opens() const { return opens_; }
   int BaudOf(int port) const;
   int NotificationsDelivered() const { return notifications_; }
+  // How often the program asked for the list of devices.
+  int Listings() const { return listings_; }
 
  private:
   struct Line {
@@ -95,6 +108,13 @@ class SimPorts : public com232::SerialPorts, public PumpSource {
   static bool Lost(const Line& line) {
     return line.open && (line.lost || (line.end != nullptr && line.end->Vanished()));
   }
+  class DeviceEnd;
+  struct Device {
+    com232::PortInfo info;
+    DeviceEnd* end = nullptr;  // owned by deviceEnds_, which outlives an unplugged device
+  };
+  // What a serial port number reaches now, or nullptr (with the reason, when there is one).
+  LineEnd* SerialEndOf(int port, std::string& reason);
   Line* Find(int port);
   const Line* Find(int port) const;
   void Pull(Line& line);
@@ -106,9 +126,13 @@ class SimPorts : public com232::SerialPorts, public PumpSource {
   std::map<int, std::string> routes_;            // port number -> "host:port"
   std::map<std::string, LineEnd*> networkEnds_;  // "host:port" -> the sensor behind it
   std::map<int, std::string> reasons_;
+  std::vector<Device> devices_;  // plugged in now, in plugging order
+  std::vector<std::unique_ptr<LineEnd>> deviceEnds_;
+  std::map<int, std::string> names_;  // port number -> the device named to it
   std::vector<OpenCall> opens_;
   std::vector<std::uint8_t> scratch_;
   int notifications_ = 0;
+  mutable int listings_ = 0;
   com232::LostHandler lostHandler_;
 };
 

@@ -8,6 +8,10 @@ void VirtualPump::At(double t, std::function<void()> action) {
   scheduled_.push_back({t, std::move(action)});
 }
 
+void VirtualPump::StartTimer(int id, double seconds, std::function<void()> tick) {
+  timers_[id] = {seconds, now_ + seconds, std::move(tick)};
+}
+
 void VirtualPump::ProcessSystemEvents() {
   ++calls_;
   // Time always moves forward, to the next moment something is due but at most one step.
@@ -18,6 +22,9 @@ void VirtualPump::ProcessSystemEvents() {
   }
   for (const auto& s : scheduled_) {
     if (s.time > now_) next = std::min(next, s.time);
+  }
+  for (const auto& [id, t] : timers_) {
+    if (t.due > now_) next = std::min(next, t.due);
   }
   now_ = next;
   ProcessPendingEvents();
@@ -32,6 +39,18 @@ void VirtualPump::ProcessPendingEvents() {
     auto action = std::move(due->action);
     scheduled_.erase(due);
     action();
+  }
+  // Each timer that is due ticks once; a tick may stop or restart any timer, itself included.
+  std::vector<int> due;
+  for (const auto& [id, t] : timers_) {
+    if (t.due <= now_) due.push_back(id);
+  }
+  for (const int id : due) {
+    auto it = timers_.find(id);
+    if (it == timers_.end() || it->second.due > now_) continue;
+    it->second.due = now_ + it->second.interval;
+    auto tick = it->second.tick;
+    tick();
   }
   for (auto* s : sources_) s->Poll(now_);
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <limits>
+#include <map>
 #include <vector>
 
 #include "app/event_pump.h"
@@ -29,6 +30,9 @@ class VirtualPump : public app::EventPump {
   void ProcessPendingEvents() override;
   double Timer() override { return now_; }
   void Delay(double seconds) override { now_ += seconds; }
+  void StartTimer(int id, double seconds, std::function<void()> tick) override;
+  void StopTimer(int id) override { timers_.erase(id); }
+  bool TimerRunning(int id) const { return timers_.contains(id); }
 
   void AddSource(PumpSource* source) { sources_.push_back(source); }
   // Runs `action` inside the first ProcessSystemEvents at or after time t, as a user's click would.
@@ -46,6 +50,12 @@ class VirtualPump : public app::EventPump {
   long long calls_ = 0;
   std::vector<PumpSource*> sources_;
   std::vector<Scheduled> scheduled_;
+  struct Periodic {
+    double interval;
+    double due;
+    std::function<void()> tick;
+  };
+  std::map<int, Periodic> timers_;
 };
 
 }  // namespace kvor::test

@@ -45,4 +45,22 @@ void QtEventPump::Delay(double seconds) {
   if (seconds > 0) QThread::usleep(static_cast<unsigned long>(seconds * 1e6));
 }
 
+void QtEventPump::StartTimer(int id, double seconds, std::function<void()> tick) {
+  auto timer = std::make_unique<QTimer>();
+  timer->setInterval(static_cast<int>(seconds * 1000.0));
+  QObject::connect(timer.get(), &QTimer::timeout, std::move(tick));
+  timer->start();
+  StopTimer(id);
+  timers_[id] = std::move(timer);
+}
+
+void QtEventPump::StopTimer(int id) {
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return;
+  // Deleted later: the timer's own tick may be what stops it.
+  it->second->stop();
+  it->second.release()->deleteLater();
+  timers_.erase(it);
+}
+
 }  // namespace kvor::app

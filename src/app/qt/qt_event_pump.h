@@ -5,6 +5,9 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <map>
+#include <memory>
+
 #include "app/event_pump.h"
 
 namespace kvor::app {
@@ -24,10 +27,13 @@ class QtEventPump : public EventPump {
   void ProcessPendingEvents() override;
   double Timer() override;
   void Delay(double seconds) override;
+  void StartTimer(int id, double seconds, std::function<void()> tick) override;
+  void StopTimer(int id) override;
 
  private:
   QElapsedTimer clock_;
   QTimer wake_;
+  std::map<int, std::unique_ptr<QTimer>> timers_;
 };
 
 }  // namespace kvor::app

@@ -6,6 +6,7 @@
 
 #include "com232/port_names.h"
 #include "com232/qt/qt_link_errors.h"
+#include "com232/qt/qt_port_list.h"
 #include "wire/frame.h"
 
 namespace kvor::com232 {
@@ -63,6 +64,26 @@ void QtSerialPorts::RouteToNetwork(int port, const std::string& host, int tcpPor
 std::string QtSerialPorts::FailureReason(int port) const {
   auto it = reasons_.find(port);
   return it == reasons_.end() ? std::string() : it->second;
+}
+
+void QtSerialPorts::NameDevice(int port, const std::string& device) {
+  if (device.empty()) {
+    namedDevices_.erase(port);
+  } else {
+    namedDevices_[port] = device;
+  }
+}
+
+std::vector<PortInfo> QtSerialPorts::ListPorts() const {
+  // The picker asks once a second, from the event loop and from inside the waits for the sensor:
+  // the system is asked only when a device came or went since.
+  const std::filesystem::path byId = "/dev/serial/by-id";
+  std::string signature = DeviceSignature(programDir_, byId);
+  if (signature != listedFor_ || listedFor_.empty()) {
+    listed_ = ListSerialDevices(programDir_, byId);
+    listedFor_ = std::move(signature);
+  }
+  return listed_;
 }
 
 int QtSerialPorts::Open(int port, int baud) {

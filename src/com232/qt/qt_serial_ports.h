@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/serial_port.h"
 #include "com232/qt/low_latency.h"
@@ -43,10 +44,9 @@ class QtSerialPorts : public QObject, public SerialPorts {
   void SetLostHandler(LostHandler handler) override { lostHandler_ = std::move(handler); }
   void RouteToNetwork(int port, const std::string& host, int tcpPort) override;
   std::string FailureReason(int port) const override;
-
-  // Makes `port` open `device` (a path) instead of the device its number names; the
-  // command-line tool takes a device path as well as a number.
-  void NameDevice(int port, std::string device) { namedDevices_[port] = std::move(device); }
+  // The command-line tool names a device path given in place of a number this way too.
+  void NameDevice(int port, const std::string& device) override;
+  std::vector<PortInfo> ListPorts() const override;
 
   // Maps a failed open to the program's negative codes.
   static int OpenErrorCode(QSerialPort::SerialPortError error);
@@ -92,6 +92,9 @@ class QtSerialPorts : public QObject, public SerialPorts {
   std::map<int, Route> routes_;
   std::map<int, std::string> reasons_;
   LostHandler lostHandler_;
+  // The last listing and the devices it was made for (qt_port_list: DeviceSignature).
+  mutable std::string listedFor_;
+  mutable std::vector<PortInfo> listed_;
 };
 
 }  // namespace kvor::com232

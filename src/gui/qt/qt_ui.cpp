@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "gui/qt/led.h"
+#include "gui/qt/pick_list.h"
 #include "gui/qt/plot_board.h"
 #include "gui/qt/qt_ui_helpers.h"
 #include "qcustomplot.h"
@@ -184,6 +185,8 @@ void QtUi::SetInt(Ctl ctl, int value) {
   const QSignalBlocker block(w);
   if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     b->setChecked(value != 0);
+  } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+    pick_list::Pick(list, value);
   } else if (auto* c = qobject_cast<QComboBox*>(w)) {
     if (IsRing(ctl)) {
       SelectRingValue(ctl, value);
@@ -211,6 +214,7 @@ int QtUi::GetInt(Ctl ctl) const {
   if (auto* s = qobject_cast<QSpinBox*>(w)) return s->value();
   if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) return AsInt(d->value());
   if (auto* sl = qobject_cast<QAbstractSlider*>(w)) return sl->value();
+  if (auto* list = qobject_cast<QListWidget*>(w)) return pick_list::Value(list);
   if (auto* c = qobject_cast<QComboBox*>(w)) {
     if (const auto& value = ringValue_[static_cast<int>(ctl)]) return *value;
     if (c->currentIndex() < 0) return 0;
@@ -291,6 +295,8 @@ std::string QtUi::GetText(Ctl ctl) const {
     text = l->text();
   } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
     text = p->toPlainText();
+  } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+    text = pick_list::Text(list);
   } else if (auto* c = qobject_cast<QComboBox*>(w)) {
     text = c->currentText();
   } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
@@ -467,6 +473,7 @@ void QtUi::AddBannerText(const BannerText& text) {
 // ---- ring items -----------------------------------------------------------------------------
 
 void QtUi::ClearItems(Ctl ctl) {
+  if (auto* list = qobject_cast<QListWidget*>(WidgetOf(ctl))) return pick_list::Clear(list);
   auto* c = qobject_cast<QComboBox*>(WidgetOf(ctl));
   if (c == nullptr) return;
   const QSignalBlocker block(c);
@@ -479,6 +486,8 @@ void QtUi::ClearItems(Ctl ctl) {
 }
 
 void QtUi::AddItem(Ctl ctl, std::string_view label, int value) {
+  if (auto* l = qobject_cast<QListWidget*>(WidgetOf(ctl)))
+    return pick_list::Add(l, Q(label), value);
   auto* c = qobject_cast<QComboBox*>(WidgetOf(ctl));
   if (c == nullptr) return;
   const QSignalBlocker block(c);
@@ -494,6 +503,7 @@ void QtUi::AddItem(Ctl ctl, std::string_view label, int value) {
 }
 
 void QtUi::SetItemLabel(Ctl ctl, int index, std::string_view label) {
+  if (auto* l = qobject_cast<QListWidget*>(WidgetOf(ctl))) pick_list::SetLabel(l, index, Q(label));
   auto* c = qobject_cast<QComboBox*>(WidgetOf(ctl));
   if (c == nullptr || index < 0 || index >= ItemCount(ctl)) return;
   const QSignalBlocker block(c);
@@ -501,6 +511,7 @@ void QtUi::SetItemLabel(Ctl ctl, int index, std::string_view label) {
 }
 
 void QtUi::DeleteItemsFrom(Ctl ctl, int index) {
+  if (auto* list = qobject_cast<QListWidget*>(WidgetOf(ctl))) pick_list::CutFrom(list, index);
   auto* c = qobject_cast<QComboBox*>(WidgetOf(ctl));
   if (c == nullptr || index < 0) return;
   const QSignalBlocker block(c);
@@ -512,12 +523,15 @@ void QtUi::DeleteItemsFrom(Ctl ctl, int index) {
 }
 
 int QtUi::ItemCount(Ctl ctl) const {
+  if (auto* list = qobject_cast<QListWidget*>(WidgetOf(ctl))) return list->count();
   auto* c = qobject_cast<QComboBox*>(WidgetOf(ctl));
   if (c == nullptr) return 0;
   return c->count() - (orphanItem_[static_cast<int>(ctl)] ? 1 : 0);
 }
 
 std::string QtUi::ItemLabel(Ctl ctl, int index) const {
+  auto* l = qobject_cast<QListWidget*>(WidgetOf(ctl));
+  if (l != nullptr && index >= 0 && index < l->count()) return l->item(index)->text().toStdString();
   auto* c = qobject_cast<QComboBox*>(WidgetOf(ctl));
   if (c == nullptr || index < 0 || index >= ItemCount(ctl)) return {};
   return c->itemText(index).toStdString();

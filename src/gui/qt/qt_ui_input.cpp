@@ -7,6 +7,7 @@
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -119,6 +120,13 @@ void QtUi::WireSignals(Ctl ctl, QWidget* widget) {
       Emit(ctl, Event::ValueChanged);
     });
     connect(combo, &QComboBox::activated, this, [this, ctl] { Emit(ctl, Event::Commit); });
+  } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+    // A row picked by a click or the arrow keys; the setters pick without a signal.
+    connect(list, &QListWidget::itemSelectionChanged, this, [this, ctl, list] {
+      if (list->selectedItems().isEmpty()) return;
+      Emit(ctl, Event::ValueChanged);
+      Emit(ctl, Event::Commit);
+    });
   } else if (auto* s = qobject_cast<QSpinBox*>(widget)) {
     connect(s, &QSpinBox::valueChanged, this, [this, ctl] { OnSpinChanged(ctl); });
   } else if (auto* d = qobject_cast<QDoubleSpinBox*>(widget)) {

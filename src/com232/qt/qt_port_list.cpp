@@ -1,0 +1,105 @@
+#include "com232/qt/qt_port_list.h"
+
+#include <QSerialPortInfo>
+
+#include <algorithm>
+#include <system_error>
+
+#include "com232/port_names.h"
+
+namespace kvor::com232 {
+
+namespace {
+
+// The device a name leads to, links followed; empty when it leads nowhere (a link left behind
+// by a simulator that has ended, an adapter pulled).
+std::string Resolved(const std::filesystem::path& name) {
+  std::error_code ec;
+  const auto target = std::filesystem::canonical(name, ec);
+  return ec ? std::string() : target.string();
+}
+
+// The links in `dir` that lead to a device, sorted by name.
+std::vector<std::filesystem::path> LinksIn(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> links;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(dir, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    links.push_back(it->path());
+  }
+  std::sort(links.begin(), links.end());
+  return links;
+}
+
+// A link describes itself as the device it leads to does.
+PortInfo LinkTo(const std::vector<PortInfo>& devices, std::string link, std::string target) {
+  PortInfo info;
+  const auto device = std::find_if(devices.begin(), devices.end(),
+                                   [&](const PortInfo& d) { return d.systemDevice == target; });
+  if (device != devices.end()) {
+    info = *device;
+  } else if (target.starts_with("/dev/pts/")) {
+    info.description = "pseudo-terminal";
+  }
+  info.device = std::move(link);
+  info.systemDevice = std::move(target);
+  info.linkNumber = 0;
+  return info;
+}
+
+}  // namespace
+
+std::vector<PortInfo> ListSerialDevices(const std::filesystem::path& programDir,
+                                        const std::filesystem::path& byIdDir) {
+  std::vector<PortInfo> devices;
+  for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
+    PortInfo info;
+    info.device = port.systemLocation().toStdString();
+    info.systemDevice = Resolved(info.device);
+    if (info.systemDevice.empty()) continue;  // gone between the listing and now
+    info.description = port.description().toStdString();
+    info.manufacturer = port.manufacturer().toStdString();
+    info.serialNumber = port.serialNumber().toStdString();
+    if (port.hasVendorIdentifier()) info.vendorId = port.vendorIdentifier();
+    if (port.hasProductIdentifier()) info.productId = port.productIdentifier();
+    devices.push_back(std::move(info));
+  }
+  std::vector<PortInfo> list = devices;
+  for (const auto& link : LinksIn(byIdDir)) {
+    if (std::string target = Resolved(link); !target.empty()) {
+      list.push_back(LinkTo(devices, link.string(), std::move(target)));
+    }
+  }
+  // The program's own names, COMn for n in 1..255 only: any other file there names no port.
+  std::vector<std::pair<int, std::filesystem::path>> own;
+  for (const auto& link : LinksIn(programDir / "ports")) {
+    const std::string name = link.filename().string();
+    if (!name.starts_with("COM")) continue;
+    const int number = PortNumberOf(name.substr(3));
+    if (number > 0) own.emplace_back(number, link);
+  }
+  std::sort(own.begin(), own.end());
+  for (const auto& [number, link] : own) {
+    if (std::string target = Resolved(link); !target.empty()) {
+      PortInfo info = LinkTo(devices, link.string(), std::move(target));
+      info.linkNumber = number;
+      list.push_back(std::move(info));
+    }
+  }
+  return list;
+}
+
+std::string DeviceSignature(const std::filesystem::path& programDir,
+                            const std::filesystem::path& byIdDir) {
+  std::string signature;
+  for (const auto& name : LinksIn("/dev")) signature += name.filename().string() + '\n';
+  for (const auto& dir : {byIdDir, programDir / "ports"}) {
+    signature += '\f';
+    for (const auto& link : LinksIn(dir)) {
+      signature += link.filename().string() + '>' + Resolved(link) + '\n';
+    }
+  }
+  return signature;
+}
+
+}  // namespace kvor::com232

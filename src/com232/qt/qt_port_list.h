@@ -1,0 +1,24 @@
+// The serial devices present on this machine, for the port picker: what QSerialPortInfo finds,
+// the stable names under /dev/serial/by-id, and the program's own ports/COMn links.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/serial_port.h"
+
+namespace kvor::com232 {
+
+// `byIdDir` is /dev/serial/by-id in production; a test gives a folder of its own.
+std::vector<PortInfo> ListSerialDevices(const std::filesystem::path& programDir,
+                                        const std::filesystem::path& byIdDir);
+
+// What changes when a serial device comes or goes: the names in /dev, the stable names and the
+// ports/COMn links with the devices they lead to. A fraction of a millisecond, where asking the
+// system for its serial ports costs tens of milliseconds; the adapter lists afresh only when
+// this changed.
+std::string DeviceSignature(const std::filesystem::path& programDir,
+                            const std::filesystem::path& byIdDir);
+
+}  // namespace kvor::com232
