@@ -43,7 +43,7 @@ int CheckLine(app::App& app) {
     return wire::reply::kMeasure;
   }
   app::ShowOnStatusLine(app, kLineTimeoutText);
-  app.StopFlag = 1;
+  app.StopFlag = app::StopState::Stopped;
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 
@@ -53,6 +54,8 @@ class Side {
   virtual int ShownPlots(Graph graph) = 0;
   virtual int ShownRectangles(Graph graph) = 0;
   virtual std::pair<double, double> YRange(Graph graph) = 0;
+  // The room the screen has for the window: width and height.
+  virtual std::pair<int, int> Screen() = 0;
 
   // The events since the last call, with repeats of one event in a row counted once (typing a
   // number changes the value once per keystroke).
@@ -103,6 +106,10 @@ class FakeSide : public Side {
   }
   std::pair<double, double> YRange(Graph graph) override {
     return {fake_.GraphOf(graph).yMin, fake_.GraphOf(graph).yMax};
+  }
+  std::pair<int, int> Screen() override {
+    fake_.SetAvailableScreen(1280, 720);
+    return {1280, 720};
   }
 
  private:
@@ -161,6 +168,11 @@ class QtSide : public Side {
   std::pair<double, double> YRange(Graph graph) override {
     const QCPRange r = qt_.PlotOf(graph)->yAxis->range();
     return {r.lower, r.upper};
+  }
+  std::pair<int, int> Screen() override {
+    const QSize room = window_.screen()->availableGeometry().size() -
+                       (window_.frameGeometry().size() - window_.size());
+    return {room.width(), room.height()};
   }
   void Enter(Ctl numeric, double, const char* typed) override {
     QWidget* w = qt_.WidgetOf(numeric);
@@ -464,6 +476,19 @@ TEST_P(UiContract, DeletedPlotsAndRectanglesAreGone) {
   ui.DeletePlots(Graph::LineGraph);
   EXPECT_EQ(op.ShownRectangles(Graph::LineGraph), 0);
   EXPECT_EQ(op.ShownPlots(Graph::LineGraph), 0);
+}
+
+// The window takes the size it is given, as far as the screen has room for it.
+TEST_P(UiContract, TheWindowTakesItsSizeWithinTheScreen) {
+  const auto [width, height] = op.Screen();
+  ui.ResizePanel(Panel::Main, width / 2 + 10, height / 2 + 20);
+  op.Taken();
+  EXPECT_EQ(ui.PanelBounds(Panel::Main).width, width / 2 + 10);
+  EXPECT_EQ(ui.PanelBounds(Panel::Main).height, height / 2 + 20);
+  ui.ResizePanel(Panel::Main, width * 3, height + 1);
+  op.Taken();
+  EXPECT_EQ(ui.PanelBounds(Panel::Main).width, width);
+  EXPECT_EQ(ui.PanelBounds(Panel::Main).height, height);
 }
 
 INSTANTIATE_TEST_SUITE_P(
