@@ -77,7 +77,8 @@ struct LiveRig {
   }
   // Runs the button's loop for `seconds`; returns the wall time it ran.
   double RunFor(Ctl button, double seconds) {
-    QTimer::singleShot(static_cast<int>(seconds * 1000), [this] { app.StopFlag = 1; });
+    QTimer::singleShot(static_cast<int>(seconds * 1000),
+                       [this] { app.StopFlag = kvor::app::StopState::Stopped; });
     const double start = pump.Timer();
     kvor::program::Dispatch(app, button, kvor::gui::Event::Commit);
     return pump.Timer() - start;
@@ -266,7 +267,7 @@ void BM_RunModeSoak(benchmark::State& state) {
       if (early == 0 && done >= kEarly) early = ResidentKiB();
       if (tenth == 0 && done >= frames / 10) tenth = ResidentKiB();
       if (half == 0 && done >= frames / 2) half = ResidentKiB();
-      if (done >= frames) rig.app.StopFlag = 1;
+      if (done >= frames) rig.app.StopFlag = kvor::app::StopState::Stopped;
     });
     watch.start();
     kvor::program::Dispatch(rig.app, Ctl::MainRun, kvor::gui::Event::Commit);

@@ -48,6 +48,20 @@ struct LinkState {
 
 enum class TransferTarget : int { Ram = 1, Eeprom = 2, File = 3 };
 
+// The banner's look (gui/branding): its logo, colours and company texts.
+enum class Brand : std::uint8_t { Plain = 0, Tarnwell = 2, Velk = 3 };
+
+// What StopFlag holds: whether a long operation may go on and, once it may not, why. Any state
+// but Running ends every loop at its next pass; the recorder tells its outcome by the others.
+enum class StopState : std::uint8_t {
+  Running = 0,
+  Stopped = 1,    // the operator, a time-out, the window closing, another operation
+  Completed = 2,  // the recorder took all its samples
+  TimedOut = 3,   // the recorder's sensor did not answer
+  FileError = 4,  // the recorder file could not be written: disk full, no permission, file gone
+  PortLost = 5,   // the serial port went away while recording
+};
+
 // The request a long operation (run mode, a video block) has on the line while the callbacks that
 // run inside its wait may start exchanges of their own.
 struct PendingRequest {
@@ -81,7 +95,7 @@ struct App {
   wire::FrameWords FrameData{};
   int ReplyCode = 0;
   int FrameReady = 0;
-  int StopFlag = 1;             // 0 while a long operation runs; non-zero ends it
+  StopState StopFlag = StopState::Stopped;
   std::uint8_t Activities = 0;  // the long operations running (app/activity.h), one bit each
   std::string StatusText;
   std::uint32_t RepliesReceived = 0;  // reply frames the receive handler has decoded
@@ -145,7 +159,7 @@ struct App {
   std::string VersionText;
   std::string BuildText;
   std::string AppName;
-  int Branding = 2;
+  Brand Branding = Brand::Tarnwell;
 
   std::filesystem::path ProgramDir;
   // Where the default recorder and parameter files go: ProgramDir while it is writable, else the

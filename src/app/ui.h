@@ -157,6 +157,9 @@ class Ui {
   // Child panels: position inside the main panel. Main panel: position on the screen.
   virtual void MovePanel(Panel panel, int left, int top) = 0;
   virtual Rect PanelBounds(Panel panel) const = 0;
+  // Child panels: their size. Main panel: the window's size, kept within the screen's available
+  // area (a size from a larger monitor must not put the window's edges out of reach).
+  virtual void ResizePanel(Panel panel, int width, int height) = 0;
   virtual bool IsMaximized() const = 0;
   virtual void SetMaximized(bool maximized) = 0;
   virtual void SetActiveControl(Ctl ctl) = 0;

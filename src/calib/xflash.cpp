@@ -13,6 +13,7 @@
 #include "com232/exchange.h"
 #include "com232/port_setup.h"
 #include "wire/frame.h"
+#include "wire/words.h"
 
 namespace kvor::calib {
 
@@ -88,13 +89,6 @@ void ProgressBar(app::App& app, double upTo, gui::Rgb colour) {
   app.ui.PlotRectangle(Graph::LineGraph, 1, 0, upTo, 1, colour, colour);
 }
 
-std::int32_t ToInt32(double value) {
-  if (std::isnan(value)) return 0;
-  return static_cast<std::int32_t>(
-      std::clamp(std::trunc(value), static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                 static_cast<double>(std::numeric_limits<std::int32_t>::max())));
-}
-
 // The information block as the panel's fields give it: words 0 to 3, the span and the start, and
 // for the KX line's older sensors the slope (x 1024, truncated to unsigned 32-bit).
 void TakeInfoFields(app::App& app, bool withSlope) {
@@ -109,13 +103,11 @@ void TakeInfoFields(app::App& app, bool withSlope) {
     info[low] = wire::LowWord(value);
     info[low + 1] = wire::HighWord(value);
   };
-  put(kSpanWord, ToInt32(ui.GetReal(Ctl::CalibSpan)));
-  put(kStartWord, ToInt32(ui.GetReal(Ctl::CalibStart)));
+  put(kSpanWord, wire::TruncatedInt32(ui.GetReal(Ctl::CalibSpan)));
+  put(kStartWord, wire::TruncatedInt32(ui.GetReal(Ctl::CalibStart)));
   if (withSlope) {
-    const double scaled = ui.GetReal(Ctl::CalibSlope) * 1024.0;
-    const double slope =
-        std::isnan(scaled) ? 0.0 : std::clamp(std::trunc(scaled), 0.0, 4294967295.0);
-    put(kSlopeWord, static_cast<std::int32_t>(static_cast<std::uint32_t>(slope)));
+    const std::uint32_t slope = wire::TruncatedUint32(ui.GetReal(Ctl::CalibSlope) * 1024.0);
+    put(kSlopeWord, static_cast<std::int32_t>(slope));
   }
 }
 

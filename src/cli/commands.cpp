@@ -335,11 +335,11 @@ int Record(Context& c) {
   c.ui.SetInt(Ctl::RecSamples, c.options.samples);
   recorder::RecordLoop(app);
   switch (app.StopFlag) {
-    case recorder::kCompleted:
+    case app::StopState::Completed:
       break;
-    case recorder::kTimeout:
+    case app::StopState::TimedOut:
       return NoAnswer(c, "recording");
-    case recorder::kPortLost:
+    case app::StopState::PortLost:
       return Fail(c, kExitPort, c.portName + ": the port went away while recording");
     default:
       return Fail(c, kExitFile, app.RecordPath.string() + ": " + app.StatusText);

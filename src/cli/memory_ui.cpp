@@ -84,6 +84,13 @@ gui::Rect MemoryUi::PanelBounds(gui::Panel panel) const {
   return ValueOr(panelBounds_, panel, gui::Rect{});
 }
 
+void MemoryUi::ResizePanel(gui::Panel panel, int width, int height) {
+  // No window and no screen: the size is only kept.
+  gui::Rect& r = panelBounds_[panel];
+  r.width = width;
+  r.height = height;
+}
+
 void MemoryUi::MessagePopup(std::string_view title, std::string_view text) {
   if (onMessage) onMessage(title, text);
 }

@@ -67,6 +67,7 @@ class MemoryUi : public gui::Ui {
   bool IsPanelVisible(gui::Panel panel) const override;
   void MovePanel(gui::Panel panel, int left, int top) override;
   gui::Rect PanelBounds(gui::Panel panel) const override;
+  void ResizePanel(gui::Panel panel, int width, int height) override;
   bool IsMaximized() const override { return false; }
   void SetMaximized(bool) override {}
   void SetActiveControl(gui::Ctl) override {}

@@ -33,7 +33,7 @@ bool AnswersAtTheNewRate(app::App& app, int port, int oldComPort, int oldBaudInd
 
 void CC_CBTNChangeBaudRate(app::App& app, gui::Event event) {
   if (event == gui::Event::LeftClick) {
-    app.StopFlag = 1;
+    app.StopFlag = app::StopState::Stopped;
     return;
   }
   if (event != gui::Event::Commit) return;

@@ -37,7 +37,7 @@ Outcome Exchange(app::App& app, const Request& request, app::Awaited awaited,
 }
 
 void ResumeLiveMode(app::App& app) {
-  if (app.StopFlag == 0) app.ReplyCode = wire::reply::kMeasure;
+  if (app.StopFlag == app::StopState::Running) app.ReplyCode = wire::reply::kMeasure;
 }
 
 }  // namespace kvor::com232

@@ -44,7 +44,7 @@ int CheckLine(app::App& app) {
   }
   app::ShowOnStatusLine(app, kLineTimeoutText);
   app::ShowValuesStale(app, true);  // the sensor has stopped answering
-  app.StopFlag = 1;
+  app.StopFlag = app::StopState::Stopped;
   return 0;
 }
 

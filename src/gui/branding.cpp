@@ -35,7 +35,7 @@ void ShowLogo(app::App& app, const Company& company, int left, int top) {
 
 }  // namespace
 
-void ApplyBranding(app::App& app, int selector) {
+void ApplyBranding(app::App& app, app::Brand selector) {
   switch (selector) {
     case kBrandingPlain:
       app.ui.SetBackColor(Ctl::MainBanner, kWhite);

@@ -8,12 +8,13 @@
 
 namespace kvor::gui {
 
-inline constexpr int kBrandingPlain = 0;
-inline constexpr int kBrandingTarnwell = 2;
-inline constexpr int kBrandingVelk = 3;
+inline constexpr app::Brand kBrandingPlain = app::Brand::Plain;
+inline constexpr app::Brand kBrandingTarnwell = app::Brand::Tarnwell;
+inline constexpr app::Brand kBrandingVelk = app::Brand::Velk;
 // The branding this program is built with.
-inline constexpr int kBuiltBranding = kBrandingTarnwell;
+inline constexpr app::Brand kBuiltBranding = kBrandingTarnwell;
 
-void ApplyBranding(app::App& app, int selector);
+// Any other value leaves the banner as the panel file has it.
+void ApplyBranding(app::App& app, app::Brand selector);
 
 }  // namespace kvor::gui

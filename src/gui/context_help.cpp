@@ -11,6 +11,15 @@ constexpr std::string_view kVideoGraphHelp =
     "signal\nrepresents the analog-value of each pixel.\nBecause of the limited baudrate of "
     "the\nserial RS232 interface, the graph is\nrefreshed slowly.\n";
 
+constexpr std::string_view kUpperToleranceHelp =
+    "TOLERANCE-HIGH:\nNumerical input field to preset the upper\ntolerance limit in "
+    "[pixel] = distance to\nthe teach-in-value.";
+constexpr std::string_view kLowerToleranceHelp =
+    "TOLERANCE-LOW:\nNumerical input field to preset the lower\ntolerance limit in "
+    "[pixel] = distance to\nthe teach-in-value.";
+constexpr std::string_view kTeachValueHelp =
+    "TEACH-VALUE:\nNumerical input field to preset\nan actual pixel-position == teach value";
+
 // Beside the control: `gap` pixels right of its right edge, `above` pixels above its top.
 constexpr Placement RightOf(int gap, int above) {
   return {.anchor = std::nullopt, .widths = 1, .dx = gap, .dy = -above};
@@ -22,6 +31,13 @@ constexpr Placement FromLeft(int offset, int above) {
 // Left of the control, a width and `gap` pixels further left of its left edge.
 constexpr Placement LeftOf(int gap, int above) {
   return {.anchor = std::nullopt, .widths = -1, .dx = -gap, .dy = -above};
+}
+// Beside another control: the millimetre fields show their pixel fields' help, placed there.
+constexpr Placement RightOfOther(Ctl anchor, int gap, int above) {
+  return {.anchor = anchor, .widths = 1, .dx = gap, .dy = -above};
+}
+constexpr Placement FromLeftOfOther(Ctl anchor, int offset, int above) {
+  return {.anchor = anchor, .widths = 0, .dx = offset, .dy = -above};
 }
 // The graphs' help stands inside the roll graph, whichever graph was clicked.
 constexpr Placement kInRollGraph = {.anchor = Ctl::MainRollGraph, .widths = 0, .dx = 80, .dy = 40};
@@ -93,12 +109,12 @@ constexpr std::array kHelp = {
               "analog-output\nis connected to /pin8/red/8-pole socket."},
     HelpEntry{Ctl::Para1ZoomMode, HelpBox::One, RightOf(20, 10),
               "ZOOM-MODE:\nDrop-down element to preset the zoom \nmode of the analog output. \n"},
-    HelpEntry{Ctl::Para1UpperTolPx, HelpBox::One, RightOf(20, 10),
-              "TOLERANCE-HIGH:\nNumerical input field to preset the upper\ntolerance limit in "
-              "[pixel] = distance to\nthe teach-in-value."},
-    HelpEntry{Ctl::Para1LowerTolPx, HelpBox::One, RightOf(20, 10),
-              "TOLERANCE-LOW:\nNumerical input field to preset the lower\ntolerance limit in "
-              "[pixel] = distance to\nthe teach-in-value."},
+    HelpEntry{Ctl::Para1UpperTolPx, HelpBox::One, RightOf(20, 10), kUpperToleranceHelp},
+    HelpEntry{Ctl::Para1UpperTolMm, HelpBox::One, RightOfOther(Ctl::Para1UpperTolPx, 20, 10),
+              kUpperToleranceHelp},
+    HelpEntry{Ctl::Para1LowerTolPx, HelpBox::One, RightOf(20, 10), kLowerToleranceHelp},
+    HelpEntry{Ctl::Para1LowerTolMm, HelpBox::One, RightOfOther(Ctl::Para1LowerTolPx, 20, 10),
+              kLowerToleranceHelp},
     HelpEntry{Ctl::Para2Power, HelpBox::One, RightOf(190, 10),
               "POWER:\nWith this slider, the power of the light-\nsource at the K-VOR-sensor can "
               "be set."},
@@ -117,9 +133,9 @@ constexpr std::array kHelp = {
     HelpEntry{Ctl::Para2Teach, HelpBox::One, FromLeft(90, 10),
               "TEACH-BUTTON:\nStart teach procedure at K-VOR-sensor.\nThe actual pixel-position "
               "== teach value"},
-    HelpEntry{Ctl::Para2TeachPx, HelpBox::One, FromLeft(250, 10),
-              "TEACH-VALUE:\nNumerical input field to preset\nan actual pixel-position == teach "
-              "value"},
+    HelpEntry{Ctl::Para2TeachPx, HelpBox::One, FromLeft(250, 10), kTeachValueHelp},
+    HelpEntry{Ctl::Para2TeachMm, HelpBox::One, FromLeftOfOther(Ctl::Para2TeachPx, 250, 10),
+              kTeachValueHelp},
     HelpEntry{Ctl::CalibOpMode, HelpBox::One, RightOf(160, 10),
               "OPERATION-MODE:\nBinary-switch to set the operation mode\nof the CCD-receiver."},
     HelpEntry{Ctl::ConnectTryToConnect, HelpBox::Connection, FromLeft(15, 65),
@@ -152,6 +168,17 @@ const HelpEntry* HelpOf(Ctl ctl) {
     if (entry.ctl == ctl) return &entry;
   }
   return nullptr;
+}
+
+bool HandleHelpClick(Ui& ui, Ctl ctl, Event event) {
+  if (ctl == CtlOf(HelpBox::One) || ctl == CtlOf(HelpBox::Two) ||
+      ctl == CtlOf(HelpBox::Connection)) {
+    if (event == Event::LeftClick || event == Event::RightClick) ui.SetVisible(ctl, false);
+    return true;
+  }
+  if (event != Event::RightClick || HelpOf(ctl) == nullptr) return false;
+  ToggleHelpOf(ui, ctl);
+  return true;
 }
 
 void ToggleHelpOf(Ui& ui, Ctl ctl) {

@@ -1,5 +1,6 @@
 // Context help: a right click on a control moves its help box beside the control, shows or hides
-// the box, and gives it the control's text. A click on a visible box hides it.
+// the box, and gives it the control's text. A click on a visible box hides it. Dispatch hands
+// every click here first, so a control's callback never sees the right click its help takes.
 #pragma once
 
 #include <optional>
@@ -33,6 +34,11 @@ struct HelpEntry {
 
 // The help of a control, or nullptr when it has none.
 const HelpEntry* HelpOf(Ctl ctl);
+
+// Help's share of the operator's clicks: a right click on a control with help toggles the help
+// (ToggleHelpOf); a left or right click on a help box hides it, and the box takes no other event.
+// True when the event was help's, so no callback is to see it.
+bool HandleHelpClick(Ui& ui, Ctl ctl, Event event);
 
 // The context help of a right click: moves the control's box to its place, shows it if it was
 // hidden or hides it if it was shown (whichever help it was showing), and sets the control's

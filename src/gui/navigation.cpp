@@ -33,10 +33,6 @@ void OnTab(app::App& app, int index, Event event) {
   ui.ShowPanel(own.panel, true);
 }
 
-void HideOnClick(app::App& app, Ctl box, Event event) {
-  if (event == Event::LeftClick || event == Event::RightClick) app.ui.SetVisible(box, false);
-}
-
 }  // namespace
 
 void CC_TOGGBTN_Para1(app::App& app, Event event) {
@@ -50,16 +46,6 @@ void CC_TOGGBTN_Recorder(app::App& app, Event event) {
 }
 void CC_TOGGBTN_Calib(app::App& app, Event event) {
   OnTab(app, 3, event);
-}
-
-void CC_HelpText1(app::App& app, Event event) {
-  HideOnClick(app, Ctl::MainHelp1, event);
-}
-void CC_HelpText2(app::App& app, Event event) {
-  HideOnClick(app, Ctl::MainHelp2, event);
-}
-void CC_HelpText3(app::App& app, Event event) {
-  HideOnClick(app, Ctl::ConnectHelp, event);
 }
 
 void PlacePanels(Ui& ui) {

@@ -1,5 +1,4 @@
-// The four tab buttons, which show one of the tab panels below the button row, and the help
-// boxes, which a click hides.
+// The four tab buttons, which show one of the tab panels below the button row.
 #pragma once
 
 #include "app/app.h"
@@ -15,10 +14,6 @@ void CC_TOGGBTN_Para1(app::App& app, Event event);
 void CC_TOGGBTN_Para2(app::App& app, Event event);
 void CC_TOGGBTN_Recorder(app::App& app, Event event);
 void CC_TOGGBTN_Calib(app::App& app, Event event);
-
-void CC_HelpText1(app::App& app, Event event);
-void CC_HelpText2(app::App& app, Event event);
-void CC_HelpText3(app::App& app, Event event);
 
 // Start-up placement: the tab panels share one place, the connection panel has its own.
 void PlacePanels(Ui& ui);

@@ -2,7 +2,6 @@
 
 #include "app/wait.h"
 #include "com232/exchange.h"
-#include "gui/context_help.h"
 #include "wire/frame.h"
 
 namespace kvor::live {
@@ -21,10 +20,6 @@ void SetEvalField(app::App& app, Field field, int value) {
 }  // namespace
 
 void CC_ButtonReset(app::App& app, gui::Event event) {
-  if (event == gui::Event::RightClick) {
-    gui::ToggleHelpOf(app.ui, Ctl::MainReset);
-    return;
-  }
   if (event != gui::Event::Commit) return;
   const bool ok =
       com232::Exchange(app, {.code = wire::cmd::kResetMaxMin}, app::Awaited::GenericReply(),
@@ -34,15 +29,7 @@ void CC_ButtonReset(app::App& app, gui::Event event) {
   com232::ResumeLiveMode(app);
 }
 
-void CC_TOGGButtonZoom(app::App& app, gui::Event event) {
-  if (event == gui::Event::RightClick) gui::ToggleHelpOf(app.ui, Ctl::MainZoom);
-}
-
 void CC_NEDITEdgeLeft(app::App& app, gui::Event event) {
-  if (event == gui::Event::RightClick) {
-    gui::ToggleHelpOf(app.ui, Ctl::MainEvalBegin);
-    return;
-  }
   if (event != gui::Event::Commit) return;
   int v = static_cast<std::uint16_t>(app.ui.GetInt(Ctl::MainEvalBegin));
   if (v < app.EvalPixelMin) {
@@ -58,10 +45,6 @@ void CC_NEDITEdgeLeft(app::App& app, gui::Event event) {
 }
 
 void CC_NEDITEdgeRight(app::App& app, gui::Event event) {
-  if (event == gui::Event::RightClick) {
-    gui::ToggleHelpOf(app.ui, Ctl::MainEvalEnd);
-    return;
-  }
   if (event != gui::Event::Commit) return;
   int v = static_cast<std::uint16_t>(app.ui.GetInt(Ctl::MainEvalEnd));
   if (v > app.EvalPixelMax) {
@@ -74,18 +57,6 @@ void CC_NEDITEdgeRight(app::App& app, gui::Event event) {
   }
   app.ui.SetInt(Ctl::MainEvalEnd, v);
   app.ui.SetCursor(gui::Graph::LineGraph, gui::kEvalEndCursor, v, 1.0);
-}
-
-void CC_GRAPHRaw(app::App& app, gui::Event event) {
-  if (event == gui::Event::RightClick) gui::ToggleHelpOf(app.ui, Ctl::MainRollGraph);
-}
-
-void CC_GRAPHVideo(app::App& app, gui::Event event) {
-  if (event == gui::Event::RightClick) gui::ToggleHelpOf(app.ui, Ctl::MainVideoGraph);
-}
-
-void CC_GRAPHData(app::App& app, gui::Event event) {
-  if (event == gui::Event::RightClick) gui::ToggleHelpOf(app.ui, Ctl::MainLineGraph);
 }
 
 }  // namespace kvor::live

@@ -1,4 +1,5 @@
 #include "live/display_rules.h"
+#include "wire/words.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,15 +8,10 @@ namespace kvor::live {
 
 namespace {
 
-// Pixel bands are 16-bit results: a sum or difference wraps and reads back signed.
-std::int32_t Signed16(std::int32_t value) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
-}
-
-// Micrometre sums are signed 32-bit results that wrap as the sensor's words would.
-std::int32_t Wrap32(std::int64_t value) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-}
+// Pixel bands are 16-bit results: a sum or difference wraps and reads back signed (Signed16);
+// micrometre sums are signed 32-bit results that wrap as the sensor's words would (Wrap32).
+using wire::Signed16;
+using wire::Wrap32;
 
 // Below this tolerance (pixels) the zoom keeps a fixed margin around the teach value.
 constexpr std::int32_t kNarrowTolerance = 40;

@@ -50,7 +50,7 @@ bool StopSendsDummyFrame(const app::App& app) {
 }  // namespace
 
 void EndLiveMode(app::App& app) {
-  app.StopFlag = 1;
+  app.StopFlag = app::StopState::Stopped;
   gui::Ui& ui = app.ui;
   ui.SetDimmed(Ctl::MainVideo, false);
   ui.SetDimmed(Ctl::MainRun, false);
@@ -65,7 +65,7 @@ void RunMeasurementLoop(app::App& app) {
 
   const int port = app.Link.ComPort;
   std::uint16_t expected = wire::cmd::kMeasure;
-  app.StopFlag = 0;
+  app.StopFlag = app::StopState::Running;
   app.FrameReady = 0;
   app.ReplyCode = 0;
   double requestTime = app.pump.Timer();
@@ -73,7 +73,7 @@ void RunMeasurementLoop(app::App& app) {
   // StopFlag already.
   com232::CheckLine(app);
   // Said before the first frame, where the roll graph would leave the operator guessing.
-  if (app.StopFlag == 0) ReportUnknownMeasuringRange(app);
+  if (app.StopFlag == app::StopState::Running) ReportUnknownMeasuringRange(app);
 
   const bool layoutB = app.Sensor.HardwareSubVersion >= wire::kSubVersionLayoutB;
   bool portLost = false;
@@ -112,13 +112,13 @@ void RunMeasurementLoop(app::App& app) {
     if (app.pump.Timer() - requestTime > app::kReplyTimeout) {
       app::ShowOnStatusLine(app, com232::kLineTimeoutText);
       app::ShowValuesStale(app, true);
-      app.StopFlag = 1;
+      app.StopFlag = app::StopState::Stopped;
       app.Pending = {};
       break;
     }
     // Nothing to do before the reply or the time-out, unless a click comes.
     app.pump.ProcessSystemEventsUntil(requestTime + app::kReplyTimeout);
-    if (app.StopFlag != 0) break;
+    if (app.StopFlag != app::StopState::Running) break;
     if (com232::PortLost(app)) {
       portLost = true;
       break;
@@ -146,9 +146,6 @@ void CC_BTNRun(app::App& app, gui::Event event) {
     case gui::Event::LeftClick:
       com232::SendDummyFrame(app, app.Link.ComPort);
       return;
-    case gui::Event::RightClick:
-      gui::ToggleHelpOf(app.ui, Ctl::MainRun);
-      return;
     default:
       return;
   }
@@ -157,16 +154,13 @@ void CC_BTNRun(app::App& app, gui::Event event) {
 void CC_BTNStop(app::App& app, gui::Event event) {
   switch (event) {
     case gui::Event::Commit:
-      app.StopFlag = 1;
+      app.StopFlag = app::StopState::Stopped;
       EndLiveMode(app);
       return;
     case gui::Event::LeftClick:
     case gui::Event::KeyPress:
-      app.StopFlag = 1;
+      app.StopFlag = app::StopState::Stopped;
       if (StopSendsDummyFrame(app)) com232::SendDummyFrame(app, app.Link.ComPort);
-      return;
-    case gui::Event::RightClick:
-      gui::ToggleHelpOf(app.ui, Ctl::MainStop);
       return;
     default:
       return;

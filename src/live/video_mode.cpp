@@ -144,11 +144,11 @@ int ReadVideoBlock(app::App& app, std::uint16_t start, std::uint16_t second) {
 void VideoModeLoop(app::App& app) {
   const app::Running running(app, app::Activity::VideoMode);
   ShowVideoGraphs(app);
-  app.StopFlag = 0;
+  app.StopFlag = app::StopState::Running;
   const int port = app.Link.ComPort;
   do {
     if (com232::CheckLine(app) != wire::reply::kMeasure) {
-      app.StopFlag = 1;
+      app.StopFlag = app::StopState::Stopped;
     } else {
       // After another callback's exchange FrameData holds that exchange's reply, not ours.
       if (app.Params.CommandWord == wire::cmd::kMeasure) {
@@ -172,7 +172,7 @@ void VideoModeLoop(app::App& app) {
     }
     if (com232::PortLost(app)) break;
     app.pump.ProcessSystemEvents();
-  } while (app.StopFlag == 0);
+  } while (app.StopFlag == app::StopState::Running);
 
   EndLiveMode(app);
   com232::InstallReceiveHandler(app, port);
@@ -182,10 +182,6 @@ void VideoModeLoop(app::App& app) {
 }
 
 void CC_BTNVideo(app::App& app, gui::Event event) {
-  if (event == gui::Event::RightClick) {
-    gui::ToggleHelpOf(app.ui, Ctl::MainVideo);
-    return;
-  }
   if (event != gui::Event::Commit) return;
   if (com232::PortLost(app) && !(app.Reconnect && app.Reconnect(app))) return;
   params::SetTransferTarget(app, app::TransferTarget::Ram);

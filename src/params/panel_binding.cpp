@@ -6,6 +6,7 @@
 
 #include "app/controls.h"
 #include "gui/dimming.h"
+#include "wire/words.h"
 
 namespace kvor::params {
 
@@ -217,17 +218,8 @@ void ShowModeDimming(gui::Ui& ui, const ParameterSet& set, bool tolerancesFollow
 
 }  // namespace
 
-std::int64_t DropFraction(double value) {
-  constexpr double kLimit = 9.0e15;
-  if (std::isnan(value)) return 0;
-  value = std::clamp(value, -kLimit, kLimit);
-  const double whole = std::round(value);
-  const double noise = std::max(1.0, std::abs(value)) * 1e-12;
-  return static_cast<std::int64_t>(std::abs(value - whole) <= noise ? whole : std::trunc(value));
-}
-
 std::uint32_t ScaledBack(double shown, double factor) {
-  return static_cast<std::uint32_t>(DropFraction(shown * factor));
+  return static_cast<std::uint32_t>(wire::DropFraction(shown * factor));
 }
 
 void DrawLines(app::App& app, const wire::LineSource& source) {

@@ -28,12 +28,9 @@ void ShowParameterSet(app::App& app);
 void DrawLines(app::App& app, const wire::LineSource& source);
 void DrawLinesOf(app::App& app, const wire::ParameterSet& set);
 
-// A real number with its fraction dropped toward zero. A value within floating-point noise of a
-// whole number counts as that number, so 1.001 mm read back as 1.001 x 1000 is 1001 micrometres
-// and not 1000. NaN is 0; the result is limited to +-9e15.
-std::int64_t DropFraction(double value);
-// A value shown divided by `factor`, read back: shown x factor, fraction dropped, as unsigned
-// 32-bit (a negative value wraps as the sensor's two words would hold it).
+// A value shown divided by `factor`, read back: shown x factor, fraction dropped
+// (wire::DropFraction), as unsigned 32-bit (a negative value wraps as the sensor's two words would
+// hold it).
 std::uint32_t ScaledBack(double shown, double factor);
 
 }  // namespace kvor::params

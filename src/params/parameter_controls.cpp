@@ -1,6 +1,5 @@
 #include "params/parameter_controls.h"
 
-#include "gui/context_help.h"
 #include "gui/dimming.h"
 #include "gui/video_plot.h"
 #include "params/panel_binding.h"
@@ -17,63 +16,21 @@ using gui::Ctl;
 using gui::Event;
 using gui::Graph;
 
-// The callbacks that only give help.
-void HelpOnly(app::App& app, Event event, Ctl anchor) {
-  if (event == Event::RightClick) gui::ToggleHelpOf(app.ui, anchor);
-}
-
 }  // namespace
 
-void CC_DROPevalmode(app::App& app, Event event) {
-  HelpOnly(app, event, Ctl::Para1EvalMode);
-}
-
 void CC_DROPhardware(app::App& app, Event event) {
-  if (event == Event::RightClick) {
-    gui::ToggleHelpOf(app.ui, Ctl::Para1HardwareMode);
-  } else if (event == Event::Commit) {
-    gui::SetToleranceFieldsDimmed(
-        app.ui, gui::HardwareModeDimsTolerances(app.ui.GetInt(Ctl::Para1HardwareMode)));
-  }
-}
-
-void CC_DROPtrigmode(app::App& app, Event event) {
-  HelpOnly(app, event, Ctl::Para2TriggerMode);
-}
-
-void CC_DROPpolarity(app::App& app, Event event) {
-  HelpOnly(app, event, Ctl::Para1Polarity);
-}
-
-void CC_DROPaverage(app::App& app, Event event) {
-  HelpOnly(app, event, Ctl::Para1Average);
+  if (event != Event::Commit) return;
+  gui::SetToleranceFieldsDimmed(
+      app.ui, gui::HardwareModeDimsTolerances(app.ui.GetInt(Ctl::Para1HardwareMode)));
 }
 
 void CC_DROPanaMode(app::App& app, Event event) {
-  if (event == Event::RightClick) {
-    gui::ToggleHelpOf(app.ui, Ctl::Para1AnalogMode);
-  } else if (event == Event::Commit) {
+  if (event == Event::Commit) {
     gui::SetAnalogGroupVisible(app.ui, app.ui.GetInt(Ctl::Para1AnalogMode) != 0);
   }
 }
 
-void CC_DROPzoomMode(app::App& app, Event event) {
-  HelpOnly(app, event, Ctl::Para1ZoomMode);
-}
-
-void CC_SLIDEpower(app::App& app, Event event) {
-  HelpOnly(app, event, Ctl::Para2Power);
-}
-
-void CC_SLIDEIntegrationTime(app::App& app, Event event) {
-  HelpOnly(app, event, Ctl::Para2IntegrationTime);
-}
-
 void CC_SLIDEVideoThreshold(app::App& app, Event event) {
-  if (event == Event::RightClick) {
-    gui::ToggleHelpOf(app.ui, Ctl::Para2VideoThreshold);
-    return;
-  }
   if (event != Event::ValueChanged) return;
   wire::LineSource source = app.Lines.source;
   source.videoThreshold = app.ui.GetInt(Ctl::Para2VideoThreshold);
@@ -85,10 +42,6 @@ void CC_SLIDEVideoThreshold(app::App& app, Event event) {
 }
 
 void CC_NUMTriggThreshold(app::App& app, Event event) {
-  if (event == Event::RightClick) {
-    gui::ToggleHelpOf(app.ui, Ctl::Para2TriggerThreshold);
-    return;
-  }
   if (event != Event::ValueChanged) return;
   wire::LineSource source = app.Lines.source;
   source.triggerThreshold = app.ui.GetInt(Ctl::Para2TriggerThreshold);
@@ -100,15 +53,9 @@ void CC_NUMTriggThreshold(app::App& app, Event event) {
 }
 
 void CC_DROPpowermode(app::App& app, Event event) {
-  if (event == Event::RightClick) {
-    gui::ToggleHelpOf(app.ui, Ctl::Para2PowerMode);
-  } else if (event == Event::Commit) {
+  if (event == Event::Commit) {
     gui::ApplyPowerModeChoice(app.ui, app.ui.GetInt(Ctl::Para2PowerMode));
   }
-}
-
-void CC_DROPopmode(app::App& app, Event event) {
-  HelpOnly(app, event, Ctl::CalibOpMode);
 }
 
 }  // namespace kvor::params

@@ -10,22 +10,12 @@
 namespace kvor::params {
 
 // Para1Panel.
-void CC_DROPevalmode(app::App& app, gui::Event event);  // Para1EvalMode
 void CC_DROPhardware(app::App& app, gui::Event event);  // Para1HardwareMode
-void CC_DROPpolarity(app::App& app, gui::Event event);  // Para1Polarity
-void CC_DROPaverage(app::App& app, gui::Event event);   // Para1Average
 void CC_DROPanaMode(app::App& app, gui::Event event);   // Para1AnalogMode
-void CC_DROPzoomMode(app::App& app, gui::Event event);  // Para1ZoomMode
 
 // Para2Panel.
-void CC_SLIDEpower(app::App& app, gui::Event event);            // Para2Power
-void CC_SLIDEIntegrationTime(app::App& app, gui::Event event);  // Para2IntegrationTime
-void CC_SLIDEVideoThreshold(app::App& app, gui::Event event);   // Para2VideoThreshold
-void CC_NUMTriggThreshold(app::App& app, gui::Event event);     // Para2TriggerThreshold
-void CC_DROPpowermode(app::App& app, gui::Event event);         // Para2PowerMode
-void CC_DROPtrigmode(app::App& app, gui::Event event);          // Para2TriggerMode
-
-// CalibPanel.
-void CC_DROPopmode(app::App& app, gui::Event event);  // CalibOpMode
+void CC_SLIDEVideoThreshold(app::App& app, gui::Event event);  // Para2VideoThreshold
+void CC_NUMTriggThreshold(app::App& app, gui::Event event);    // Para2TriggerThreshold
+void CC_DROPpowermode(app::App& app, gui::Event event);        // Para2PowerMode
 
 }  // namespace kvor::params

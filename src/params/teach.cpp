@@ -5,10 +5,10 @@
 
 #include "app/wait.h"
 #include "com232/exchange.h"
-#include "gui/context_help.h"
 #include "params/panel_binding.h"
 #include "params/transfer.h"
 #include "wire/frame.h"
+#include "wire/words.h"
 
 namespace kvor::params {
 
@@ -23,14 +23,6 @@ using gui::Event;
 
 constexpr double kRecordPause = 0.1;
 constexpr double kCursorY = 0.75;
-
-// Halfway values go away from zero (std::round); NaN counts as 0 and the result is limited so
-// that it always fits the integer it is turned into.
-double RoundedWhole(double value) {
-  constexpr double kLimit = 9.0e15;
-  if (std::isnan(value)) return 0.0;
-  return std::round(std::clamp(value, -kLimit, kLimit));
-}
 
 // Model codes up to 20000 keep their scale in layout A, the KX line in layout C.
 const ParameterSet& ScaleSetOf(const app::App& app) {
@@ -55,7 +47,7 @@ void ConvertTeachToPixels(app::App& app, double mm) {
 // Layout B works in micrometres: the teach entry moves every line of the set directly.
 void ShowTeachBoundsUm(app::App& app, double mm) {
   wire::LineSource source = wire::LineSourceOf(app.Params.B);
-  source.teach = wire::Wrap32(DropFraction((mm < 0.0 ? 0.0 : mm) * 1000.0));
+  source.teach = wire::Wrap32(wire::DropFraction((mm < 0.0 ? 0.0 : mm) * 1000.0));
   DrawLines(app, source);
 }
 
@@ -68,14 +60,14 @@ void ConvertToleranceToPixels(app::App& app, Ctl millimetres, Ctl pixels) {
 int TeachPixelsOfMm(double mm, double offsetUm, double umPerPixel, int pixelCount) {
   double um = mm * 1000.0 - offsetUm;
   if (!(um > 0.0)) um = 0.0;  // below the offset (or not a number)
-  const double pixels = RoundedWhole(um / umPerPixel);
+  const double pixels = wire::RoundedWhole(um / umPerPixel);
   if (pixels > pixelCount) return pixelCount - 1;
   if (pixels == 0.0) return 1;
   return static_cast<int>(pixels);
 }
 
 std::uint16_t TolerancePixelsOfMm(double mm, double umPerPixel) {
-  const double pixels = RoundedWhole(mm * 1000.0 / umPerPixel);
+  const double pixels = wire::RoundedWhole(mm * 1000.0 / umPerPixel);
   return static_cast<std::uint16_t>(static_cast<std::int64_t>(pixels));
 }
 
@@ -86,10 +78,6 @@ double TeachScaleOf(const app::App& app) {
 }
 
 void CC_ButtonTeach(app::App& app, Event event) {
-  if (event == Event::RightClick) {
-    gui::ToggleHelpOf(app.ui, Ctl::Para2Teach);
-    return;
-  }
   if (event != Event::Commit) return;
   // The sensor is sent what the panels show, read into the set its frames are made of.
   // The set the request frames are made of (model codes above 20000: C; else from sub-version
@@ -102,7 +90,7 @@ void CC_ButtonTeach(app::App& app, Event event) {
     GetBothRecords(app, app::TransferTarget::Ram, kRecordPause);
   } else {
     app::ShowOnStatusLine(app, com232::kLineTimeoutText);
-    app.StopFlag = 1;  // a sensor that does not answer ends run mode too
+    app.StopFlag = app::StopState::Stopped;  // a sensor that does not answer ends run mode too
   }
   app.ui.SetCursor(gui::Graph::LineGraph, gui::kTeachCursor, app.Params.A.Get(Field::TeachValue),
                    kCursorY);
@@ -110,26 +98,18 @@ void CC_ButtonTeach(app::App& app, Event event) {
 }
 
 void CC_NEDITToleranceUP(app::App& app, Event event) {
-  if (event == Event::RightClick) {
-    gui::ToggleHelpOf(app.ui, Ctl::Para1UpperTolPx);
-  } else if (event == Event::ValueChanged) {
+  if (event == Event::ValueChanged) {
     ConvertToleranceToPixels(app, Ctl::Para1UpperTolMm, Ctl::Para1UpperTolPx);
   }
 }
 
 void CC_NEDITToleranceLO(app::App& app, Event event) {
-  if (event == Event::RightClick) {
-    gui::ToggleHelpOf(app.ui, Ctl::Para1LowerTolPx);
-  } else if (event == Event::ValueChanged) {
+  if (event == Event::ValueChanged) {
     ConvertToleranceToPixels(app, Ctl::Para1LowerTolMm, Ctl::Para1LowerTolPx);
   }
 }
 
 void CC_NEDITTeach(app::App& app, Event event) {
-  if (event == Event::RightClick) {
-    gui::ToggleHelpOf(app.ui, Ctl::Para2TeachPx);
-    return;
-  }
   if (event != Event::Commit) return;
   const double mm = app.ui.GetReal(Ctl::Para2TeachMm);
   // The conversion rule (as the teach button's panel read): only a layout-B sensor holds its

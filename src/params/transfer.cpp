@@ -4,7 +4,6 @@
 
 #include "app/wait.h"
 #include "com232/exchange.h"
-#include "gui/context_help.h"
 #include "params/panel_binding.h"
 #include "params/parameter_file.h"
 #include "wire/frame.h"
@@ -146,10 +145,6 @@ void SetTransferTarget(app::App& app, TransferTarget target) {
 }
 
 void CC_BTNSend(app::App& app, gui::Event event) {
-  if (event == gui::Event::RightClick) {
-    gui::ToggleHelpOf(app.ui, Ctl::MainSend);
-    return;
-  }
   if (event != gui::Event::Commit) return;
   app::ShowOnStatusLine(app, "Transmit...");
   ReadParameterPanels(app);
@@ -167,10 +162,6 @@ void CC_BTNSend(app::App& app, gui::Event event) {
 }
 
 void CC_BTNGet(app::App& app, gui::Event event) {
-  if (event == gui::Event::RightClick) {
-    gui::ToggleHelpOf(app.ui, Ctl::MainGet);
-    return;
-  }
   if (event != gui::Event::Commit) return;
   const TransferTarget source = app.Target;
   if (source == TransferTarget::File) {

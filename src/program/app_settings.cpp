@@ -61,9 +61,11 @@ constexpr int kHistorySlots = 10;
 // The history combo box takes entries of at most this many characters.
 constexpr std::size_t kHistoryEntryMax = 98;
 
-// The window's size, written beside its position.
+// The window's size, written beside its position and restored at start. A size beyond any
+// screen is a hand-made value, not a window the operator had.
 constexpr std::string_view kWidthKey = "Panel width";
 constexpr std::string_view kHeightKey = "Panel height";
+constexpr long kWindowSizeMax = 16384;
 
 constexpr int kComPortMin = 1;
 constexpr int kComPortMax = 255;
@@ -175,6 +177,17 @@ void ReadHistory(app::App& app, const IniDocument& doc) {
   if (!app.Link.IpAddress.empty()) app.ui.SetText(Ctl::ConnectIpAddress, app.Link.IpAddress);
 }
 
+// Both sides or neither: half a size is no window the operator had.
+void ReadWindowSize(app::App& app, const IniDocument& doc) {
+  const auto width = doc.GetInt(kApplication, kWidthKey);
+  const auto height = doc.GetInt(kApplication, kHeightKey);
+  const auto sensible = [](const std::optional<long>& v) {
+    return v && *v > 0 && *v <= kWindowSizeMax;
+  };
+  if (!sensible(width) || !sensible(height)) return;
+  app.ui.ResizePanel(gui::Panel::Main, static_cast<int>(*width), static_cast<int>(*height));
+}
+
 void ReadParameters(app::App& app, Layout layout, const IniDocument& doc) {
   ParameterSet& set = app.Params.SetOf(layout);
   for (const wire::FieldSpec& fieldSpec : wire::FieldsOf(layout)) {
@@ -244,6 +257,7 @@ void ReadSettingsFile(app::App& app, const std::filesystem::path& file) {
   const IniDocument& doc = read.doc;
   ReadConnection(app, doc);
   ReadHistory(app, doc);
+  ReadWindowSize(app, doc);
   if (const auto service = doc.GetInt(kService, kServiceValueKey);
       service && *service >= kServiceValueMin && *service <= kServiceValueMax) {
     app.ServiceValue = static_cast<int>(*service);

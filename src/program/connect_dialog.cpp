@@ -4,7 +4,6 @@
 
 #include "com232/port_names.h"
 #include "com232/port_setup.h"
-#include "gui/context_help.h"
 #include "program/app_settings.h"
 #include "program/identification.h"
 #include "program/lifecycle.h"
@@ -26,14 +25,10 @@ constexpr std::size_t kTcpPortTextMax = 32;
 constexpr int kPortListTimer = 1;
 constexpr double kPortListSeconds = 1.0;
 
-// The dialog's buttons and the connect toggle: a right click shows their help, pressing one down
-// ends any running loop before its commit comes. True for the commit, which the caller handles.
-bool Committed(app::App& app, Ctl button, Event event) {
-  if (event == Event::RightClick) {
-    gui::ToggleHelpOf(app.ui, button);
-  } else if (event == Event::LeftClick) {
-    app.StopFlag = 1;
-  }
+// The dialog's buttons and the connect toggle: pressing one down ends any running loop before its
+// commit comes. True for the commit, which the caller handles.
+bool Committed(app::App& app, Event event) {
+  if (event == Event::LeftClick) app.StopFlag = app::StopState::Stopped;
   return event == Event::Commit;
 }
 
@@ -108,7 +103,7 @@ void StopPortWatch(app::App& app) {
 
 void CC_TOGGBTNConnect(app::App& app, Event event) {
   Ui& ui = app.ui;
-  if (!Committed(app, Ctl::MainConnect, event)) return;
+  if (!Committed(app, event)) return;
   const int pressed = ui.GetInt(Ctl::MainConnect);
   ui.SetInt(Ctl::MainConnect, 1);  // clicking the pressed toggle does not release it
   if (pressed == 0) return;
@@ -143,9 +138,9 @@ void CC_EDITIpAdress(app::App&, Event) {}
 
 void CC_CBTNTryToConnect(app::App& app, Event event) {
   Ui& ui = app.ui;
-  if (!Committed(app, Ctl::ConnectTryToConnect, event)) return;
+  if (!Committed(app, event)) return;
 
-  app.StopFlag = 1;
+  app.StopFlag = app::StopState::Stopped;
   app.pump.ProcessSystemEvents();
   // The copies taken when the dialog opened stay what discard goes back to, however many
   // ports are tried meanwhile.
@@ -174,7 +169,7 @@ void CC_CBTNTryToConnect(app::App& app, Event event) {
 
 void CC_CBTNAcceptComSetting(app::App& app, Event event) {
   Ui& ui = app.ui;
-  if (!Committed(app, Ctl::ConnectAccept, event)) return;
+  if (!Committed(app, event)) return;
   app::LinkState& link = app.Link;
   link.CommType = link.SavedCommType = ui.GetInt(Ctl::ConnectCommType);
   link.ComPort = link.SavedComPort = ui.GetInt(Ctl::ConnectComPort);
@@ -199,7 +194,7 @@ void CC_CBTNAcceptComSetting(app::App& app, Event event) {
 
 void CC_CBTNDiscardComSetting(app::App& app, Event event) {
   Ui& ui = app.ui;
-  if (!Committed(app, Ctl::ConnectDiscard, event)) return;
+  if (!Committed(app, event)) return;
   app::LinkState& link = app.Link;
   const bool reopen = link.DialogTried;
   const int triedPort = link.ComPort;

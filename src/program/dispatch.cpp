@@ -8,6 +8,7 @@
 #include "calib/calib_panel.h"
 #include "com232/baud_change.h"
 #include "com232/port_setup.h"
+#include "gui/context_help.h"
 #include "gui/navigation.h"
 #include "live/display_controls.h"
 #include "live/run_mode.h"
@@ -33,7 +34,8 @@ struct Binding {
   Callback callback;
 };
 
-// Which callback each control calls. Controls that only show or deliver values have none.
+// Which callback each control calls. Controls that only show or deliver values, or only give
+// help, have none: help is context_help's, before any callback.
 constexpr std::array kBindings = {
     Binding{Ctl::MainRun, live::CC_BTNRun},
     Binding{Ctl::MainStop, live::CC_BTNStop},
@@ -50,34 +52,17 @@ constexpr std::array kBindings = {
     Binding{Ctl::MainEvalBegin, live::CC_NEDITEdgeLeft},
     Binding{Ctl::MainEvalEnd, live::CC_NEDITEdgeRight},
     Binding{Ctl::MainReset, live::CC_ButtonReset},
-    Binding{Ctl::MainRollGraph, live::CC_GRAPHRaw},
-    Binding{Ctl::MainRollGraphMm, live::CC_GRAPHRaw},
-    Binding{Ctl::MainVideoGraph, live::CC_GRAPHVideo},
-    Binding{Ctl::MainTriggerGraph, live::CC_GRAPHVideo},
-    Binding{Ctl::MainLineGraph, live::CC_GRAPHData},
-    Binding{Ctl::MainZoom, live::CC_TOGGButtonZoom},
     Binding{Ctl::MainConnect, program::CC_TOGGBTNConnect},
     Binding{Ctl::MainExport, program::CC_BTNExport},
-    Binding{Ctl::MainHelp1, gui::CC_HelpText1},
-    Binding{Ctl::MainHelp2, gui::CC_HelpText2},
-    Binding{Ctl::ConnectHelp, gui::CC_HelpText3},
-    Binding{Ctl::Para1EvalMode, params::CC_DROPevalmode},
     Binding{Ctl::Para1UpperTolMm, params::CC_NEDITToleranceUP},
     Binding{Ctl::Para1LowerTolMm, params::CC_NEDITToleranceLO},
     Binding{Ctl::Para1HardwareMode, params::CC_DROPhardware},
-    Binding{Ctl::Para1Polarity, params::CC_DROPpolarity},
-    Binding{Ctl::Para1Average, params::CC_DROPaverage},
-    Binding{Ctl::Para1ZoomMode, params::CC_DROPzoomMode},
     Binding{Ctl::Para1AnalogMode, params::CC_DROPanaMode},
-    Binding{Ctl::Para2Power, params::CC_SLIDEpower},
-    Binding{Ctl::Para2IntegrationTime, params::CC_SLIDEIntegrationTime},
     Binding{Ctl::Para2VideoThreshold, params::CC_SLIDEVideoThreshold},
     Binding{Ctl::Para2PowerMode, params::CC_DROPpowermode},
     Binding{Ctl::Para2TriggerThreshold, params::CC_NUMTriggThreshold},
     Binding{Ctl::Para2TeachMm, params::CC_NEDITTeach},
-    Binding{Ctl::Para2TriggerMode, params::CC_DROPtrigmode},
     Binding{Ctl::Para2Teach, params::CC_ButtonTeach},
-    Binding{Ctl::CalibOpMode, params::CC_DROPopmode},
     Binding{Ctl::CalibTitle, calib::CC_TEXTcalibrate},
     Binding{Ctl::CalibFileButton, calib::CC_PICBTNSelectCalibFile},
     Binding{Ctl::CalibWrite, calib::CC_BTNWriteCalibXF},
@@ -97,14 +82,6 @@ constexpr std::array kBindings = {
     Binding{Ctl::ConnectChangeBaudRate, com232::CC_CBTNChangeBaudRate},
     Binding{Ctl::ConnectAccept, program::CC_CBTNAcceptComSetting},
     Binding{Ctl::ConnectDiscard, program::CC_CBTNDiscardComSetting},
-};
-
-// The pixel fields have no callback of their own, but their help is what the millimetre fields'
-// callbacks show beside them; a right click on either shows it.
-constexpr std::array kHelpOnly = {
-    Binding{Ctl::Para1UpperTolPx, params::CC_NEDITToleranceUP},
-    Binding{Ctl::Para1LowerTolPx, params::CC_NEDITToleranceLO},
-    Binding{Ctl::Para2TeachPx, params::CC_NEDITTeach},
 };
 
 // The clicks that start an operation the competing-operations table rules on.
@@ -151,6 +128,7 @@ Callback CallbackOf(Ctl ctl) {
 }
 
 void Dispatch(App& app, Ctl ctl, gui::Event event) {
+  if (gui::HandleHelpClick(app.ui, ctl, event)) return;
   if (Callback callback = CallbackOf(ctl)) {
     if (event == gui::Event::Commit) {
       if (const auto action = ActionOf(ctl)) {
@@ -165,11 +143,6 @@ void Dispatch(App& app, Ctl ctl, gui::Event event) {
     // A port that went away while the operation ran is what the operator has to act on, not the
     // time-out or read error the operation saw because of it.
     if (!wasLost && com232::PortLost(app)) com232::ShowPortLost(app);
-    return;
-  }
-  if (event != gui::Event::RightClick) return;
-  for (const Binding& b : kHelpOnly) {
-    if (b.ctl == ctl) b.callback(app, event);
   }
 }
 

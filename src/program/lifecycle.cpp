@@ -58,7 +58,7 @@ void LoadDefaults(App& app) {
   app.Target = TransferTarget::Ram;
   app.ReplyCode = 0;
   app.FrameReady = 0;
-  app.StopFlag = 1;
+  app.StopFlag = app::StopState::Stopped;
   calib::SetServiceMode(app, false);
 
   app.Sensor = wire::SensorIdentity{};
@@ -172,7 +172,7 @@ void CC_PANEL(App& app, gui::Event event) {
   if (event != gui::Event::Close) return;
   program::WriteSettingsFile(app, app.SettingsPath);
   // A loop still running ends on the flag once the port is gone.
-  app.StopFlag = 1;
+  app.StopFlag = app::StopState::Stopped;
   app.pump.Delay(kShutdownPause);
   app.ports.Close(app.Link.ComPort);
   app.ui.Quit();

@@ -18,6 +18,8 @@
 
 namespace kvor::recorder {
 
+using app::StopState;
+
 namespace {
 
 using gui::Ctl;
@@ -114,10 +116,10 @@ bool Append(app::App& app, const std::string& bytes, std::string& reason) {
 }
 
 // The outcome of a recording, in the state box and on the status line.
-void ShowEnd(app::App& app, int endState, const std::string& fileError) {
+void ShowEnd(app::App& app, StopState endState, const std::string& fileError) {
   gui::Ui& ui = app.ui;
   switch (endState) {
-    case kCompleted:
+    case StopState::Completed:
       SetState(app, "DATA-RECORDER COMPLETED!");
       ui.SetTextColor(Ctl::RecState, kLightGrey224);
       ui.SetBackColor(Ctl::RecState, kBlue);
@@ -125,19 +127,19 @@ void ShowEnd(app::App& app, int endState, const std::string& fileError) {
       app::SetStatusText(app, "Data-Recorder completed successfully!");
       app::ShowStatus(app);
       return;
-    case kTimeout:
+    case StopState::TimedOut:
       SetState(app, "DATA-REC. ERROR - TIMEOUT!");
       ui.SetTextColor(Ctl::RecState, gui::kRed);
       app::SetStatusText(app, "Data-Recorder error - rs232 timeout!");
       app::ShowStatus(app);
       return;
-    case kFileError:
+    case StopState::FileError:
       SetState(app, "DATA-REC. ERROR - FILE NOT WRITTEN!");
       ui.SetTextColor(Ctl::RecState, gui::kRed);
       app::SetStatusText(app, "Data-Recorder error - file not written: " + fileError);
       app::ShowStatus(app);
       return;
-    case kPortLost:
+    case StopState::PortLost:
       SetState(app, "DATA-REC. ERROR - PORT LOST!");
       ui.SetTextColor(Ctl::RecState, gui::kRed);
       com232::ShowPortLost(app);
@@ -189,8 +191,8 @@ void WriteRow(app::App& app, int& counter, std::string& fileError) {
     ui.SetInt(Ctl::RecCounter, counter);
     app::SetStatusText(app, "Data-Recorder active!   Sample: " + std::to_string(counter));
     app::ShowStatus(app);
-  } else if (app.StopFlag == 0 || app.StopFlag == kStoppedByUser) {
-    app.StopFlag = kFileError;
+  } else if (app.StopFlag == StopState::Running || app.StopFlag == StopState::Stopped) {
+    app.StopFlag = StopState::FileError;
   }
   app.ReplyCode = 0;
   app.FrameReady = 0;
@@ -224,7 +226,7 @@ void RecordLoop(app::App& app) {
   std::string fileError;
   bool declined = false;
   if (!MakeRoomForTheFile(app, fileError, declined)) {
-    if (!declined) ShowEnd(app, kFileError, fileError);
+    if (!declined) ShowEnd(app, StopState::FileError, fileError);
     return;
   }
   const app::Running recording(app, app::Activity::Recording);
@@ -246,7 +248,7 @@ void RecordLoop(app::App& app) {
   const int mode = ui.GetInt(Ctl::RecRs232Mode);
   const bool headerWritten = WriteRecorderHeader(app, mode, fileError);
   // From here on a Stop click counts.
-  app.StopFlag = headerWritten ? 0 : kFileError;
+  app.StopFlag = headerWritten ? StopState::Running : StopState::FileError;
   app.ports.FlushOut(port);
   com232::FlushInput(app, port);
   app.FrameReady = 0;
@@ -262,9 +264,9 @@ void RecordLoop(app::App& app) {
   double due = start + interval;  // the first request one interval after the start
   int counter = 0;
 
-  while (app.StopFlag == 0) {
+  while (app.StopFlag == StopState::Running) {
     if (com232::PortLost(app)) {
-      app.StopFlag = kPortLost;
+      app.StopFlag = StopState::PortLost;
       break;
     }
     const double now = app.pump.Timer();
@@ -277,9 +279,9 @@ void RecordLoop(app::App& app) {
       switch (mode) {
         case kPolled:
           SetState(app, "DATA-RECORDER: RS-232-BUSY ...");
-          if (!RequestSample(app, port) && app.StopFlag == 0) {
+          if (!RequestSample(app, port) && app.StopFlag == StopState::Running) {
             app::ShowOnStatusLine(app, com232::kLineTimeoutText);
-            app.StopFlag = com232::PortLost(app) ? kPortLost : kTimeout;
+            app.StopFlag = com232::PortLost(app) ? StopState::PortLost : StopState::TimedOut;
           }
           break;
         case kExternalTrigger:
@@ -294,27 +296,27 @@ void RecordLoop(app::App& app) {
       while (app.ReplyCode == wire::reply::kRecorder &&
              (mode == kPolled || mode == kExternalTrigger)) {
         WriteRow(app, counter, fileError);
-        if (mode != kExternalTrigger || app.StopFlag != 0 || counter >= samples ||
+        if (mode != kExternalTrigger || app.StopFlag != StopState::Running || counter >= samples ||
             !com232::TakeQueuedReply(app)) {
           break;
         }
       }
     }
     ShowDuration(app, static_cast<std::int64_t>(app.pump.Timer() - start));
-    if (app.StopFlag == 0 && (counter >= samples || counter >= kMaxSamples)) {
-      app.StopFlag = kCompleted;
+    if (app.StopFlag == StopState::Running && (counter >= samples || counter >= kMaxSamples)) {
+      app.StopFlag = StopState::Completed;
     }
-    if (app.StopFlag == 0) app.pump.ProcessSystemEvents();
+    if (app.StopFlag == StopState::Running) app.pump.ProcessSystemEvents();
   }
 
   // The frames the sensor sent before the Stop click are part of the series.
-  if (mode == kExternalTrigger && app.StopFlag == kStoppedByUser) {
-    while (app.StopFlag == kStoppedByUser && counter < samples &&
+  if (mode == kExternalTrigger && app.StopFlag == StopState::Stopped) {
+    while (app.StopFlag == StopState::Stopped && counter < samples &&
            (app.ReplyCode == wire::reply::kRecorder || com232::TakeQueuedReply(app))) {
       WriteRow(app, counter, fileError);
     }
   }
-  const int endState = app.StopFlag;
+  const StopState endState = app.StopFlag;
   app.StreamCode = 0;
   app.ReplyCode = 0;
   app.FrameReady = 0;
@@ -353,7 +355,7 @@ void CC_CBTNStartRecord(app::App& app, gui::Event event) {
 
 void CC_PICBTNStopRecord(app::App& app, gui::Event event) {
   if (event != gui::Event::Commit) return;
-  app.StopFlag = kStoppedByUser;
+  app.StopFlag = StopState::Stopped;
   for (Ctl c : {Ctl::MainVideo, Ctl::MainRun, Ctl::Para2Teach, Ctl::RecStart}) {
     app.ui.SetDimmed(c, false);
   }

@@ -11,15 +11,6 @@ namespace kvor::recorder {
 
 inline constexpr int kMaxSamples = 32000;
 
-// How a recording ended, as StopFlag carries it.
-enum EndState : int {
-  kStoppedByUser = 1,
-  kCompleted = 2,
-  kTimeout = 3,
-  kFileError = 4,  // the file could not be written: disk full, no permission, file gone
-  kPortLost = 5,   // the serial port went away
-};
-
 void CC_PICBTNrecfile(app::App& app, gui::Event event);     // RecFileButton
 void CC_CBTNStartRecord(app::App& app, gui::Event event);   // RecStart
 void CC_PICBTNStopRecord(app::App& app, gui::Event event);  // RecStop

@@ -6,14 +6,8 @@
 
 namespace kvor::wire {
 
-namespace {
-
-// Pixel bounds are 16-bit results: a sum or difference wraps and is read back as signed.
-std::int32_t Signed16(int value) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
-}
-
-}  // namespace
+// Pixel bounds are 16-bit results: a sum or difference wraps and is read back as signed
+// (Signed16).
 
 LineSource LineSourceOf(const ParameterSet& set) {
   const bool micrometres = set.layout == Layout::B;

@@ -86,14 +86,14 @@ TEST_F(LinkCheck, EchoCheckTimesOutOnASilentSensor) {
 TEST_F(LinkCheck, CheckLineShowsLineOkAtOnceAndTimeoutOneAndAHalfSecondsLater) {
   sensor.SetSilent(true);
   app::SetStatusText(app, "kept");
-  app.StopFlag = 0;
+  app.StopFlag = app::StopState::Running;
   const double start = pump.Timer();
   EXPECT_EQ(CheckLine(app), 0);
   const auto& history = ui.StatusHistory();
   ASSERT_GE(history.size(), 2u);
   EXPECT_EQ(history[history.size() - 2], "Line Ok!");
   EXPECT_EQ(history.back(), "Timeout RS232-Line!");
-  EXPECT_EQ(app.StopFlag, 1);
+  EXPECT_EQ(app.StopFlag, app::StopState::Stopped);
   EXPECT_EQ(app.StatusText, "kept");
   EXPECT_NEAR(pump.Timer() - start, 1.5, 0.01);
 }

@@ -12,7 +12,7 @@ namespace {
 class Branding : public test::LinkFixture {
  protected:
   // The texts the last ApplyBranding added (start-up already added its own).
-  std::vector<BannerText> Added(int selector) {
+  std::vector<BannerText> Added(app::Brand selector) {
     const std::size_t before = ui.BannerTexts().size();
     ApplyBranding(app, selector);
     return {ui.BannerTexts().begin() + static_cast<long>(before), ui.BannerTexts().end()};
@@ -69,7 +69,7 @@ TEST_F(Branding, AMissingLogoLeavesThePictureEmpty) {
 }
 
 TEST_F(Branding, AnUnknownSelectorDrawsNothing) {
-  EXPECT_TRUE(Added(7).empty());
+  EXPECT_TRUE(Added(static_cast<app::Brand>(7)).empty());
 }
 
 }  // namespace

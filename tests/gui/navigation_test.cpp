@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "gui/context_help.h"
 #include "program/dispatch.h"
 #include "support/rig.h"
@@ -118,17 +121,86 @@ TEST_F(Navigation, ClickingAVisibleHelpBoxHidesIt) {
   }
 }
 
-TEST_F(Navigation, EveryControlWithHelpHasACallbackThatShowsIt) {
+// Every control that shows help on a right click: the help it shows (by the control whose row
+// it is), its box and where the box goes, for controls placed where the table below assumes.
+// The millimetre fields show their pixel fields' help beside those, the graphs all stand in the
+// roll graph.
+struct ShownHelp {
+  Ctl clicked;
+  Ctl helpOf;
+  Ctl box;
+  int left;
+  int top;
+};
+
+const ShownHelp kShownHelp[] = {
+    {Ctl::MainRun, Ctl::MainRun, Ctl::MainHelp1, 53, -5},
+    {Ctl::MainStop, Ctl::MainStop, Ctl::MainHelp1, 76, 4},
+    {Ctl::MainVideo, Ctl::MainVideo, Ctl::MainHelp1, 99, 13},
+    {Ctl::MainSend, Ctl::MainSend, Ctl::MainHelp1, 132, 12},
+    {Ctl::MainGet, Ctl::MainGet, Ctl::MainHelp1, 155, 21},
+    {Ctl::MainEvalBegin, Ctl::MainEvalBegin, Ctl::MainHelp1, 168, 30},
+    {Ctl::MainEvalEnd, Ctl::MainEvalEnd, Ctl::MainHelp1, -35, 39},
+    {Ctl::MainReset, Ctl::MainReset, Ctl::MainHelp1, 214, 58},
+    {Ctl::MainRollGraph, Ctl::MainRollGraph, Ctl::MainHelp2, 243, 117},
+    {Ctl::MainRollGraphMm, Ctl::MainRollGraphMm, Ctl::MainHelp2, 243, 117},
+    {Ctl::MainVideoGraph, Ctl::MainVideoGraph, Ctl::MainHelp2, 243, 117},
+    {Ctl::MainTriggerGraph, Ctl::MainTriggerGraph, Ctl::MainHelp2, 243, 117},
+    {Ctl::MainLineGraph, Ctl::MainLineGraph, Ctl::MainHelp2, 243, 117},
+    {Ctl::MainZoom, Ctl::MainZoom, Ctl::MainHelp1, 352, 112},
+    {Ctl::MainConnect, Ctl::MainConnect, Ctl::MainHelp1, 375, 96},
+    {Ctl::Para1EvalMode, Ctl::Para1EvalMode, Ctl::MainHelp1, 408, 130},
+    {Ctl::Para1UpperTolPx, Ctl::Para1UpperTolPx, Ctl::MainHelp1, 431, 139},
+    {Ctl::Para1LowerTolPx, Ctl::Para1LowerTolPx, Ctl::MainHelp1, 454, 148},
+    {Ctl::Para1UpperTolMm, Ctl::Para1UpperTolPx, Ctl::MainHelp1, 431, 139},
+    {Ctl::Para1LowerTolMm, Ctl::Para1LowerTolPx, Ctl::MainHelp1, 454, 148},
+    {Ctl::Para1HardwareMode, Ctl::Para1HardwareMode, Ctl::MainHelp1, 523, 175},
+    {Ctl::Para1Polarity, Ctl::Para1Polarity, Ctl::MainHelp1, 546, 184},
+    {Ctl::Para1Average, Ctl::Para1Average, Ctl::MainHelp2, 569, 193},
+    {Ctl::Para1ZoomMode, Ctl::Para1ZoomMode, Ctl::MainHelp1, 592, 202},
+    {Ctl::Para1AnalogMode, Ctl::Para1AnalogMode, Ctl::MainHelp1, 615, 211},
+    {Ctl::Para2Power, Ctl::Para2Power, Ctl::MainHelp1, 808, 220},
+    {Ctl::Para2IntegrationTime, Ctl::Para2IntegrationTime, Ctl::MainHelp1, 691, 229},
+    {Ctl::Para2VideoThreshold, Ctl::Para2VideoThreshold, Ctl::MainHelp1, 714, 238},
+    {Ctl::Para2PowerMode, Ctl::Para2PowerMode, Ctl::MainHelp1, 712, 247},
+    {Ctl::Para2TriggerThreshold, Ctl::Para2TriggerThreshold, Ctl::MainHelp1, 740, 256},
+    {Ctl::Para2TeachPx, Ctl::Para2TeachPx, Ctl::MainHelp1, 853, 265},
+    {Ctl::Para2TeachMm, Ctl::Para2TeachPx, Ctl::MainHelp1, 853, 265},
+    {Ctl::Para2TriggerMode, Ctl::Para2TriggerMode, Ctl::MainHelp1, 799, 283},
+    {Ctl::Para2Teach, Ctl::Para2Teach, Ctl::MainHelp1, 753, 292},
+    {Ctl::CalibOpMode, Ctl::CalibOpMode, Ctl::MainHelp1, 985, 301},
+    {Ctl::ConnectTryToConnect, Ctl::ConnectTryToConnect, Ctl::ConnectHelp, 718, 255},
+    {Ctl::ConnectAccept, Ctl::ConnectAccept, Ctl::ConnectHelp, 733, 264},
+    {Ctl::ConnectDiscard, Ctl::ConnectDiscard, Ctl::ConnectHelp, 543, 273},
+    {Ctl::MainExport, Ctl::MainExport, Ctl::MainHelp1, 453, 247},
+};
+
+// Each control of the table somewhere of its own, by its row; the others all in one place.
+Rect PlaceOf(Ctl ctl) {
+  int i = 0;
+  while (i < static_cast<int>(std::size(kShownHelp)) && kShownHelp[i].clicked != ctl) ++i;
+  return {20 * i + 3, 9 * i + 5, 40 + 3 * i, 20 + i};
+}
+
+TEST_F(Navigation, EveryRightClickWithHelpShowsItsTextInItsPlace) {
+  for (const auto& info : kControls) ui.State(info.ctl).bounds = PlaceOf(info.ctl);
   for (const auto& info : kControls) {
-    const HelpEntry* help = HelpOf(info.ctl);
-    if (help == nullptr) continue;
     SCOPED_TRACE(info.name);
-    const Ctl box = CtlOf(help->box);
-    ui.SetVisible(box, false);
-    ui.SetText(box, "");
+    for (Ctl box : {Ctl::MainHelp1, Ctl::MainHelp2, Ctl::ConnectHelp}) {
+      ui.SetVisible(box, false);
+      ui.SetText(box, "");
+    }
     RightClick(info.ctl);
-    EXPECT_TRUE(ui.IsVisible(box));
-    EXPECT_EQ(ui.GetText(box), help->text);
+    const auto row = std::find_if(std::begin(kShownHelp), std::end(kShownHelp),
+                                  [&](const ShownHelp& r) { return r.clicked == info.ctl; });
+    for (Ctl box : {Ctl::MainHelp1, Ctl::MainHelp2, Ctl::ConnectHelp}) {
+      const bool expected = row != std::end(kShownHelp) && row->box == box;
+      EXPECT_EQ(ui.IsVisible(box), expected) << InfoOf(box).name;
+    }
+    if (row == std::end(kShownHelp)) continue;
+    EXPECT_EQ(ui.GetText(row->box), HelpOf(row->helpOf)->text);
+    EXPECT_EQ(ui.Bounds(row->box).left, row->left);
+    EXPECT_EQ(ui.Bounds(row->box).top, row->top);
   }
 }
 

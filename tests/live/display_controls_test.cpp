@@ -65,7 +65,7 @@ TEST_F(DisplayControls, ResetAsksTheSensorAndReportsTheOutcome) {
 
 TEST_F(DisplayControls, ResetDuringARunReArmsTheRunLoopEvenOnTimeout) {
   sensor.SetSilent(true);
-  app.StopFlag = 0;
+  app.StopFlag = app::StopState::Running;
   program::Dispatch(app, Ctl::MainReset, gui::Event::Commit);
   EXPECT_EQ(ui.StatusLine(), "Timeout-RS-232...");
   EXPECT_EQ(app.ReplyCode, 8);

@@ -34,7 +34,7 @@ class LiveFixture : public LinkFixture {
   }
   // The loop has ended and the buttons that start one are back.
   void ExpectIdle() {
-    EXPECT_EQ(app.StopFlag, 1);
+    EXPECT_EQ(app.StopFlag, app::StopState::Stopped);
     EXPECT_FALSE(ui.IsDimmed(gui::Ctl::MainRun));
     EXPECT_FALSE(ui.IsDimmed(gui::Ctl::MainVideo));
     EXPECT_FALSE(ui.IsDimmed(gui::Ctl::Para2Teach));

@@ -519,27 +519,5 @@ TEST_F(PanelBinding, ShowAndReadChooseTheLayoutByThePresentationRule) {
   }
 }
 
-struct Fraction {
-  double value;
-  std::int64_t whole;
-};
-
-TEST(DropFraction, DropsTheFractionTowardZeroButNotFloatingPointNoise) {
-  const Fraction cases[] = {
-      {1234.5, 1234},
-      {-1234.5, -1234},
-      {0.999, 0},
-      {1.001 * 1000, 1001},
-      {1000.9999999999999, 1001},
-      {1000.99999, 1000},
-      {4294967.295 * 1000, 4294967295},
-      {-0.4, 0},
-  };
-  for (const Fraction& c : cases) {
-    SCOPED_TRACE(c.value);
-    EXPECT_EQ(DropFraction(c.value), c.whole);
-  }
-}
-
 }  // namespace
 }  // namespace kvor::params

@@ -9,13 +9,13 @@
 
 #include "gui/context_help.h"
 #include "params/panel_binding.h"
+#include "program/dispatch.h"
 #include "support/rig.h"
 
 namespace kvor::params {
 namespace {
 
 using enum wire::Field;
-using Callback = void (*)(app::App&, gui::Event);
 using gui::Ctl;
 using gui::Event;
 using gui::Graph;
@@ -32,45 +32,42 @@ class ParameterControls : public test::LinkFixture {
 };
 
 struct HelpCase {
-  const char* name;
-  Callback callback;
-  Ctl anchor;
+  Ctl clicked;
+  Ctl anchor;  // the control the help is of and placed beside
   Ctl box;
   int left;  // of the box, for an anchor at (100, 200) that is 80 wide
   int top;
 };
 
 // Help beside the anchor: its right edge (180) plus the gap, or its left edge plus the offset
-// for the teach controls; always 10 above the anchor's top.
+// for the teach controls; always 10 above the anchor's top. The millimetre fields show their
+// pixel fields' help.
 const HelpCase kHelpCases[] = {
-    {"CC_DROPevalmode", CC_DROPevalmode, Ctl::Para1EvalMode, Ctl::MainHelp1, 200, 190},
-    {"CC_DROPhardware", CC_DROPhardware, Ctl::Para1HardwareMode, Ctl::MainHelp1, 200, 190},
-    {"CC_DROPtrigmode", CC_DROPtrigmode, Ctl::Para2TriggerMode, Ctl::MainHelp1, 200, 190},
-    {"CC_DROPpolarity", CC_DROPpolarity, Ctl::Para1Polarity, Ctl::MainHelp1, 200, 190},
-    {"CC_DROPaverage", CC_DROPaverage, Ctl::Para1Average, Ctl::MainHelp2, 200, 190},
-    {"CC_DROPanaMode", CC_DROPanaMode, Ctl::Para1AnalogMode, Ctl::MainHelp1, 200, 190},
-    {"CC_DROPzoomMode", CC_DROPzoomMode, Ctl::Para1ZoomMode, Ctl::MainHelp1, 200, 190},
-    {"CC_NEDITToleranceUP", CC_NEDITToleranceUP, Ctl::Para1UpperTolPx, Ctl::MainHelp1, 200, 190},
-    {"CC_NEDITToleranceLO", CC_NEDITToleranceLO, Ctl::Para1LowerTolPx, Ctl::MainHelp1, 200, 190},
-    {"CC_SLIDEpower", CC_SLIDEpower, Ctl::Para2Power, Ctl::MainHelp1, 370, 190},
-    {"CC_SLIDEIntegrationTime", CC_SLIDEIntegrationTime, Ctl::Para2IntegrationTime, Ctl::MainHelp1,
-     230, 190},
-    {"CC_SLIDEVideoThreshold", CC_SLIDEVideoThreshold, Ctl::Para2VideoThreshold, Ctl::MainHelp1,
-     230, 190},
-    {"CC_NUMTriggThreshold", CC_NUMTriggThreshold, Ctl::Para2TriggerThreshold, Ctl::MainHelp1, 210,
-     190},
-    {"CC_DROPpowermode", CC_DROPpowermode, Ctl::Para2PowerMode, Ctl::MainHelp1, 205, 190},
-    {"CC_DROPopmode", CC_DROPopmode, Ctl::CalibOpMode, Ctl::MainHelp1, 340, 190},
-    {"CC_ButtonTeach", CC_ButtonTeach, Ctl::Para2Teach, Ctl::MainHelp1, 190, 190},
-    {"CC_NEDITTeach", CC_NEDITTeach, Ctl::Para2TeachPx, Ctl::MainHelp1, 350, 190},
+    {Ctl::Para1EvalMode, Ctl::Para1EvalMode, Ctl::MainHelp1, 200, 190},
+    {Ctl::Para1HardwareMode, Ctl::Para1HardwareMode, Ctl::MainHelp1, 200, 190},
+    {Ctl::Para2TriggerMode, Ctl::Para2TriggerMode, Ctl::MainHelp1, 200, 190},
+    {Ctl::Para1Polarity, Ctl::Para1Polarity, Ctl::MainHelp1, 200, 190},
+    {Ctl::Para1Average, Ctl::Para1Average, Ctl::MainHelp2, 200, 190},
+    {Ctl::Para1AnalogMode, Ctl::Para1AnalogMode, Ctl::MainHelp1, 200, 190},
+    {Ctl::Para1ZoomMode, Ctl::Para1ZoomMode, Ctl::MainHelp1, 200, 190},
+    {Ctl::Para1UpperTolMm, Ctl::Para1UpperTolPx, Ctl::MainHelp1, 200, 190},
+    {Ctl::Para1LowerTolMm, Ctl::Para1LowerTolPx, Ctl::MainHelp1, 200, 190},
+    {Ctl::Para2Power, Ctl::Para2Power, Ctl::MainHelp1, 370, 190},
+    {Ctl::Para2IntegrationTime, Ctl::Para2IntegrationTime, Ctl::MainHelp1, 230, 190},
+    {Ctl::Para2VideoThreshold, Ctl::Para2VideoThreshold, Ctl::MainHelp1, 230, 190},
+    {Ctl::Para2TriggerThreshold, Ctl::Para2TriggerThreshold, Ctl::MainHelp1, 210, 190},
+    {Ctl::Para2PowerMode, Ctl::Para2PowerMode, Ctl::MainHelp1, 205, 190},
+    {Ctl::CalibOpMode, Ctl::CalibOpMode, Ctl::MainHelp1, 340, 190},
+    {Ctl::Para2Teach, Ctl::Para2Teach, Ctl::MainHelp1, 190, 190},
+    {Ctl::Para2TeachMm, Ctl::Para2TeachPx, Ctl::MainHelp1, 350, 190},
 };
 
 TEST_F(ParameterControls, RightClickShowsTheControlsHelpBesideItsAnchor) {
   for (const HelpCase& c : kHelpCases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(gui::InfoOf(c.clicked).name);
     ui.SetVisible(c.box, false);
     Place(c.anchor, {100, 200, 80, 20});
-    c.callback(app, Event::RightClick);
+    ui.RightClick(c.clicked);
     EXPECT_TRUE(ui.IsVisible(c.box));
     EXPECT_EQ(ui.GetText(c.box), gui::HelpOf(c.anchor)->text);
     EXPECT_EQ(ui.Bounds(c.box).left, c.left);
@@ -80,20 +77,20 @@ TEST_F(ParameterControls, RightClickShowsTheControlsHelpBesideItsAnchor) {
 
 TEST_F(ParameterControls, RightClickingTwiceShowsAndThenHidesTheHelp) {
   for (const HelpCase& c : kHelpCases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(gui::InfoOf(c.clicked).name);
     ui.SetVisible(c.box, false);
-    c.callback(app, Event::RightClick);
+    ui.RightClick(c.clicked);
     EXPECT_TRUE(ui.IsVisible(c.box));
-    c.callback(app, Event::RightClick);
+    ui.RightClick(c.clicked);
     EXPECT_FALSE(ui.IsVisible(c.box));
   }
 }
 
 TEST_F(ParameterControls, OtherEventsShowNoHelp) {
   for (const HelpCase& c : kHelpCases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(gui::InfoOf(c.clicked).name);
     for (const Event event : {Event::LeftClick, Event::RightDoubleClick, Event::KeyPress}) {
-      c.callback(app, event);
+      program::Dispatch(app, c.clicked, event);
     }
     EXPECT_FALSE(ui.IsVisible(Ctl::MainHelp1));
     EXPECT_FALSE(ui.IsVisible(Ctl::MainHelp2));
@@ -102,7 +99,7 @@ TEST_F(ParameterControls, OtherEventsShowNoHelp) {
 
 TEST_F(ParameterControls, TriggerThresholdHelpAppearsBesideTheTriggerThresholdField) {
   Place(Ctl::Para2TriggerThreshold, {300, 400, 60, 20});
-  CC_NUMTriggThreshold(app, Event::RightClick);
+  ui.RightClick(Ctl::Para2TriggerThreshold);
   EXPECT_TRUE(ui.IsVisible(Ctl::MainHelp1));
   EXPECT_EQ(ui.Bounds(Ctl::MainHelp1).left, 300 + 60 + 30);
   EXPECT_EQ(ui.Bounds(Ctl::MainHelp1).top, 390);

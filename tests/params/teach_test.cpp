@@ -38,17 +38,17 @@ TEST_F(Teach, TheSensorTakesItsPositionAndThePanelsShowIt) {
   EXPECT_DOUBLE_EQ(ui.GraphOf(gui::Graph::LineGraph).cursors[gui::kTeachCursor].x, 450);
   EXPECT_TRUE(Shown("New setpoint value teached!"));
   EXPECT_EQ(ui.StatusLine(), "Parameter-frame received! - Line Ok!");
-  EXPECT_EQ(app.StopFlag, 1);
+  EXPECT_EQ(app.StopFlag, app::StopState::Stopped);
   EXPECT_EQ(app.ReplyCode, 1) << "nothing is running, so nothing is re-armed";
 }
 
 TEST_F(Teach, ASilentSensorGetsNoGetsAndStopsWhatRuns) {
   sensor.SetSilent(true);
-  app.StopFlag = 0;  // as inside run mode
+  app.StopFlag = app::StopState::Running;  // as inside run mode
   ui.Click(Ctl::Para2Teach);
   EXPECT_EQ(ReceivedCodes(), (std::vector<int>{6}));
   EXPECT_EQ(ui.StatusLine(), "Timeout RS232-Line!");
-  EXPECT_EQ(app.StopFlag, 1);
+  EXPECT_EQ(app.StopFlag, app::StopState::Stopped);
 }
 
 }  // namespace

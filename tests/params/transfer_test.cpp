@@ -158,7 +158,7 @@ TEST_F(Transfer, ASendWhosePara0IsNotAcknowledgedStopsThereAndSaysSo) {
 }
 
 TEST_F(Transfer, ASendDuringARunReArmsTheRunLoop) {
-  app.StopFlag = 0;
+  app.StopFlag = app::StopState::Running;
   Press(Ctl::MainSend);
   EXPECT_EQ(app.ReplyCode, 8);
 }

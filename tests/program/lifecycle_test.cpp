@@ -78,10 +78,10 @@ TEST_F(Lifecycle, AFirstStartWithoutASensorShowsTheDefaultSetOnThePanels) {
 }
 
 TEST_F(Lifecycle, DefaultsAreTheStartUpValues) {
-  app.StopFlag = 0;
+  app.StopFlag = app::StopState::Running;
   app.Link.ComPort = 9;
   LoadDefaults(app);
-  EXPECT_EQ(app.StopFlag, 1);
+  EXPECT_EQ(app.StopFlag, app::StopState::Stopped);
   EXPECT_EQ(app.Link.ComPort, 1);
   EXPECT_EQ(app.Link.BaudIndex, 1);
   EXPECT_EQ(app.Params.CommandWord, 1);
@@ -99,11 +99,11 @@ TEST_F(Lifecycle, DefaultsAreTheStartUpValues) {
 TEST_F(Lifecycle, CloseWritesSettingsStopsWaitsClosesAndQuits) {
   Startup(app);
   ASSERT_FALSE(std::filesystem::exists(app.SettingsPath));
-  app.StopFlag = 0;  // as while run mode is active
+  app.StopFlag = app::StopState::Running;  // as while run mode is active
   const double before = pump.Timer();
   CC_PANEL(app, gui::Event::Close);
   EXPECT_TRUE(std::filesystem::exists(app.SettingsPath));
-  EXPECT_EQ(app.StopFlag, 1);
+  EXPECT_EQ(app.StopFlag, app::StopState::Stopped);
   EXPECT_DOUBLE_EQ(pump.Timer() - before, 0.2);
   EXPECT_FALSE(ports.IsOpen(1));
   EXPECT_TRUE(ui.QuitCalled());

@@ -57,7 +57,7 @@ class ExportWindow : public ::testing::Test, protected test::WindowRig {
       stopped = true;
     });
     test::LeftClick(ui.WidgetOf(button));
-    while (!stopped || app.StopFlag == 0) QCoreApplication::processEvents();
+    while (!stopped || app.StopFlag == app::StopState::Running) QCoreApplication::processEvents();
     QCoreApplication::processEvents();
   }
   // Answers the export menu with `keys` (noting the item it opened on) and the file dialog with

@@ -156,7 +156,7 @@ class FaultMatrix : public ::testing::TestWithParam<Case>, protected test::Windo
 
 // After a fault: the operation is over, its buttons are back and the window answers.
 void ExpectTheWindowIsBack(gui::QtUi& ui, const app::App& app) {
-  EXPECT_NE(app.StopFlag, 0) << "no loop is left running";
+  EXPECT_NE(app.StopFlag, app::StopState::Running) << "no loop is left running";
   for (Ctl button : {Ctl::MainRun, Ctl::MainVideo, Ctl::MainGet, Ctl::MainSend, Ctl::RecStart}) {
     EXPECT_TRUE(ui.WidgetOf(button)->isEnabled()) << static_cast<int>(button);
   }

@@ -52,7 +52,7 @@ class LiveWindow : public ::testing::Test, protected test::WindowRig {
     });
     test::LeftClick(ui.WidgetOf(button));
     // The click's commit comes from the event loop; the loop it starts runs inside this.
-    while (!stopped || app.StopFlag == 0) QCoreApplication::processEvents();
+    while (!stopped || app.StopFlag == app::StopState::Running) QCoreApplication::processEvents();
     QCoreApplication::processEvents();
   }
 
@@ -68,13 +68,13 @@ class LiveWindow : public ::testing::Test, protected test::WindowRig {
     QObject::connect(&poll, &QTimer::timeout, &window, [&] {
       if (app.RepliesReceived < until && elapsed.elapsed() < giveUpMs) return;
       poll.stop();
-      runningAtStop = app.StopFlag == 0;
+      runningAtStop = app.StopFlag == app::StopState::Running;
       test::LeftClick(ui.WidgetOf(Ctl::MainStop));
       stopped = true;
     });
     poll.start(5);
     test::LeftClick(ui.WidgetOf(Ctl::MainRun));
-    while (!stopped || app.StopFlag == 0) QCoreApplication::processEvents();
+    while (!stopped || app.StopFlag == app::StopState::Running) QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     return runningAtStop;
   }
@@ -85,7 +85,7 @@ class LiveWindow : public ::testing::Test, protected test::WindowRig {
 TEST_F(LiveWindow, RunModeShowsTheSimulatorsValueAndDrawsTheRollGraph) {
   Connect(7);
   PressFor(Ctl::MainRun, 1500);
-  EXPECT_EQ(app.StopFlag, 1);
+  EXPECT_EQ(app.StopFlag, app::StopState::Stopped);
   EXPECT_TRUE(ui.WidgetOf(Ctl::MainRun)->isEnabled());
   // The object stands at the set-point of the sensor's factory set.
   const int teach = app.Params.A.Get(wire::Field::TeachValue);
@@ -143,7 +143,7 @@ TEST_F(LiveWindow, RunWorksAgainAfterThePortWasPulledAndPluggedInAgain) {
     pulled = true;
   });
   test::LeftClick(ui.WidgetOf(Ctl::MainRun));
-  while (!pulled || app.StopFlag == 0) QCoreApplication::processEvents();
+  while (!pulled || app.StopFlag == app::StopState::Running) QCoreApplication::processEvents();
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(ui.GetText(Ctl::MainStatusLine),
             "Port lost: COM8 - check the cable, then press CONNECT");

@@ -129,7 +129,7 @@ class TcpWindow : public ::testing::Test, protected test::WindowRig {
       stopped = true;
     });
     test::LeftClick(ui.WidgetOf(button));
-    while (!stopped || app.StopFlag == 0) QCoreApplication::processEvents();
+    while (!stopped || app.StopFlag == app::StopState::Running) QCoreApplication::processEvents();
     QCoreApplication::processEvents();
   }
   std::size_t Requests(const std::string& head) const {
@@ -205,7 +205,7 @@ TEST_F(TcpWindow, ADroppedConnectionIsReportedLikeAPulledAdapter) {
     dropped = true;
   });
   test::LeftClick(ui.WidgetOf(Ctl::MainRun));
-  while (!dropped || app.StopFlag == 0) QCoreApplication::processEvents();
+  while (!dropped || app.StopFlag == app::StopState::Running) QCoreApplication::processEvents();
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(ui.GetText(Ctl::MainStatusLine),
             "Connection lost: closed by 127.0.0.1:" + std::to_string(port) + " - press CONNECT");
@@ -228,7 +228,7 @@ TEST_F(TcpWindow, AfterADroppedConnectionTheValuesLookOldUntilRunReconnects) {
     dropped = true;
   });
   test::LeftClick(ui.WidgetOf(Ctl::MainRun));
-  while (!dropped || app.StopFlag == 0) QCoreApplication::processEvents();
+  while (!dropped || app.StopFlag == app::StopState::Running) QCoreApplication::processEvents();
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   for (Ctl shown : gui::kLiveValueControls) {
     EXPECT_TRUE(ui.IsStale(shown)) << static_cast<int>(shown) << " looks current after the drop";

@@ -6,8 +6,9 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QMenu>
 #include <QListWidget>
+#include <QMenu>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -64,6 +65,8 @@ class Side {
   virtual int ShownPlots(Graph graph) = 0;
   virtual int ShownRectangles(Graph graph) = 0;
   virtual std::pair<double, double> YRange(Graph graph) = 0;
+  // The room the screen has for the window: width and height.
+  virtual std::pair<int, int> Screen() = 0;
 
   // The events since the last call, with repeats of one event in a row counted once (typing a
   // number changes the value once per keystroke).
@@ -117,6 +120,10 @@ class FakeSide : public Side {
   }
   std::pair<double, double> YRange(Graph graph) override {
     return {fake_.GraphOf(graph).yMin, fake_.GraphOf(graph).yMax};
+  }
+  std::pair<int, int> Screen() override {
+    fake_.SetAvailableScreen(1280, 720);
+    return {1280, 720};
   }
 
  private:
@@ -191,6 +198,11 @@ class QtSide : public Side {
       if (QApplication::activePopupWidget() == menu) QTest::keyClick(menu, Qt::Key_Escape);
     });
     timer->start();
+  }
+  std::pair<int, int> Screen() override {
+    const QSize room = window_.screen()->availableGeometry().size() -
+                       (window_.frameGeometry().size() - window_.size());
+    return {room.width(), room.height()};
   }
   void Enter(Ctl numeric, double, const char* typed) override {
     QWidget* w = qt_.WidgetOf(numeric);
@@ -614,6 +626,19 @@ TEST_P(UiContract, AGraphsPictureIsAPngOrAPdf) {
   const auto pdf = ui.RenderGraph(Graph::RollGraph, ImageFormat::Pdf, 200, 100, 1.0);
   ASSERT_TRUE(pdf.has_value());
   EXPECT_EQ(pdf->substr(0, 5), "%PDF-");
+}
+
+// The window takes the size it is given, as far as the screen has room for it.
+TEST_P(UiContract, TheWindowTakesItsSizeWithinTheScreen) {
+  const auto [width, height] = op.Screen();
+  ui.ResizePanel(Panel::Main, width / 2 + 10, height / 2 + 20);
+  op.Taken();
+  EXPECT_EQ(ui.PanelBounds(Panel::Main).width, width / 2 + 10);
+  EXPECT_EQ(ui.PanelBounds(Panel::Main).height, height / 2 + 20);
+  ui.ResizePanel(Panel::Main, width * 3, height + 1);
+  op.Taken();
+  EXPECT_EQ(ui.PanelBounds(Panel::Main).width, width);
+  EXPECT_EQ(ui.PanelBounds(Panel::Main).height, height);
 }
 
 INSTANTIATE_TEST_SUITE_P(

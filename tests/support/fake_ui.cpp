@@ -247,6 +247,14 @@ void FakeUi::MovePanel(gui::Panel panel, int left, int top) {
 gui::Rect FakeUi::PanelBounds(gui::Panel panel) const {
   return panelBounds_[static_cast<int>(panel)];
 }
+void FakeUi::ResizePanel(gui::Panel panel, int width, int height) {
+  if (panel == gui::Panel::Main) {
+    width = std::min(width, screen_.width);
+    height = std::min(height, screen_.height);
+  }
+  panelBounds_[static_cast<int>(panel)].width = std::max(width, 1);
+  panelBounds_[static_cast<int>(panel)].height = std::max(height, 1);
+}
 void FakeUi::SetActiveControl(gui::Ctl ctl) {
   active_ = ctl;
 }

@@ -95,6 +95,8 @@ class FakeUi : public gui::Ui {
   // The pump an open popup runs, as a modal dialog runs the event loop until it is answered.
   // Without one a popup answers at once.
   void SetPump(app::EventPump* pump) { pump_ = pump; }
+  // The screen's area for windows, which the main panel's size stays within.
+  void SetAvailableScreen(int width, int height) { screen_ = {0, 0, width, height}; }
 
   // The operator's actions, carried out as the real widgets carry them out: the control changes
   // as the widget would, and the events QtUi raises for the action go to onEvent, in the same
@@ -158,6 +160,7 @@ class FakeUi : public gui::Ui {
   bool IsPanelVisible(gui::Panel panel) const override;
   void MovePanel(gui::Panel panel, int left, int top) override;
   gui::Rect PanelBounds(gui::Panel panel) const override;
+  void ResizePanel(gui::Panel panel, int width, int height) override;
   bool IsMaximized() const override { return maximized_; }
   void SetMaximized(bool maximized) override { maximized_ = maximized; }
   void SetActiveControl(gui::Ctl ctl) override;
@@ -242,6 +245,7 @@ class FakeUi : public gui::Ui {
   gui::Ctl active_{};
   bool quit_ = false;
   bool maximized_ = false;
+  gui::Rect screen_{0, 0, 1920, 1040};
   bool replyTaken_ = false;  // and no request written since
 };
 

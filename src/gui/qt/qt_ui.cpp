@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
@@ -22,6 +23,7 @@
 #include "gui/qt/plot_board.h"
 #include "gui/qt/qt_ui_helpers.h"
 #include "qcustomplot.h"
+#include "wire/words.h"
 
 namespace kvor::gui {
 
@@ -51,13 +53,6 @@ void FitHelpBox(QPlainTextEdit* box) {
   const int margins =
       2 * (box->frameWidth() + static_cast<int>(std::ceil(box->document()->documentMargin()))) + 6;
   box->resize(width + margins, static_cast<int>(lines.size()) * fm.lineSpacing() + margins);
-}
-
-// A real as the int the program reads from it: the fraction dropped, limited to the int range.
-int AsInt(double value) {
-  if (std::isnan(value)) return 0;
-  return static_cast<int>(
-      std::clamp(std::trunc(value), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 }  // namespace
@@ -127,8 +122,7 @@ QCustomPlot* QtUi::PlotOf(Graph graph) const {
 void QtUi::ShowNumber(QWidget* w, Ctl ctl, double value) {
   if (std::isnan(value)) value = 0.0;
   if (auto* s = qobject_cast<QSpinBox*>(w)) {
-    const int shown = static_cast<int>(
-        std::clamp(std::round(value), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+    const int shown = wire::RoundedInt32(value);
     if (shown < s->minimum()) s->setMinimum(shown);
     if (shown > s->maximum()) s->setMaximum(shown);
     s->setValue(shown);
@@ -137,7 +131,7 @@ void QtUi::ShowNumber(QWidget* w, Ctl ctl, double value) {
     if (value > d->maximum()) d->setMaximum(value);
     d->setValue(value);
   } else if (auto* sl = qobject_cast<QAbstractSlider*>(w)) {
-    const int shown = AsInt(std::round(value));
+    const int shown = wire::RoundedInt32(value);
     if (shown < sl->minimum()) sl->setMinimum(shown);
     if (shown > sl->maximum()) sl->setMaximum(shown);
     sl->setValue(shown);
@@ -209,10 +203,10 @@ void QtUi::SetInt(Ctl ctl, int value) {
 int QtUi::GetInt(Ctl ctl) const {
   QWidget* w = WidgetOf(ctl);
   if (w == nullptr) return 0;
-  if (const auto& held = held_[static_cast<int>(ctl)]) return AsInt(*held);
+  if (const auto& held = held_[static_cast<int>(ctl)]) return wire::TruncatedInt32(*held);
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->isChecked() ? 1 : 0;
   if (auto* s = qobject_cast<QSpinBox*>(w)) return s->value();
-  if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) return AsInt(d->value());
+  if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) return wire::TruncatedInt32(d->value());
   if (auto* sl = qobject_cast<QAbstractSlider*>(w)) return sl->value();
   if (auto* list = qobject_cast<QListWidget*>(w)) return pick_list::Value(list);
   if (auto* c = qobject_cast<QComboBox*>(w)) {
@@ -222,7 +216,7 @@ int QtUi::GetInt(Ctl ctl) const {
     return data.isValid() ? data.toInt() : c->currentIndex();
   }
   if (auto* led = qobject_cast<Led*>(w)) return led->IsOn() ? 1 : 0;
-  return AsInt(QString::fromStdString(GetText(ctl)).trimmed().toDouble());
+  return wire::TruncatedInt32(QString::fromStdString(GetText(ctl)).trimmed().toDouble());
 }
 
 void QtUi::SetReal(Ctl ctl, double value) {
@@ -239,7 +233,7 @@ void QtUi::SetReal(Ctl ctl, double value) {
     SetText(ctl, QString::number(value).toStdString());
     held_[static_cast<int>(ctl)] = value;
   } else {
-    SetInt(ctl, AsInt(value));
+    SetInt(ctl, wire::TruncatedInt32(value));
   }
 }
 
@@ -568,6 +562,21 @@ Rect QtUi::PanelBounds(Panel panel) const {
   QWidget* p = panel == Panel::Main ? TopWindow() : PanelWidget(panel);
   if (p == nullptr) return {};
   return {p->x(), p->y(), p->width(), p->height()};
+}
+
+void QtUi::ResizePanel(Panel panel, int width, int height) {
+  QWidget* p = panel == Panel::Main ? TopWindow() : PanelWidget(panel);
+  if (p == nullptr) return;
+  if (panel == Panel::Main) {
+    // The frame (title bar, borders) needs room too; before the window is shown it is none.
+    if (const QScreen* screen = p->screen()) {
+      const QSize room =
+          screen->availableGeometry().size() - (p->frameGeometry().size() - p->size());
+      width = std::min(width, room.width());
+      height = std::min(height, room.height());
+    }
+  }
+  p->resize(std::max(width, 1), std::max(height, 1));
 }
 
 bool QtUi::IsMaximized() const {

@@ -87,6 +87,7 @@ class QtUi : public QObject, public Ui {
   bool IsPanelVisible(Panel panel) const override;
   void MovePanel(Panel panel, int left, int top) override;
   Rect PanelBounds(Panel panel) const override;
+  void ResizePanel(Panel panel, int width, int height) override;
   bool IsMaximized() const override;
   void SetMaximized(bool maximized) override;
   void SetActiveControl(Ctl ctl) override;
