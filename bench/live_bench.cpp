@@ -208,11 +208,18 @@ void BM_VideoMode(benchmark::State& state) {
   }
   double wall = 0.0;
   long long cycles = 0;
+  rig.timed.Record(true);
   for (auto _ : state) {
     const std::uint32_t replies = rig.app.RepliesReceived;  // one line check a cycle
     wall += rig.RunFor(Ctl::MainVideo, 4.0);
     cycles += rig.app.RepliesReceived - replies;
   }
+  rig.timed.Record(false);
+  // Five exchanges a cycle: the program's turnaround and the sensor's half of each.
+  const kvor::bench::Turnaround turnaround = rig.StopAndMeasure();
+  state.counters["turnaround_median_ms"] = turnaround.medianMs;
+  state.counters["turnaround_p99_ms"] = turnaround.p99Ms;
+  state.counters["answer_mean_ms"] = turnaround.answerMeanMs;
   const double cycleBytes = 36 + 36 + 4 * (36 + 128);
   const double limit = kvor::com232::BaudOf(baudIndex) / 10.0 / cycleBytes;
   state.counters["cycles_per_s"] = cycles / wall;

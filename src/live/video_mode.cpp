@@ -123,6 +123,8 @@ int ReadVideoBlock(app::App& app, std::uint16_t start, std::uint16_t second) {
   WaitForOneByteMore(app, port);
 
   const int got = com232::ReadWaitingBytes(app, port, app.ports.BytesWaiting(port));
+  // The block is in: the next request follows at once, and the window's redraws wait for it.
+  app.ui.ReplyTaken();
   if (got != kBlockBytes) {
     app::SetStatusText(app, got > kBlockBytes ? "More than 64 data-words !"
                                               : "Timeout-RS-232 while reading 64 data-words!");
