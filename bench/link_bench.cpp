@@ -128,10 +128,10 @@ void BM_XFlashTableWrite(benchmark::State& state) {
     return;
   }
   rig.app.Sensor.HardwareSubVersion = 318;
-  for (std::size_t i = 0; i < rig.app.CalibrationWords.size(); ++i) {
-    rig.app.CalibrationWords[i] = static_cast<std::uint16_t>(i * 31);
+  for (std::size_t i = 0; i < rig.app.Calib.CalibrationWords.size(); ++i) {
+    rig.app.Calib.CalibrationWords[i] = static_cast<std::uint16_t>(i * 31);
   }
-  rig.app.CalibrationLoaded = true;  // as a calibration file leaves it
+  rig.app.Calib.CalibrationLoaded = true;  // as a calibration file leaves it
   rig.ui.SetInt(kvor::gui::Ctl::CalibWriteInfo, 1);
   rig.ui.SetInt(kvor::gui::Ctl::CalibWriteTable, 1);
   kvor::com232::CheckLine(rig.app);  // warm up the port and the event loop

@@ -138,13 +138,13 @@ void BM_RunMode(benchmark::State& state) {
   long long allocations = 0;
   rig.timed.Record(true);
   for (auto _ : state) {
-    const std::uint32_t replies = rig.app.RepliesReceived;
+    const std::uint32_t replies = rig.app.Line.RepliesReceived;
     const long long allocBefore = Allocations().load();
     const double cpuBefore = CpuSeconds();
     wall += rig.RunFor(Ctl::MainRun, 3.0);
     cpu += CpuSeconds() - cpuBefore;
     allocations += Allocations().load() - allocBefore;
-    exchanges += rig.app.RepliesReceived - replies;
+    exchanges += rig.app.Line.RepliesReceived - replies;
   }
   rig.timed.Record(false);
   const kvor::bench::Turnaround turnaround = rig.StopAndMeasure();
@@ -210,9 +210,9 @@ void BM_VideoMode(benchmark::State& state) {
   long long cycles = 0;
   rig.timed.Record(true);
   for (auto _ : state) {
-    const std::uint32_t replies = rig.app.RepliesReceived;  // one line check a cycle
+    const std::uint32_t replies = rig.app.Line.RepliesReceived;  // one line check a cycle
     wall += rig.RunFor(Ctl::MainVideo, 4.0);
-    cycles += rig.app.RepliesReceived - replies;
+    cycles += rig.app.Line.RepliesReceived - replies;
   }
   rig.timed.Record(false);
   // Five exchanges a cycle: the program's turnaround and the sensor's half of each.
@@ -266,11 +266,11 @@ void BM_RunModeSoak(benchmark::State& state) {
   long late = 0;
   std::uint32_t done = 0;
   for (auto _ : state) {
-    const std::uint32_t start = rig.app.RepliesReceived;
+    const std::uint32_t start = rig.app.Line.RepliesReceived;
     QTimer watch;
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-      done = rig.app.RepliesReceived - start;
+      done = rig.app.Line.RepliesReceived - start;
       if (early == 0 && done >= kEarly) early = ResidentKiB();
       if (tenth == 0 && done >= frames / 10) tenth = ResidentKiB();
       if (half == 0 && done >= frames / 2) half = ResidentKiB();

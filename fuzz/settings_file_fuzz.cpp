@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 std::vector<std::uint8_t> StartAndWrite(std::span<const std::uint8_t> settings) {
   QuietApp quiet;
   FuzzApp& f = quiet.f;
-  PutFile(f.app.ProgramDir / program::kSettingsFileName, settings);
+  PutFile(f.app.Files.ProgramDir / program::kSettingsFileName, settings);
   gui::InitRingItems(f.ui);
   program::LoadDefaults(f.app);
   const fs::path written = ScratchDir() / "written.ini";

@@ -110,9 +110,9 @@ void FuzzPump::ProcessSystemEvents() {
 }
 
 FuzzApp::FuzzApp(Line& line) : line(line) {
-  app.ProgramDir = ScratchDir() / "program";
+  app.Files.ProgramDir = ScratchDir() / "program";
   std::error_code ec;
-  fs::create_directories(app.ProgramDir, ec);
+  fs::create_directories(app.Files.ProgramDir, ec);
 }
 
 const fs::path& ScratchDir() {

@@ -24,9 +24,9 @@ void Measure(app::App& app, std::uint16_t code, int awaited) {
   com232::SendRequest(app, app.Link.ComPort, {.code = code, .payload = com232::Payload::Para0});
   if (!app::WaitForReply(app, app::Awaited::Code(awaited))) return;
   if (awaited == wire::reply::kRecorder) {
-    wire::DecodeRecorderReply(app.Measurement, app.FrameData);
+    wire::DecodeRecorderReply(app.Live.Measurement, app.Line.FrameData);
   } else {
-    wire::DecodeRunReply(app.Measurement, app.Params, code, app.FrameData);
+    wire::DecodeRunReply(app.Live.Measurement, app.Params, code, app.Line.FrameData);
   }
 }
 
@@ -34,12 +34,12 @@ void Measure(app::App& app, std::uint16_t code, int awaited) {
 // block's 64 samples into the video line. The start comes from the last reply's first word, which
 // the input chose: one of the four real starts, or any word past the line (for the bounds).
 void ReadVideoBlock(app::App& app) {
-  const std::uint16_t word = app.FrameData[0];
+  const std::uint16_t word = app.Line.FrameData[0];
   constexpr std::uint16_t kStarts[] = {0, 64, 128, 192};
   const std::uint16_t start = (word & 0x8000) != 0 ? word : kStarts[word % 4];
   const int result = live::ReadVideoBlock(app, start, 0);
   Require(result == 0 || result == 1, "a block read gives 1 or 0");
-  Require(app.Pending.code == 0, "a block read leaves nothing pending");
+  Require(app.Line.Pending.code == 0, "a block read leaves nothing pending");
 }
 
 void RawRead(app::App& app, InputReader& input) {
@@ -48,9 +48,9 @@ void RawRead(app::App& app, InputReader& input) {
   com232::RemoveReceiveHandler(app, port);
   const int waiting = com232::PollInputQueue(app, port, length, app.pump.Timer());
   const int read = com232::ReadWaitingBytes(app, port, length);
-  Require(read >= 0 && read <= waiting && read <= static_cast<int>(app.RxBuffer.size()),
+  Require(read >= 0 && read <= waiting && read <= static_cast<int>(app.Line.RxBuffer.size()),
           "a raw read took more than was waiting or than the buffer holds");
-  const std::string_view text = program::FirmwareTextOf(app.RxBuffer.data(), read);
+  const std::string_view text = program::FirmwareTextOf(app.Line.RxBuffer.data(), read);
   Require(text.size() <= static_cast<std::size_t>(program::kFirmwareTextBytes) &&
               text.size() <= static_cast<std::size_t>(read),
           "the firmware text reaches past the bytes read");
@@ -61,7 +61,7 @@ void CheckState(const app::App& app) {
   Require(app.StatusText.size() <= app::kStatusTextMax, "StatusText longer than 72 characters");
   Require(app.FirmwareText.size() <= static_cast<std::size_t>(program::kFirmwareTextBytes),
           "FirmwareText longer than 72 characters");
-  const int code = app.ReplyCode;
+  const int code = app.Line.ReplyCode;
   Require(code == wire::reply::kNone || code == wire::reply::kGeneric ||
               code == wire::reply::kMeasure || code == wire::reply::kRecorder ||
               code == wire::reply::kMeasureExt,
@@ -80,7 +80,8 @@ void RunAction(app::App& app, Action action) {
   switch (action) {
     case Action::Measure:
       if (com232::CheckLine(app) == wire::reply::kMeasure) {
-        wire::DecodeRunReply(app.Measurement, app.Params, wire::cmd::kMeasure, app.FrameData);
+        wire::DecodeRunReply(app.Live.Measurement, app.Params, wire::cmd::kMeasure,
+                             app.Line.FrameData);
       }
       break;
     case Action::MeasureExt:

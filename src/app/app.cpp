@@ -20,8 +20,8 @@ void ShowOnStatusLine(App& app, std::string_view text) {
 }
 
 void ShowValuesStale(App& app, bool stale) {
-  if (app.ValuesStale == stale) return;  // called on every frame: a no-op while fresh
-  app.ValuesStale = stale;
+  if (app.Live.ValuesStale == stale) return;  // called on every frame: a no-op while fresh
+  app.Live.ValuesStale = stale;
   for (const gui::Ctl ctl : gui::kLiveValueControls) app.ui.SetStale(ctl, stale);
 }
 

@@ -72,6 +72,101 @@ struct PendingRequest {
   bool takenOver = false;     // another operation waited for the raw reply and took the line
 };
 
+// The exchange on the line (com232): one request outstanding at a time; the receive handler is
+// the only writer of RxBuffer, ReplyCode and FrameReady.
+struct LineState {
+  wire::ByteBuffer TxBuffer{};
+  wire::ByteBuffer RxBuffer{};
+  wire::FrameWords FrameData{};
+  int ReplyCode = 0;
+  int FrameReady = 0;
+  std::uint32_t RepliesReceived = 0;  // reply frames the receive handler has decoded
+  PendingRequest Pending;
+  // The bytes the receive handler has taken off the line and not yet framed, and how many more
+  // it is waiting for before it looks again.
+  wire::ReplyFramer Framer;
+  int NotifyCount = 36;
+  double FramerGrewAt = 0.0;  // Timer() when the handler last took bytes off the line
+  // The code of the frames the sensor sends on its own (external-trigger recording); 0 while
+  // every frame answers a request. While it is set, a frame left unread keeps the ones behind it
+  // queued in Framer instead of being overwritten by them.
+  std::uint16_t StreamCode = 0;
+};
+
+// What the live displays show (live): the last frame, the threshold lines, the scales of the set
+// last shown and the last video line.
+struct LiveState {
+  wire::MeasurementRecord Measurement;
+  bool ValuesStale = false;    // the live displays show values from before a lost link
+  wire::ThresholdLines Lines;  // written only as a whole, from wire::LinesOf
+  // Micrometres per pixel and offset of the set last shown on the panels.
+  double UmScale = 100.0;
+  double UmOffset = 100000.0;
+  // Evaluation-window and display limits of the connected model.
+  int EvalPixelMin = 1;
+  int EvalPixelMax = 1024;
+  int RangeMaxMm = 2048;
+  int RangeMinMm = 0;
+  // The last video line (256 samples), and whether a whole one has been read since start (what
+  // the exports have to show).
+  std::array<std::uint16_t, wire::kLinePoints> VideoLine{};
+  bool VideoLineRead = false;
+  std::array<double, wire::kLinePoints> SampleIndexAxis{};
+  std::array<double, wire::kLinePoints> VideoXPositions{};
+};
+
+// The roll graph (live): its range, working tolerances and history.
+struct RollGraphState {
+  // The range the layout-B roll graph works with (copied when a layout-B set is shown); a span
+  // of 0 or less: none is known.
+  std::int32_t RollRangeStartUm = 0;
+  std::int32_t RollRangeSpanUm = 0;
+  // The layout-B roll graph's working tolerances, micrometres (recomputed on every frame).
+  std::int32_t UpperToleranceUm = 0;
+  std::int32_t LowerToleranceUm = 0;
+  // The history: 100 samples of 6 traces, and how many of them were measured (the newest ones;
+  // at most 100).
+  std::array<double, 600> RollHistory{};
+  int RollSamples = 0;
+};
+
+// Calibration (calib): the information block, the measuring range it gives, the linearisation
+// table and the service mode.
+struct CalibState {
+  // Calibration information block as read from the sensor's X-FLASH (or a calibration file), and
+  // the measuring range it gives, in micrometres.
+  std::array<std::uint16_t, 15> CalibInfo{};
+  std::int32_t CalibRangeStartUm = 0;
+  std::int32_t CalibRangeSpanUm = 0;
+  // The linearisation table: replaced only by a calibration file read whole.
+  std::array<std::uint16_t, 2048> CalibrationWords{};
+  bool CalibrationLoaded = false;  // a calibration file has filled the table
+  bool CalibServiceMode = false;
+  // The sampling interval that opens the X-FLASH read button on the calibration panel, when the
+  // settings file names one (a service engineer's setting; none by default).
+  std::optional<int> ServiceValue;
+};
+
+// The program's own name, version and branding (program).
+struct AboutState {
+  std::string VersionText;
+  std::string BuildText;
+  std::string AppName;
+  Brand Branding = Brand::Tarnwell;
+};
+
+// Where the program's files are and go (program, recorder).
+struct FileState {
+  std::filesystem::path ProgramDir;
+  // Where the default recorder and parameter files go: ProgramDir while it is writable, else the
+  // user's documents folder (program/file_homes).
+  std::filesystem::path DocumentsDir;
+  std::filesystem::path SettingsPath;
+  std::filesystem::path RecordPath;
+  // The bytes the running (or last) recording has written to RecordPath so far.
+  std::uintmax_t RecordedBytes = 0;
+};
+
 struct App {
   App(gui::Ui& ui, com232::SerialPorts& ports, EventPump& pump)
       : ui(ui), ports(ports), pump(pump) {}
@@ -88,90 +183,23 @@ struct App {
   // owns the connect sequence; Run and Video call it when they find the port lost.
   std::function<bool(App&)> Reconnect;
 
-  // Exchange state: one request outstanding at a time; the receive handler is the only writer of
-  // RxBuffer, ReplyCode and FrameReady.
-  wire::ByteBuffer TxBuffer{};
-  wire::ByteBuffer RxBuffer{};
-  wire::FrameWords FrameData{};
-  int ReplyCode = 0;
-  int FrameReady = 0;
+  // What every area reads and writes: which long operations run and what ends them, the status
+  // text, and what is known of the sensor and its parameters.
   StopState StopFlag = StopState::Stopped;
   std::uint8_t Activities = 0;  // the long operations running (app/activity.h), one bit each
   std::string StatusText;
-  std::uint32_t RepliesReceived = 0;  // reply frames the receive handler has decoded
-  PendingRequest Pending;
-  // The bytes the receive handler has taken off the line and not yet framed, and how many more
-  // it is waiting for before it looks again.
-  wire::ReplyFramer Framer;
-  int NotifyCount = 36;
-  double FramerGrewAt = 0.0;  // Timer() when the handler last took bytes off the line
-  // The code of the frames the sensor sends on its own (external-trigger recording); 0 while
-  // every frame answers a request. While it is set, a frame left unread keeps the ones behind it
-  // queued in Framer instead of being overwritten by them.
-  std::uint16_t StreamCode = 0;
-
   wire::SensorIdentity Sensor;
   std::string FirmwareText;  // the sensor's type and firmware text, at most 72 characters
   wire::ParameterState Params;
-  wire::MeasurementRecord Measurement;
-  bool ValuesStale = false;    // the live displays show values from before a lost link
-  wire::ThresholdLines Lines;  // written only as a whole, from wire::LinesOf
   TransferTarget Target = TransferTarget::Ram;
 
-  // Micrometres per pixel and offset of the set last shown on the panels.
-  double UmScale = 100.0;
-  double UmOffset = 100000.0;
-
-  // Evaluation-window and display limits of the connected model.
-  int EvalPixelMin = 1;
-  int EvalPixelMax = 1024;
-  int RangeMaxMm = 2048;
-  int RangeMinMm = 0;
-
-  // Calibration information block as read from the sensor's X-FLASH (or a calibration file), and
-  // the measuring range it gives, in micrometres.
-  std::array<std::uint16_t, 15> CalibInfo{};
-  std::int32_t CalibRangeStartUm = 0;
-  std::int32_t CalibRangeSpanUm = 0;
-  // The range the layout-B roll graph works with (copied when a layout-B set is shown); a span
-  // of 0 or less: none is known.
-  std::int32_t RollRangeStartUm = 0;
-  std::int32_t RollRangeSpanUm = 0;
-  // The layout-B roll graph's working tolerances, micrometres (recomputed on every frame).
-  std::int32_t UpperToleranceUm = 0;
-  std::int32_t LowerToleranceUm = 0;
-
-  // The last video line (256 samples) and the roll graph's history: 100 samples of 6 traces.
-  std::array<std::uint16_t, wire::kLinePoints> VideoLine{};
-  std::array<double, 600> RollHistory{};
-  // How many of the history's samples were measured (the newest ones; at most its 100), and
-  // whether a whole video line has been read since start: what the exports have to show.
-  int RollSamples = 0;
-  bool VideoLineRead = false;
-
-  std::array<double, wire::kLinePoints> SampleIndexAxis{};
-  std::array<double, wire::kLinePoints> VideoXPositions{};
-  // The linearisation table: replaced only by a calibration file read whole.
-  std::array<std::uint16_t, 2048> CalibrationWords{};
-  bool CalibrationLoaded = false;  // a calibration file has filled the table
-  bool CalibServiceMode = false;
-
-  std::string VersionText;
-  std::string BuildText;
-  std::string AppName;
-  Brand Branding = Brand::Tarnwell;
-
-  std::filesystem::path ProgramDir;
-  // Where the default recorder and parameter files go: ProgramDir while it is writable, else the
-  // user's documents folder (program/file_homes).
-  std::filesystem::path DocumentsDir;
-  std::filesystem::path SettingsPath;
-  std::filesystem::path RecordPath;
-  // The bytes the running (or last) recording has written to RecordPath so far.
-  std::uintmax_t RecordedBytes = 0;
-  // The sampling interval that opens the X-FLASH read button on the calibration panel, when the
-  // settings file names one (a service engineer's setting; none by default).
-  std::optional<int> ServiceValue;
+  // Each area's own state.
+  LineState Line;
+  LiveState Live;
+  RollGraphState Roll;
+  CalibState Calib;
+  AboutState About;
+  FileState Files;
 };
 
 // Sets StatusText, cut to its 72 characters.

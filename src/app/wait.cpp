@@ -6,14 +6,14 @@ namespace {
 bool Holds(App& app, const Awaited& awaited) {
   switch (awaited.kind) {
     case Awaited::Kind::AnyReply:
-      return app.ReplyCode != 0;
+      return app.Line.ReplyCode != 0;
     case Awaited::Kind::Generic:
     case Awaited::Kind::ReplyCode:
-      return app.ReplyCode == awaited.value;
+      return app.Line.ReplyCode == awaited.value;
     case Awaited::Kind::Bytes:
-      return app.Pending.takenOver || app.ports.BytesWaiting(awaited.port) >= awaited.value;
+      return app.Line.Pending.takenOver || app.ports.BytesWaiting(awaited.port) >= awaited.value;
     case Awaited::Kind::ReplyAfter:
-      return app.RepliesReceived != static_cast<std::uint32_t>(awaited.value);
+      return app.Line.RepliesReceived != static_cast<std::uint32_t>(awaited.value);
   }
   return false;
 }

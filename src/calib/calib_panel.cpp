@@ -70,7 +70,7 @@ class TransferGuard {
 
 void ShowInfoFields(app::App& app) {
   gui::Ui& ui = app.ui;
-  const InfoBlock& info = app.CalibInfo;
+  const InfoBlock& info = app.Calib.CalibInfo;
   ui.SetInt(Ctl::CalibInfo0, info[0]);
   ui.SetInt(Ctl::CalibInfo1, info[1]);
   ui.SetInt(Ctl::CalibInfo2, info[2]);
@@ -81,7 +81,7 @@ void ShowInfoFields(app::App& app) {
 
 void ShowCalibrationInfo(app::App& app) {
   gui::Ui& ui = app.ui;
-  const InfoBlock& info = app.CalibInfo;
+  const InfoBlock& info = app.Calib.CalibInfo;
   const auto sub = app.Sensor.HardwareSubVersion;
   const bool kx = app.Sensor.Type == wire::HardwareType::KxLine;
 
@@ -89,8 +89,8 @@ void ShowCalibrationInfo(app::App& app) {
     if (ReadCalibInfo(app) != 1) return;
     ShowFields(ui, false, true, true);
     ShowInfoFields(app);
-    app.CalibRangeStartUm = StartUm(info);
-    app.CalibRangeSpanUm = SpanUm(info);
+    app.Calib.CalibRangeStartUm = StartUm(info);
+    app.Calib.CalibRangeSpanUm = SpanUm(info);
   } else if (sub >= wire::kSubVersionKxCalib && kx) {
     if (ReadCalibInfo(app) != 1) return;
     ShowFields(ui, true, false, true);
@@ -111,7 +111,7 @@ void ShowCalibrationInfo(app::App& app) {
 
 int ReadCalibrationFile(app::App& app) {
   gui::FileSelectRequest request;
-  request.startDirectory = app.ProgramDir;
+  request.startDirectory = app.Files.ProgramDir;
   request.defaultName = "XF-LINEAR.DAT";
   request.filter = "*.dat";
   request.title = "K-VOR-Calibration-File";
@@ -129,13 +129,13 @@ int ReadCalibrationFile(app::App& app) {
     app::ShowOnStatusLine(app, RejectionText(file));
     return 0;
   }
-  std::copy_n(file.table.begin(), file.count, app.CalibrationWords.begin());
-  app.CalibrationLoaded = true;
+  std::copy_n(file.table.begin(), file.count, app.Calib.CalibrationWords.begin());
+  app.Calib.CalibrationLoaded = true;
   std::error_code ec;
   const std::filesystem::path full = std::filesystem::absolute(*path, ec);
   app.ui.SetText(Ctl::CalibFileName, (ec ? *path : full).string());
   if (form == CalibFileForm::Sections) {
-    PutHeader(file.header, app.CalibInfo);
+    PutHeader(file.header, app.Calib.CalibInfo);
     ShowInfoFields(app);
   }
   return 1;
@@ -143,7 +143,7 @@ int ReadCalibrationFile(app::App& app) {
 
 void SetServiceMode(app::App& app, bool on) {
   gui::Ui& ui = app.ui;
-  app.CalibServiceMode = on;
+  app.Calib.CalibServiceMode = on;
   for (Ctl c : kServiceShown) ui.SetVisible(c, on);
   ui.SetVisible(Ctl::CalibModelText, !on);
   for (Ctl c : kServiceEnabled) ui.SetDimmed(c, !on);
@@ -162,7 +162,7 @@ void CC_PICBTNSelectCalibFile(app::App& app, gui::Event event) {
 
 void CC_TEXTcalibrate(app::App& app, gui::Event event) {
   if (event != gui::Event::RightDoubleClick) return;
-  SetServiceMode(app, !app.CalibServiceMode);
+  SetServiceMode(app, !app.Calib.CalibServiceMode);
 }
 
 void CC_BTNWriteCalibXF(app::App& app, gui::Event event) {

@@ -75,7 +75,7 @@ int Step(app::App& app, const com232::Request& request) {
 wire::FrameWords BlockWords(const app::App& app, std::uint16_t lead, std::size_t firstWord) {
   wire::FrameWords words{};
   words[0] = lead;
-  for (int i = 0; i < kBlockWords; ++i) words[1 + i] = app.CalibrationWords[firstWord + i];
+  for (int i = 0; i < kBlockWords; ++i) words[1 + i] = app.Calib.CalibrationWords[firstWord + i];
   return words;
 }
 
@@ -93,7 +93,7 @@ void ProgressBar(app::App& app, double upTo, gui::Rgb colour) {
 // for the KX line's older sensors the slope (x 1024, truncated to unsigned 32-bit).
 void TakeInfoFields(app::App& app, bool withSlope) {
   const gui::Ui& ui = app.ui;
-  InfoBlock& info = app.CalibInfo;
+  InfoBlock& info = app.Calib.CalibInfo;
   constexpr std::array kWordFields = {Ctl::CalibInfo0, Ctl::CalibInfo1, Ctl::CalibInfo2,
                                       Ctl::CalibInfo3};
   for (std::size_t i = 0; i < kWordFields.size(); ++i) {
@@ -174,7 +174,7 @@ std::string BlockOkText(std::uint16_t blockAddress) {
 int WriteCalibInfo(app::App& app) {
   app::ShowOnStatusLine(app, "XF-write PAGE1 ...");
   wire::FrameWords words{};
-  std::copy(app.CalibInfo.begin(), app.CalibInfo.end(), words.begin());
+  std::copy(app.Calib.CalibInfo.begin(), app.Calib.CalibInfo.end(), words.begin());
   const int result = Step(app, {.code = wire::cmd::kWriteCalibInfo,
                                 .argument = kInfoBlockAddress,
                                 .payload = com232::Payload::Words,
@@ -191,8 +191,8 @@ int ReadCalibInfo(app::App& app) {
   if (result == 0) app::ShowOnStatusLine(app, kTimeout);
   if (result != 1) return result;
   app::ShowOnStatusLine(app, "XF-read PAGE1 ... OK!");
-  std::copy_n(app.FrameData.begin(), app.CalibInfo.size(), app.CalibInfo.begin());
-  if (app.CalibInfo[0] > kInvalidInfoWord0) {
+  std::copy_n(app.Line.FrameData.begin(), app.Calib.CalibInfo.size(), app.Calib.CalibInfo.begin());
+  if (app.Calib.CalibInfo[0] > kInvalidInfoWord0) {
     app::ShowOnStatusLine(app, "Error-read-calib-info");
     return -1;
   }
@@ -241,8 +241,8 @@ int WriteCalibBlockByPage(app::App& app, int page, int offset) {
   if (result != 1) return result;
 
   app.ui.SetInt(Ctl::MainAnalog1, index);
-  const int repliedOffset = app.FrameData[kReplyOffsetWord];
-  const int repliedPage = app.FrameData[kReplyPageWord];
+  const int repliedOffset = app.Line.FrameData[kReplyOffsetWord];
+  const int repliedPage = app.Line.FrameData[kReplyPageWord];
   // A reply naming a page outside the table leaves the text as it was.
   if (repliedPage >= kFirstTablePage && repliedPage <= kLastTablePage) {
     app::SetStatusText(app, "X-FLASH-write OK: PAGE" + std::to_string(repliedPage) + " ...");
@@ -267,7 +267,7 @@ bool WriteXFlash(app::App& app) {
   NormalGraph(app);
   // Without a calibration file the table is only the zeros of the start: erasing the sensor's
   // own table for them would lose its calibration.
-  if (table && !app.CalibrationLoaded) {
+  if (table && !app.Calib.CalibrationLoaded) {
     app::SetStatusText(app, kNoFile);
     app::ShowStatus(app);
     return false;
@@ -303,9 +303,9 @@ void ReadXFlash(app::App& app) {
   if (!newer && !kx) return;
   if (ReadCalibInfo(app) != 1) return;
   ShowInfoFields(app);
-  if (kx) app.ui.SetReal(Ctl::CalibSlope, Slope(app.CalibInfo));
-  app.CalibRangeStartUm = StartUm(app.CalibInfo);
-  app.CalibRangeSpanUm = SpanUm(app.CalibInfo);
+  if (kx) app.ui.SetReal(Ctl::CalibSlope, Slope(app.Calib.CalibInfo));
+  app.Calib.CalibRangeStartUm = StartUm(app.Calib.CalibInfo);
+  app.Calib.CalibRangeSpanUm = SpanUm(app.Calib.CalibInfo);
 }
 
 }  // namespace kvor::calib

@@ -275,12 +275,13 @@ int Run(Context& c) {
     const com232::Outcome outcome = com232::Exchange(
         app, {.code = wire::cmd::kMeasure, .payload = com232::Payload::Para0}, app::Awaited::Any());
     if (outcome != com232::Outcome::Answered) return NoAnswer(c, "measuring");
-    if (!IsMeasurementReply(app.ReplyCode)) {
-      return Fail(c, kExitSensor,
-                  "the sensor sent no measurement (reply " + std::to_string(app.ReplyCode) + ")");
+    if (!IsMeasurementReply(app.Line.ReplyCode)) {
+      return Fail(
+          c, kExitSensor,
+          "the sensor sent no measurement (reply " + std::to_string(app.Line.ReplyCode) + ")");
     }
-    wire::DecodeRunReply(app.Measurement, app.Params, wire::cmd::kMeasure, app.FrameData);
-    const wire::MeasurementRecord& m = app.Measurement;
+    wire::DecodeRunReply(app.Live.Measurement, app.Params, wire::cmd::kMeasure, app.Line.FrameData);
+    const wire::MeasurementRecord& m = app.Live.Measurement;
     c.io.out << SecondsText(at) << ',' << m.MeasuredValue << ',' << m.LeftEdge << ',' << m.RightEdge
              << ',' << m.EdgeCount << ',' << m.MeasuredValueUm << ',' << m.HardwareTolerance << ','
              << m.MaximumValue << ',' << m.MinimumValue << ',' << m.OutputState << ','
@@ -294,14 +295,15 @@ int Video(Context& c) {
   app::App& app = c.app;
   const long count = c.options.count.value_or(1);
   c.io.out << "line,time_s";
-  for (std::size_t i = 0; i < app.VideoLine.size(); ++i) c.io.out << ",s" << i;
+  for (std::size_t i = 0; i < app.Live.VideoLine.size(); ++i) c.io.out << ",s" << i;
   c.io.out << '\n';
   const double start = app.pump.Timer();
   for (long n = 1; n <= count; ++n) {
     const double at = app.pump.Timer() - start;
     // As in video mode: a measurement first, which also tells that the line is good.
     if (com232::CheckLine(app) != wire::reply::kMeasure) return NoAnswer(c, "measuring");
-    for (std::size_t first = 0; first < app.VideoLine.size(); first += live::kVideoBlockWords) {
+    for (std::size_t first = 0; first < app.Live.VideoLine.size();
+         first += live::kVideoBlockWords) {
       if (live::ReadVideoBlock(app, static_cast<std::uint16_t>(first), 0) != 1) {
         if (com232::PortLost(app)) return NoAnswer(c, "reading video");
         return Fail(
@@ -310,7 +312,7 @@ int Video(Context& c) {
       }
     }
     c.io.out << n << ',' << SecondsText(at);
-    for (const std::uint16_t v : app.VideoLine) c.io.out << ',' << v;
+    for (const std::uint16_t v : app.Live.VideoLine) c.io.out << ',' << v;
     c.io.out << '\n';
     c.io.out.flush();
   }
@@ -326,9 +328,9 @@ int Record(Context& c) {
   }
   // With --csv the series goes into the recorder's own file first and is converted at the end;
   // that file is kept when the conversion fails, so nothing recorded is lost.
-  app.RecordPath = c.options.csv ? std::filesystem::path(output.string() + ".DAT") : output;
-  if (std::filesystem::exists(app.RecordPath, ec)) {
-    return Fail(c, kExitFile, app.RecordPath.string() + ": exists already; nothing recorded");
+  app.Files.RecordPath = c.options.csv ? std::filesystem::path(output.string() + ".DAT") : output;
+  if (std::filesystem::exists(app.Files.RecordPath, ec)) {
+    return Fail(c, kExitFile, app.Files.RecordPath.string() + ": exists already; nothing recorded");
   }
   c.ui.SetInt(Ctl::RecRs232Mode, 0);
   c.ui.SetReal(Ctl::RecInterval, c.options.interval);
@@ -342,17 +344,17 @@ int Record(Context& c) {
     case app::StopState::PortLost:
       return Fail(c, kExitPort, c.portName + ": the port went away while recording");
     default:
-      return Fail(c, kExitFile, app.RecordPath.string() + ": " + app.StatusText);
+      return Fail(c, kExitFile, app.Files.RecordPath.string() + ": " + app.StatusText);
   }
   if (!c.options.csv) return kExitOk;
-  const auto bytes = ReadWholeFile(app.RecordPath);
-  if (!bytes) return Fail(c, kExitFile, app.RecordPath.string() + ": cannot be read back");
+  const auto bytes = ReadWholeFile(app.Files.RecordPath);
+  if (!bytes) return Fail(c, kExitFile, app.Files.RecordPath.string() + ": cannot be read back");
   const recorder::CsvResult csv = recorder::RecorderFileToCsv(*bytes);
-  if (!csv.ok) return Fail(c, kExitFile, app.RecordPath.string() + ": " + csv.error);
+  if (!csv.ok) return Fail(c, kExitFile, app.Files.RecordPath.string() + ": " + csv.error);
   if (!WriteOut(c, output.string(), csv.csv)) {
     return Fail(c, kExitFile, output.string() + ": cannot be written");
   }
-  std::filesystem::remove(app.RecordPath, ec);
+  std::filesystem::remove(app.Files.RecordPath, ec);
   return kExitOk;
 }
 
@@ -387,10 +389,10 @@ int FlashWrite(Context& c) {
   if (!file.Accepted()) {
     return Fail(c, kExitFile, c.options.input + ": " + calib::RejectionText(file));
   }
-  std::copy_n(file.table.begin(), file.count, app.CalibrationWords.begin());
-  app.CalibrationLoaded = true;
+  std::copy_n(file.table.begin(), file.count, app.Calib.CalibrationWords.begin());
+  app.Calib.CalibrationLoaded = true;
   if (form == calib::CalibFileForm::Sections) {
-    calib::PutHeader(file.header, app.CalibInfo);
+    calib::PutHeader(file.header, app.Calib.CalibInfo);
     calib::ShowInfoFields(app);
   }
   c.ui.SetInt(Ctl::CalibWriteInfo, info ? 1 : 0);
@@ -435,7 +437,7 @@ int FlashRead(Context& c) {
   const int result = calib::ReadCalibInfo(app);
   if (result == -1) return Fail(c, kExitSensor, "the sensor's information block is marked invalid");
   if (result != 1) return NoAnswer(c, "reading the X-FLASH");
-  const calib::InfoBlock& info = app.CalibInfo;
+  const calib::InfoBlock& info = app.Calib.CalibInfo;
   if (c.options.json) {
     c.io.out << "{\"words\": [";
     for (std::size_t i = 0; i < info.size(); ++i) c.io.out << (i ? ", " : "") << info[i];

@@ -3,10 +3,10 @@
 namespace kvor::com232 {
 
 void MarkPending(app::App& app, int code, int rawBytes) {
-  app.Pending = {.code = code,
-                 .since = app.pump.Timer(),
-                 .replies = app.RepliesReceived,
-                 .rawBytes = rawBytes};
+  app.Line.Pending = {.code = code,
+                      .since = app.pump.Timer(),
+                      .replies = app.Line.RepliesReceived,
+                      .rawBytes = rawBytes};
 }
 
 Outcome ExchangeOn(app::App& app, int port, const Request& request, app::Awaited awaited,
@@ -18,14 +18,14 @@ Outcome ExchangeOn(app::App& app, int port, const Request& request, app::Awaited
   }
   // Sending settled a request another operation had on the line; one whose raw block it took
   // must still hear so once this exchange is over.
-  const bool tookOver = app.Pending.takenOver;
+  const bool tookOver = app.Line.Pending.takenOver;
   MarkPending(app, request.code);
-  const app::PendingRequest mine = app.Pending;
+  const app::PendingRequest mine = app.Line.Pending;
   const bool answered = app::WaitForReply(app, awaited);
   // A callback inside the wait may have settled it already, and sent a request of its own.
-  if (app.Pending.code == mine.code && app.Pending.since == mine.since) {
-    app.Pending = {};
-    app.Pending.takenOver = tookOver;
+  if (app.Line.Pending.code == mine.code && app.Line.Pending.since == mine.since) {
+    app.Line.Pending = {};
+    app.Line.Pending.takenOver = tookOver;
   }
   if (answered) return Outcome::Answered;
   return app.ports.IsLost(port) || !app.ports.IsOpen(port) ? Outcome::LineGone : Outcome::TimedOut;
@@ -37,7 +37,7 @@ Outcome Exchange(app::App& app, const Request& request, app::Awaited awaited,
 }
 
 void ResumeLiveMode(app::App& app) {
-  if (app.StopFlag == app::StopState::Running) app.ReplyCode = wire::reply::kMeasure;
+  if (app.StopFlag == app::StopState::Running) app.Line.ReplyCode = wire::reply::kMeasure;
 }
 
 }  // namespace kvor::com232

@@ -6,7 +6,7 @@
 namespace kvor::com232 {
 
 int SendDummyFrame(app::App& app, int port) {
-  app.TxBuffer.fill(0);
+  app.Line.TxBuffer.fill(0);
   const bool ok = SendRequest(app, port, {.code = wire::cmd::kDummy, .payload = Payload::Zero});
   app.pump.ProcessSystemEvents();
   app::SetStatusText(app, ok ? "Writing RS-232 dummy frame ok!" : "Error transmit dummy frame!");
@@ -20,11 +20,11 @@ int EchoCheck(app::App& app, int port) {
                  app::Awaited::Any()) != Outcome::Answered) {
     app::SetStatusText(app, kTimeoutText);
     result = -1;
-  } else if (app.ReplyCode == wire::reply::kGeneric) {
-    app.FrameData[0] = wire::WordAt(&app.RxBuffer[0]);
-    app.FrameData[1] = wire::WordAt(&app.RxBuffer[2]);
+  } else if (app.Line.ReplyCode == wire::reply::kGeneric) {
+    app.Line.FrameData[0] = wire::WordAt(&app.Line.RxBuffer[0]);
+    app.Line.FrameData[1] = wire::WordAt(&app.Line.RxBuffer[2]);
     // The sync word may stand in either of the first two words.
-    if (app.FrameData[0] == wire::kSyncWord || app.FrameData[1] == wire::kSyncWord) {
+    if (app.Line.FrameData[0] == wire::kSyncWord || app.Line.FrameData[1] == wire::kSyncWord) {
       app::SetStatusText(app, "Echo Check - Line Ok!");
       result = 1;
     } else {
@@ -36,7 +36,7 @@ int EchoCheck(app::App& app, int port) {
 }
 
 int CheckLine(app::App& app) {
-  app.FrameReady = 0;
+  app.Line.FrameReady = 0;
   // Run and video mode call this with other callbacks free to run inside the wait.
   if (Exchange(app, {.code = wire::cmd::kMeasure}, app::Awaited::Code(wire::reply::kMeasure),
                "Line Ok!") == Outcome::Answered) {

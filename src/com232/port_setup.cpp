@@ -43,7 +43,7 @@ std::string_view OpenErrorText(int result) {
 int OpenAndConfigure(app::App& app, int port, int baudIndex) {
   const int result = app.ports.Open(port, BaudOf(baudIndex));
   if (result >= 0) {
-    app.Pending = {};  // a freshly opened line has nothing on its way
+    app.Line.Pending = {};  // a freshly opened line has nothing on its way
     app.ports.SetTimeout(port, app::kReplyTimeout);
     FlushInput(app, port);
     app.ports.FlushOut(port);
@@ -65,7 +65,7 @@ void RouteLink(app::App& app, int port) {
                            network ? std::atoi(app.Link.TcpPortText.c_str()) : 0);
   // A number the picker gave a device opens that device, unless a ports/COMn link has taken the
   // number since; every other number opens what the fixed rule names.
-  const std::string device = DeviceOf(port, app.ProgramDir, app.Link.GivenPorts);
+  const std::string device = DeviceOf(port, app.Files.ProgramDir, app.Link.GivenPorts);
   const auto given = app.Link.GivenPorts.find(port);
   const bool named = given != app.Link.GivenPorts.end() && given->second == device;
   app.ports.NameDevice(port, named ? device : std::string());

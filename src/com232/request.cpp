@@ -9,7 +9,7 @@ namespace kvor::com232 {
 
 bool WriteFrame(app::App& app, int port) {
   const int length = static_cast<int>(wire::kFrameBytes);
-  if (app.ports.Write(port, app.TxBuffer.data(), length) != length) return false;
+  if (app.ports.Write(port, app.Line.TxBuffer.data(), length) != length) return false;
   app.ui.RequestWritten();
   return true;
 }
@@ -30,7 +30,7 @@ double ReplyDueBy(const app::App& app, double since, int replyBytes) {
 }  // namespace
 
 void SettlePendingRequest(app::App& app, int port) {
-  const app::PendingRequest pending = app.Pending;
+  const app::PendingRequest pending = app.Line.Pending;
   if (pending.code == 0) return;
   const bool raw = pending.rawBytes > 0;
   const double dueBy =
@@ -43,14 +43,14 @@ void SettlePendingRequest(app::App& app, int port) {
       app::WaitForReplySince(app, app::Awaited::InputBytes(port, pending.rawBytes), waitStart);
     }
     InstallReceiveHandler(app, port);
-    app.Pending = {};
-    app.Pending.takenOver = true;
+    app.Line.Pending = {};
+    app.Line.Pending.takenOver = true;
     return;
   }
-  if (inTime && app.RepliesReceived == pending.replies) {
+  if (inTime && app.Line.RepliesReceived == pending.replies) {
     app::WaitForReplySince(app, app::Awaited::ReplyAfter(pending.replies), waitStart);
   }
-  app.Pending = {};
+  app.Line.Pending = {};
 }
 
 bool SendRequest(app::App& app, int port, const Request& request) {
@@ -64,21 +64,21 @@ bool SendRequest(app::App& app, int port, const Request& request) {
     case Payload::Para0:
     case Payload::Para1:
       wire::EncodeParameterWords(app.Params, app.Sensor, request.payload == Payload::Para0 ? 0 : 1,
-                                 app.FrameData);
+                                 app.Line.FrameData);
       break;
     case Payload::Zero:
-      app.FrameData.fill(0);
+      app.Line.FrameData.fill(0);
       break;
   }
   const wire::FrameWords& data = request.payload == Payload::Words && request.words != nullptr
                                      ? *request.words
-                                     : app.FrameData;
-  wire::BuildCommandFrame(request.code, request.argument, data, app.TxBuffer);
+                                     : app.Line.FrameData;
+  wire::BuildCommandFrame(request.code, request.argument, data, app.Line.TxBuffer);
   if (request.flush != Flush::None) {
     FlushInput(app, port);
     if (request.flush == Flush::Both) app.ports.FlushOut(port);
   }
-  app.ReplyCode = wire::reply::kNone;
+  app.Line.ReplyCode = wire::reply::kNone;
   return WriteFrame(app, port);
 }
 

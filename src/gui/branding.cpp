@@ -23,14 +23,15 @@ constexpr Rgb kTarnwellBlue = 0x0080FF;
 
 void AddText(app::App& app, std::string_view text, Rgb color, Rgb background, int left, int top,
              int points) {
-  app.ui.AddBannerText({std::string(text), color, background, left, top, points, app.BuildText});
+  app.ui.AddBannerText(
+      {std::string(text), color, background, left, top, points, app.About.BuildText});
 }
 
 void ShowLogo(app::App& app, const Company& company, int left, int top) {
   app.ui.Move(Ctl::MainLogo, left, top);
   app.ui.SetVisible(Ctl::MainLogo, true);
   // A missing logo leaves the picture empty; the program starts all the same.
-  app.ui.LoadPicture(Ctl::MainLogo, app.ProgramDir / company.logo);
+  app.ui.LoadPicture(Ctl::MainLogo, app.Files.ProgramDir / company.logo);
 }
 
 }  // namespace
@@ -40,8 +41,8 @@ void ApplyBranding(app::App& app, app::Brand selector) {
     case kBrandingPlain:
       app.ui.SetBackColor(Ctl::MainBanner, kWhite);
       app.ui.SetVisible(Ctl::MainLogo, false);
-      AddText(app, app.AppName, kWhite, kGrey, 20, 20, 18);
-      AddText(app, app.VersionText, kWhite, kGrey, 170, 26, 11);
+      AddText(app, app.About.AppName, kWhite, kGrey, 20, 20, 18);
+      AddText(app, app.About.VersionText, kWhite, kGrey, 170, 26, 11);
       break;
     case kBrandingTarnwell:
       app.ui.SetBackColor(Ctl::MainBanner, kTarnwellBlue);
@@ -49,8 +50,8 @@ void ApplyBranding(app::App& app, app::Brand selector) {
       AddText(app, kTarnwell.name, kTarnwellBlue, kWhite, 15, 10, 11);
       AddText(app, kTarnwell.telephone, kTarnwellBlue, kWhite, 15, 25, 11);
       AddText(app, kTarnwell.web, kTarnwellBlue, kWhite, 15, 40, 11);
-      AddText(app, app.AppName, kTarnwellBlue, kWhite, 300, 35, 18);
-      AddText(app, app.VersionText, kTarnwellBlue, kWhite, 450, 40, 11);
+      AddText(app, app.About.AppName, kTarnwellBlue, kWhite, 300, 35, 18);
+      AddText(app, app.About.VersionText, kTarnwellBlue, kWhite, 450, 40, 11);
       break;
     case kBrandingVelk:
       app.ui.SetBackColor(Ctl::MainBanner, kWhite);
@@ -58,8 +59,8 @@ void ApplyBranding(app::App& app, app::Brand selector) {
       AddText(app, kVelk.name, kBlack, kWhite, 585, 10, 12);
       AddText(app, kVelk.telephone, kBlack, kWhite, 549, 26, 12);
       AddText(app, kVelk.web, kBlack, kWhite, 628, 41, 12);
-      AddText(app, app.AppName, kBlack, kWhite, 30, 25, 18);
-      AddText(app, app.VersionText, kBlack, kWhite, 175, 30, 12);
+      AddText(app, app.About.AppName, kBlack, kWhite, 30, 25, 18);
+      AddText(app, app.About.VersionText, kBlack, kWhite, 175, 30, 12);
       break;
     default:
       break;  // the banner keeps the look of the panel file

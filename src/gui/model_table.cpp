@@ -376,9 +376,9 @@ void SetEvaluationItems(Ui& ui, std::span<const std::string_view> labels) {
 void ShowNoInformation(app::App& app) {
   constexpr std::string_view kLines[] = {kNoInformation, kBlankLine, kBlankLine, kBlankLine};
   app.ui.SetText(Ctl::CalibModelText, JoinLines(kLines));
-  app.EvalPixelMin = 1;
-  app.EvalPixelMax = 1024;
-  app.RangeMaxMm = 1024;
+  app.Live.EvalPixelMin = 1;
+  app.Live.EvalPixelMax = 1024;
+  app.Live.RangeMaxMm = 1024;
   app.Sensor.VideoMax = 1024;
   // Without a model we cannot know what a parameter set means to this sensor.
   app.ui.SetDimmed(Ctl::MainSend, true);
@@ -421,8 +421,8 @@ void ApplyModel(app::App& app) {
   const PixelScale scale = PixelScaleFor(sensor.PixelCount);
   sensor.PixelCount = scale.pixelCount;
   ui.SetXRange(Graph::VideoGraph, 1.0, sensor.PixelCount);
-  for (std::size_t i = 0; i < app.VideoXPositions.size(); ++i) {
-    app.VideoXPositions[i] = static_cast<double>(i) * scale.factor;
+  for (std::size_t i = 0; i < app.Live.VideoXPositions.size(); ++i) {
+    app.Live.VideoXPositions[i] = static_cast<double>(i) * scale.factor;
   }
 
   if (!HasModelTables(sensor.InfoKind)) {
@@ -445,9 +445,9 @@ void ApplyModel(app::App& app) {
     const bool peaks =
         type == wire::HardwareType::Angled || Contains(kAngledKxCodes, sensor.ModelCode);
     SetEvaluationItems(ui, peaks ? kPeakEvalModes : kEdgeEvalModes);
-    app.EvalPixelMin = 1;
-    app.EvalPixelMax = sensor.PixelCount;
-    app.RangeMaxMm = sensor.PixelCount;
+    app.Live.EvalPixelMin = 1;
+    app.Live.EvalPixelMax = sensor.PixelCount;
+    app.Live.RangeMaxMm = sensor.PixelCount;
   }
 
   const std::uint16_t sub = sensor.HardwareSubVersion;

@@ -34,7 +34,7 @@ void PlotTriggerGraph(app::App& app, const std::array<std::uint16_t, 256>& sampl
                       const std::array<double, 256>& xPositions) {
   constexpr gui::Graph kGraph = gui::Graph::TriggerGraph;
   gui::Ui& ui = app.ui;
-  const wire::ThresholdLines& lines = app.Lines;
+  const wire::ThresholdLines& lines = app.Live.Lines;
   Doubles y;
   // Every sample drawn is in view, up to the sensor's video full scale.
   const auto [xMin, xMax] = std::ranges::minmax(xPositions);

@@ -32,12 +32,12 @@ void CC_ButtonReset(app::App& app, gui::Event event) {
 void CC_NEDITEdgeLeft(app::App& app, gui::Event event) {
   if (event != gui::Event::Commit) return;
   int v = static_cast<std::uint16_t>(app.ui.GetInt(Ctl::MainEvalBegin));
-  if (v < app.EvalPixelMin) {
-    v = app.EvalPixelMin;
+  if (v < app.Live.EvalPixelMin) {
+    v = app.Live.EvalPixelMin;
     SetEvalField(app, Field::EvalBegin, v);
   }
-  if (v > app.EvalPixelMax) {
-    v = app.EvalPixelMax - 1;
+  if (v > app.Live.EvalPixelMax) {
+    v = app.Live.EvalPixelMax - 1;
     SetEvalField(app, Field::EvalBegin, v);
   }
   app.ui.SetInt(Ctl::MainEvalBegin, v);
@@ -47,12 +47,12 @@ void CC_NEDITEdgeLeft(app::App& app, gui::Event event) {
 void CC_NEDITEdgeRight(app::App& app, gui::Event event) {
   if (event != gui::Event::Commit) return;
   int v = static_cast<std::uint16_t>(app.ui.GetInt(Ctl::MainEvalEnd));
-  if (v > app.EvalPixelMax) {
-    v = app.EvalPixelMax;
+  if (v > app.Live.EvalPixelMax) {
+    v = app.Live.EvalPixelMax;
     SetEvalField(app, Field::EvalEnd, v);
   }
-  if (v < app.EvalPixelMin) {
-    v = app.EvalPixelMin + 1;
+  if (v < app.Live.EvalPixelMin) {
+    v = app.Live.EvalPixelMin + 1;
     SetEvalField(app, Field::EvalEnd, v);
   }
   app.ui.SetInt(Ctl::MainEvalEnd, v);

@@ -30,17 +30,19 @@ gui::Rgb ToleranceColor(bool outOfTolerance) {
 
 // The oldest sample leaves the history, the newest takes the last six places.
 void PushSample(app::App& app, const std::array<double, kRollTraces>& sample) {
-  auto& history = app.RollHistory;
+  auto& history = app.Roll.RollHistory;
   std::move(history.begin() + kRollTraces, history.end(), history.begin());
   std::copy(sample.begin(), sample.end(), history.end() - kRollTraces);
-  app.RollSamples = std::min(app.RollSamples + 1, static_cast<int>(history.size()) / kRollTraces);
+  app.Roll.RollSamples =
+      std::min(app.Roll.RollSamples + 1, static_cast<int>(history.size()) / kRollTraces);
 }
 
 void DrawHistory(app::App& app, Graph graph, YRange unzoomed, YRange zoomed) {
   const bool zoom = app.ui.GetInt(Ctl::MainZoom) != 0;
   const YRange y = zoom ? zoomed : unzoomed;
   app.ui.SetYRange(graph, y.min, y.max);
-  app.ui.PlotStripChart(graph, app.RollHistory, kRollTraces, kRollPointsPerScreen, kTraceColors);
+  app.ui.PlotStripChart(graph, app.Roll.RollHistory, kRollTraces, kRollPointsPerScreen,
+                        kTraceColors);
 }
 
 void ColorMeasured(gui::Ui& ui, bool outOfTolerance) {
@@ -63,7 +65,7 @@ void ShowTolerancesMm(gui::Ui& ui, const ParameterSet& set, ToleranceValues tole
 
 // Layouts A and C: one roll-graph step in pixels.
 void PixelRollGraph(app::App& app, const ParameterSet& set, bool hasHardwareMode) {
-  const wire::MeasurementRecord& m = app.Measurement;
+  const wire::MeasurementRecord& m = app.Live.Measurement;
   gui::Ui& ui = app.ui;
   const int pixelCount = app.Sensor.PixelCount;
   const ToleranceValues tolerances = TolerancesOf(set, m, hasHardwareMode);
@@ -88,7 +90,7 @@ void PixelRollGraph(app::App& app, const ParameterSet& set, bool hasHardwareMode
 
 // What the display updates of all layouts share: read-back, LineGraph and output lights.
 void ShowLineAndOutputs(app::App& app, const ParameterSet& set, CursorRule rule) {
-  const wire::MeasurementRecord& m = app.Measurement;
+  const wire::MeasurementRecord& m = app.Live.Measurement;
   gui::Ui& ui = app.ui;
   const int pixelCount = app.Sensor.PixelCount;
 
@@ -110,9 +112,10 @@ void ShowLineAndOutputs(app::App& app, const ParameterSet& set, CursorRule rule)
   ui.SetCursor(Graph::LineGraph, gui::kEvalEndCursor, set.Get(Field::EvalEnd), kCursorY);
   ui.DeletePlots(Graph::LineGraph);
   ui.SetCursor(Graph::LineGraph, gui::kTeachCursor,
-               ClampCursor(position, app.EvalPixelMin, app.EvalPixelMax, pixelCount), kCursorY);
+               ClampCursor(position, app.Live.EvalPixelMin, app.Live.EvalPixelMax, pixelCount),
+               kCursorY);
   if (const auto shadow = ShadowOf(m.EdgeCount, m.LeftEdge, m.RightEdge, m.EdgeSideValue1,
-                                   m.EdgeSideValue2, app.EvalPixelMax)) {
+                                   m.EdgeSideValue2, app.Live.EvalPixelMax)) {
     ui.PlotRectangle(Graph::LineGraph, shadow->x0, kShadowBottom, shadow->x1, kShadowTop, gui::kRed,
                      gui::kRed);
   }
@@ -132,7 +135,7 @@ void ShowAnalogDisplays(gui::Ui& ui, int places, int analogOutMode, double measu
 
 // Layouts A and C.
 void ShowPixelMeasurement(app::App& app, const ParameterSet& set, bool layoutC) {
-  const wire::MeasurementRecord& m = app.Measurement;
+  const wire::MeasurementRecord& m = app.Live.Measurement;
   gui::Ui& ui = app.ui;
   ui.SetInt(Ctl::MainLeftEdge, m.LeftEdge);
   ui.SetInt(Ctl::MainRightEdge, m.RightEdge);
@@ -164,7 +167,7 @@ void RollGraphC(app::App& app) {
 
 void RollGraphB(app::App& app) {
   const ParameterSet& set = app.Params.B;
-  wire::MeasurementRecord& m = app.Measurement;
+  wire::MeasurementRecord& m = app.Live.Measurement;
   gui::Ui& ui = app.ui;
   const MicrometreRollStep step =
       MicrometreRoll({.hardwareMode = set.Get(Field::HardwareMode),
@@ -172,8 +175,8 @@ void RollGraphB(app::App& app) {
                       .teachUm = set.Get(Field::UmTeach),
                       .toleranceHighUm = set.Get(Field::UmToleranceHigh),
                       .toleranceLowUm = set.Get(Field::UmToleranceLow),
-                      .rangeStartUm = app.RollRangeStartUm,
-                      .rangeSpanUm = app.RollRangeSpanUm,
+                      .rangeStartUm = app.Roll.RollRangeStartUm,
+                      .rangeSpanUm = app.Roll.RollRangeSpanUm,
                       .measuredUm = m.MeasuredValueUm,
                       .maximumUm = m.MaximumValueUm,
                       .minimumUm = m.MinimumValueUm,
@@ -181,11 +184,11 @@ void RollGraphB(app::App& app) {
                       .pixelCount = app.Sensor.PixelCount});
   // The potentiometer sets the tolerance: the typed ones mean nothing meanwhile.
   gui::SetToleranceFieldsDimmed(ui, !step.tolerancesFromSet);
-  app.UpperToleranceUm = step.tolerances.upper;
-  app.LowerToleranceUm = step.tolerances.lower;
+  app.Roll.UpperToleranceUm = step.tolerances.upper;
+  app.Roll.LowerToleranceUm = step.tolerances.lower;
   m.TeachValueUm = set.Get(Field::UmTeach);
-  app.RangeMaxMm = step.rangeMaxMm;
-  app.RangeMinMm = step.rangeMinMm;
+  app.Live.RangeMaxMm = step.rangeMaxMm;
+  app.Live.RangeMinMm = step.rangeMinMm;
   m.UpperBoundUm = step.upperBoundUm;
   m.LowerBoundUm = step.lowerBoundUm;
   ui.SetReal(Ctl::MainUpperTolMm, step.tolerances.upper / 1000.0);
@@ -200,7 +203,7 @@ void RollGraphB(app::App& app) {
     ui.SetTextColor(Ctl::MainMeasuredValue, kNotJudged);
   }
   DrawHistory(app, Graph::RollGraphMm,
-              {static_cast<double>(app.RangeMinMm), static_cast<double>(app.RangeMaxMm)},
+              {static_cast<double>(app.Live.RangeMinMm), static_cast<double>(app.Live.RangeMaxMm)},
               step.zoomMm);
 }
 
@@ -214,7 +217,7 @@ void ShowMeasurementC(app::App& app) {
 
 void ShowMeasurementB(app::App& app) {
   const ParameterSet& set = app.Params.B;
-  const wire::MeasurementRecord& m = app.Measurement;
+  const wire::MeasurementRecord& m = app.Live.Measurement;
   gui::Ui& ui = app.ui;
   ui.SetInt(Ctl::MainLeftEdge, m.LeftEdge);
   ui.SetInt(Ctl::MainRightEdge, m.RightEdge);
@@ -227,7 +230,7 @@ void ShowMeasurementB(app::App& app) {
 
 void ReportUnknownMeasuringRange(app::App& app) {
   if (wire::PresentationLayout(app.Sensor) != wire::Layout::B ||
-      MeasuringRangeKnown(app.RollRangeSpanUm)) {
+      MeasuringRangeKnown(app.Roll.RollRangeSpanUm)) {
     return;
   }
   app::ShowOnStatusLine(app, kUnknownMeasuringRangeText);

@@ -66,8 +66,8 @@ void RunMeasurementLoop(app::App& app) {
   const int port = app.Link.ComPort;
   std::uint16_t expected = wire::cmd::kMeasure;
   app.StopFlag = app::StopState::Running;
-  app.FrameReady = 0;
-  app.ReplyCode = 0;
+  app.Line.FrameReady = 0;
+  app.Line.ReplyCode = 0;
   double requestTime = app.pump.Timer();
   // Its reply (FrameReady, ReplyCode 8) is the loop's first frame; its time-out has raised
   // StopFlag already.
@@ -79,24 +79,24 @@ void RunMeasurementLoop(app::App& app) {
   bool portLost = false;
   for (;;) {
     bool show = false;
-    if (app.FrameReady == 1) {
+    if (app.Line.FrameReady == 1) {
       // Only the answer to our own request is shown: after a callback's exchange (Send, Reset,
       // Teach, ...) the frame in FrameData is that exchange's reply, and a reply of another kind
       // has its words elsewhere.
-      if (app.Params.CommandWord == expected && IsMeasurementReply(app.ReplyCode)) {
-        wire::DecodeRunReply(app.Measurement, app.Params, expected, app.FrameData);
+      if (app.Params.CommandWord == expected && IsMeasurementReply(app.Line.ReplyCode)) {
+        wire::DecodeRunReply(app.Live.Measurement, app.Params, expected, app.Line.FrameData);
         show = true;
       }
-      app.FrameReady = 0;
+      app.Line.FrameReady = 0;
       com232::FlushInput(app, port);
       app.ports.FlushOut(port);
     }
-    if (IsMeasurementReply(app.ReplyCode)) {
+    if (IsMeasurementReply(app.Line.ReplyCode)) {
       // Sensors from sub-version 318 on alternate the extended frame with the plain one.
       std::uint16_t next = wire::cmd::kMeasure;
-      if (layoutB && app.ReplyCode == wire::reply::kMeasure) next = wire::cmd::kMeasureExt;
+      if (layoutB && app.Line.ReplyCode == wire::reply::kMeasure) next = wire::cmd::kMeasureExt;
       expected = next;
-      app.Pending = {};
+      app.Line.Pending = {};
       const bool written = com232::SendRequest(
           app, port,
           {.code = next, .payload = com232::Payload::Para0, .flush = com232::Flush::Both});
@@ -113,7 +113,7 @@ void RunMeasurementLoop(app::App& app) {
       app::ShowOnStatusLine(app, com232::kLineTimeoutText);
       app::ShowValuesStale(app, true);
       app.StopFlag = app::StopState::Stopped;
-      app.Pending = {};
+      app.Line.Pending = {};
       break;
     }
     // Nothing to do before the reply or the time-out, unless a click comes.
@@ -126,12 +126,12 @@ void RunMeasurementLoop(app::App& app) {
   }
 
   EndLiveMode(app);
-  app.ReplyCode = 0;
-  app.FrameReady = 0;
+  app.Line.ReplyCode = 0;
+  app.Line.FrameReady = 0;
   com232::FlushInput(app, port);
   app.ports.FlushOut(port);
   if (portLost || com232::PortLost(app)) {
-    app.Pending = {};
+    app.Line.Pending = {};
     com232::ShowPortLost(app);
   }
 }

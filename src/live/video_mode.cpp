@@ -115,9 +115,9 @@ int ReadVideoBlock(app::App& app, std::uint16_t start, std::uint16_t second) {
   app::ShowOnStatusLine(app, WaitingText(start));
 
   com232::MarkPending(app, wire::cmd::kVideoBlock, kBlockBytes);
-  com232::PollInputQueue(app, port, kBlockBytes, app.Pending.since);
-  const bool takenOver = app.Pending.takenOver;
-  app.Pending = {};
+  com232::PollInputQueue(app, port, kBlockBytes, app.Line.Pending.since);
+  const bool takenOver = app.Line.Pending.takenOver;
+  app.Line.Pending = {};
   // Another operation's exchange took the line and the block with it; its outcome stays shown.
   if (takenOver) return 0;
   WaitForOneByteMore(app, port);
@@ -135,8 +135,8 @@ int ReadVideoBlock(app::App& app, std::uint16_t start, std::uint16_t second) {
   }
   for (int i = 0; i < kVideoBlockWords; ++i) {
     const int sample = start + i;
-    if (sample >= static_cast<int>(app.VideoLine.size())) break;  // a start past the line
-    app.VideoLine[sample] = wire::WordAt(&app.RxBuffer[2 * i]);
+    if (sample >= static_cast<int>(app.Live.VideoLine.size())) break;  // a start past the line
+    app.Live.VideoLine[sample] = wire::WordAt(&app.Line.RxBuffer[2 * i]);
   }
   app::SetStatusText(app, "Data[64] block received!");
   app::ShowStatus(app);
@@ -154,7 +154,8 @@ void VideoModeLoop(app::App& app) {
     } else {
       // After another callback's exchange FrameData holds that exchange's reply, not ours.
       if (app.Params.CommandWord == wire::cmd::kMeasure) {
-        wire::DecodeRunReply(app.Measurement, app.Params, wire::cmd::kMeasure, app.FrameData);
+        wire::DecodeRunReply(app.Live.Measurement, app.Params, wire::cmd::kMeasure,
+                             app.Line.FrameData);
       }
       bool complete = false;
       {
@@ -165,11 +166,12 @@ void VideoModeLoop(app::App& app) {
       }
       if (complete) {
         app::ShowValuesStale(app, false);
-        app.VideoLineRead = true;
+        app.Live.VideoLineRead = true;
         app.ui.SetXRange(Graph::VideoGraph, 1.0, app.Sensor.PixelCount);
         ShowCycleMeasurement(app);
         app.ui.SetYRange(Graph::VideoGraph, 1.0, app.Sensor.VideoMax);
-        gui::PlotVideoGraph(app, app.VideoLine, app.Lines.VideoThresholdLine, app.VideoXPositions);
+        gui::PlotVideoGraph(app, app.Live.VideoLine, app.Live.Lines.VideoThresholdLine,
+                            app.Live.VideoXPositions);
       }
     }
     if (com232::PortLost(app)) break;

@@ -182,12 +182,12 @@ void ShowCalibrationFields(app::App& app, Layout layout, Scale scale) {
   }
   if (layout == Layout::C) {
     // Information words 8 and 9: the calibration slope x 1024, unsigned 32-bit, low word first.
-    const auto slopeWords = wire::Unsigned32(wire::PairAt(app.CalibInfo, 8));
+    const auto slopeWords = wire::Unsigned32(wire::PairAt(app.Calib.CalibInfo, 8));
     ui.SetReal(Ctl::CalibSlope, slopeWords / 1024.0);
   } else {
-    ui.SetReal(Ctl::CalibSlope, app.UmScale);
+    ui.SetReal(Ctl::CalibSlope, app.Live.UmScale);
   }
-  ui.SetReal(Ctl::CalibStart, app.CalibRangeStartUm);
+  ui.SetReal(Ctl::CalibStart, app.Calib.CalibRangeStartUm);
 }
 
 void ReadCalibrationFields(const app::App& app, ParameterSet& set) {
@@ -223,7 +223,7 @@ std::uint32_t ScaledBack(double shown, double factor) {
 }
 
 void DrawLines(app::App& app, const wire::LineSource& source) {
-  app.Lines = wire::LinesOf(source, app.Sensor.PixelCount, app.Sensor.VideoMax);
+  app.Live.Lines = wire::LinesOf(source, app.Sensor.PixelCount, app.Sensor.VideoMax);
 }
 
 void DrawLinesOf(app::App& app, const ParameterSet& set) {
@@ -255,8 +255,8 @@ void ShowParameterSetA(app::App& app) {
   Correct(app, set);
 
   const Scale scale = ScaleOf(set);
-  app.UmScale = scale.slope;
-  app.UmOffset = scale.offset;
+  app.Live.UmScale = scale.slope;
+  app.Live.UmOffset = scale.offset;
   WriteBoundControls(app.ui, set);
   ShowScaledFields(app.ui, set, scale);
   ShowCalibrationFields(app, Layout::A, scale);
@@ -270,8 +270,8 @@ void ShowParameterSetB(app::App& app) {
   ParameterSet& set = app.Params.B;
   Correct(app, set);
 
-  app.RollRangeSpanUm = app.CalibRangeSpanUm;
-  app.RollRangeStartUm = app.CalibRangeStartUm;
+  app.Roll.RollRangeSpanUm = app.Calib.CalibRangeSpanUm;
+  app.Roll.RollRangeStartUm = app.Calib.CalibRangeStartUm;
   WriteBoundControls(app.ui, set);
   ShowCalibrationFields(app, Layout::B, Scale{});
   DrawLinesOf(app, set);
@@ -285,8 +285,8 @@ void ShowParameterSetC(app::App& app) {
   Correct(app, set);
 
   const Scale scale = ScaleOf(set);
-  app.UmScale = scale.slope;
-  app.UmOffset = scale.offset;
+  app.Live.UmScale = scale.slope;
+  app.Live.UmOffset = scale.offset;
   WriteBoundControls(app.ui, set);
   ShowScaledFields(app.ui, set, scale);
   ShowCalibrationFields(app, Layout::C, scale);

@@ -32,24 +32,25 @@ void CC_DROPanaMode(app::App& app, Event event) {
 
 void CC_SLIDEVideoThreshold(app::App& app, Event event) {
   if (event != Event::ValueChanged) return;
-  wire::LineSource source = app.Lines.source;
+  wire::LineSource source = app.Live.Lines.source;
   source.videoThreshold = app.ui.GetInt(Ctl::Para2VideoThreshold);
   DrawLines(app, source);
   app.ui.SetVisible(gui::CtlOf(Graph::RollGraph), false);
   app.ui.SetVisible(gui::CtlOf(Graph::TriggerGraph), false);
   app.ui.SetVisible(gui::CtlOf(Graph::VideoGraph), true);
-  gui::PlotVideoGraph(app, app.VideoLine, app.Lines.VideoThresholdLine, app.VideoXPositions);
+  gui::PlotVideoGraph(app, app.Live.VideoLine, app.Live.Lines.VideoThresholdLine,
+                      app.Live.VideoXPositions);
 }
 
 void CC_NUMTriggThreshold(app::App& app, Event event) {
   if (event != Event::ValueChanged) return;
-  wire::LineSource source = app.Lines.source;
+  wire::LineSource source = app.Live.Lines.source;
   source.triggerThreshold = app.ui.GetInt(Ctl::Para2TriggerThreshold);
   DrawLines(app, source);
   app.ui.SetVisible(gui::CtlOf(Graph::RollGraph), false);
   app.ui.SetVisible(gui::CtlOf(Graph::VideoGraph), false);
   app.ui.SetVisible(gui::CtlOf(Graph::TriggerGraph), true);
-  gui::PlotTriggerGraph(app, app.VideoLine, app.SampleIndexAxis);
+  gui::PlotTriggerGraph(app, app.Live.VideoLine, app.Live.SampleIndexAxis);
 }
 
 void CC_DROPpowermode(app::App& app, Event event) {

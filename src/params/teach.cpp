@@ -32,11 +32,12 @@ const ParameterSet& ScaleSetOf(const app::App& app) {
 // Layouts A and C: the teach value in pixels, and the teach and bound lines around it with the
 // set's tolerances; the threshold lines stay as they are.
 void ConvertTeachToPixels(app::App& app, double mm) {
-  const int pixels = TeachPixelsOfMm(mm, app.UmOffset, TeachScaleOf(app), app.Sensor.PixelCount);
+  const int pixels =
+      TeachPixelsOfMm(mm, app.Live.UmOffset, TeachScaleOf(app), app.Sensor.PixelCount);
   app.ui.SetInt(Ctl::Para2TeachPx, pixels);
 
   const ParameterSet& set = ScaleSetOf(app);
-  wire::LineSource source = app.Lines.source;
+  wire::LineSource source = app.Live.Lines.source;
   source.layout = set.layout;
   source.teach = pixels;
   source.upperTolerance = set.Get(Field::UpperTolerance);

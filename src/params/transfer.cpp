@@ -40,7 +40,7 @@ void ReportTimeout(app::App& app) {
 gui::FileSelectRequest ParameterFileRequest(const app::App& app, const char* title,
                                             const char* button) {
   gui::FileSelectRequest r;
-  r.startDirectory = app.DocumentsDir;
+  r.startDirectory = app.Files.DocumentsDir;
   r.defaultName = kParameterFileName;
   r.filter = "*.ini";
   r.title = title;
@@ -85,14 +85,14 @@ int GetParameterFrame(app::App& app, TransferTarget source, int which) {
     const bool answered =
         com232::Exchange(app, request, app::Awaited::GenericReply(),
                          "Waiting for parameter-frame ...") == com232::Outcome::Answered;
-    if (answered && wire::WordAt(&app.RxBuffer[2]) != request.code) {
+    if (answered && wire::WordAt(&app.Line.RxBuffer[2]) != request.code) {
       // Some other reply (a stray acknowledgement, a reply for another request): its words are
       // not this record and must not land in the parameters.
       app::SetStatusText(app, "Parameter-frame not valid - parameters unchanged!");
       app.ui.SetText(Ctl::ConnectStatus, app.StatusText);
       result = -1;
     } else if (answered) {
-      wire::DecodeParameterWords(app.Params, app.Sensor, which, app.FrameData);
+      wire::DecodeParameterWords(app.Params, app.Sensor, which, app.Line.FrameData);
       app::SetStatusText(app, "Parameter-frame received! - Line Ok!");
       result = 1;
     } else {

@@ -225,7 +225,7 @@ bool WriteSettingsFile(app::App& app, const std::filesystem::path& file) {
   const int port = app.ui.GetInt(Ctl::ConnectComPort);
   if (const auto given = app.Link.GivenPorts.find(port);
       given != app.Link.GivenPorts.end() &&
-      com232::DeviceOf(port, app.ProgramDir, app.Link.GivenPorts) == given->second) {
+      com232::DeviceOf(port, app.Files.ProgramDir, app.Link.GivenPorts) == given->second) {
     doc.PutString(kConnection, kComPortDeviceKey, given->second);
   }
 
@@ -238,7 +238,7 @@ bool WriteSettingsFile(app::App& app, const std::filesystem::path& file) {
 
   doc.PutInt(kHardwareInfo, kHardwareTypeKey, StoredHardwareType(app.Sensor.Type));
   PutParameters(app, doc);
-  if (app.ServiceValue) doc.PutInt(kService, kServiceValueKey, *app.ServiceValue);
+  if (app.Calib.ServiceValue) doc.PutInt(kService, kServiceValueKey, *app.Calib.ServiceValue);
 
   std::error_code error;
   const bool written = WriteIniFile(file, doc, error);
@@ -260,7 +260,7 @@ void ReadSettingsFile(app::App& app, const std::filesystem::path& file) {
   ReadWindowSize(app, doc);
   if (const auto service = doc.GetInt(kService, kServiceValueKey);
       service && *service >= kServiceValueMin && *service <= kServiceValueMax) {
-    app.ServiceValue = static_cast<int>(*service);
+    app.Calib.ServiceValue = static_cast<int>(*service);
   }
 
   // Only a sensor's own set is restored; the type itself is learnt again when a sensor connects.

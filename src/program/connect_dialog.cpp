@@ -67,7 +67,7 @@ void SaveDialogValues(app::App& app) {
 
 void ShowPortDevice(app::App& app) {
   const int port = app.ui.GetInt(Ctl::ConnectComPort);
-  const std::string device = com232::DeviceOf(port, app.ProgramDir, app.Link.GivenPorts);
+  const std::string device = com232::DeviceOf(port, app.Files.ProgramDir, app.Link.GivenPorts);
   app.ui.SetText(Ctl::ConnectDevice, device.empty() ? "no such port" : device);
   // The picker's row for that number, or none.
   if (app.ui.GetInt(Ctl::ConnectPortList) != port) app.ui.SetInt(Ctl::ConnectPortList, port);
@@ -180,7 +180,7 @@ void CC_CBTNAcceptComSetting(app::App& app, Event event) {
   link.SavedTcpPortText = link.TcpPortText;
   link.TcpPort = std::atoi(link.TcpPortText.c_str());
   link.DialogTried = false;
-  program::WriteSettingsFile(app, app.SettingsPath);
+  program::WriteSettingsFile(app, app.Files.SettingsPath);
   CloseDialog(app);
   // Accept is offered after a good try, but a TCP connection may have dropped since: accepting
   // a device server means talking to it.

@@ -147,9 +147,10 @@ void DrawForPicture(app::App& app, Graph graph) {
   if (graph == Graph::VideoGraph) {
     app.ui.SetXRange(Graph::VideoGraph, 1.0, app.Sensor.PixelCount);
     app.ui.SetYRange(Graph::VideoGraph, 1.0, app.Sensor.VideoMax);
-    gui::PlotVideoGraph(app, app.VideoLine, app.Lines.VideoThresholdLine, app.VideoXPositions);
+    gui::PlotVideoGraph(app, app.Live.VideoLine, app.Live.Lines.VideoThresholdLine,
+                        app.Live.VideoXPositions);
   } else if (graph == Graph::TriggerGraph) {
-    gui::PlotTriggerGraph(app, app.VideoLine, app.SampleIndexAxis);
+    gui::PlotTriggerGraph(app, app.Live.VideoLine, app.Live.SampleIndexAxis);
   }
 }
 
@@ -173,9 +174,10 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
 // name, or where the operator says.
 void ConvertRecorderFile(app::App& app) {
   gui::FileSelectRequest request;
-  request.startDirectory =
-      app.RecordPath.has_parent_path() ? app.RecordPath.parent_path() : app.DocumentsDir;
-  request.defaultName = app.RecordPath.filename().string();
+  request.startDirectory = app.Files.RecordPath.has_parent_path()
+                               ? app.Files.RecordPath.parent_path()
+                               : app.Files.DocumentsDir;
+  request.defaultName = app.Files.RecordPath.filename().string();
   request.filter = "*.dat";
   request.title = "K-VOR-Series Recorder-File to convert:";
   request.buttonText = "Open";
@@ -254,14 +256,15 @@ void RunExport(app::App& app, ExportItem item) {
     ConvertRecorderFile(app);
     return;
   }
-  const bool measured = facts.source == Source::Roll ? app.RollSamples > 0 : app.VideoLineRead;
+  const bool measured =
+      facts.source == Source::Roll ? app.Roll.RollSamples > 0 : app.Live.VideoLineRead;
   if (!measured) {
     app::SetStatusText(app, facts.source == Source::Roll ? kNoRollData : kNoVideoData);
     app::ShowStatus(app);
     return;
   }
   const auto target =
-      ChooseTarget(app, app.DocumentsDir, std::string(facts.defaultName), facts.filter);
+      ChooseTarget(app, app.Files.DocumentsDir, std::string(facts.defaultName), facts.filter);
   if (!target) return;
 
   // The data as they are now, after the dialog: run or video mode may have gone on meanwhile.
@@ -275,11 +278,12 @@ void RunExport(app::App& app, ExportItem item) {
     }
   } else if (facts.source == Source::Roll) {
     const bool mm = GraphOfExport(app, ExportItem::RollPng) == Graph::RollGraphMm;
-    bytes = live::RollHistoryCsv(app.RollHistory, app.RollSamples,
+    bytes = live::RollHistoryCsv(app.Roll.RollHistory, app.Roll.RollSamples,
                                  mm ? live::RollUnit::Millimetre : live::RollUnit::Pixel);
   } else {
-    bytes = live::VideoLineCsv(app.VideoLine, app.VideoXPositions, app.Lines.VideoThresholdLine,
-                               app.Lines.TriggerThresholdLine);
+    bytes =
+        live::VideoLineCsv(app.Live.VideoLine, app.Live.VideoXPositions,
+                           app.Live.Lines.VideoThresholdLine, app.Live.Lines.TriggerThresholdLine);
   }
   Write(app, *target, *bytes);
 }

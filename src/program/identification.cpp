@@ -82,13 +82,13 @@ int ReadFirmwareInfo(app::App& app) {
   const int waiting = PollInputQueue(app, port, kFirmwareTextBytes, app.pump.Timer());
   const int read = ReadWaitingBytes(app, port, waiting);
   // Only bytes that really arrived make up the text; the rest of the buffer is an older reply.
-  app.FirmwareText = std::string(FirmwareTextOf(app.RxBuffer.data(), read));
+  app.FirmwareText = std::string(FirmwareTextOf(app.Line.RxBuffer.data(), read));
   app::SetStatusText(app, app.FirmwareText);
 
   InstallReceiveHandler(app, port);
   com232::FlushInput(app, port);
   app.ports.FlushOut(port);
-  app.ReplyCode = 0;
+  app.Line.ReplyCode = 0;
   return waiting;
 }
 
@@ -98,10 +98,10 @@ int ReadHardwareInfo(app::App& app) {
       com232::Outcome::Answered) {
     return 0;
   }
-  if (app.ReplyCode != wire::reply::kGeneric) return 0;
+  if (app.Line.ReplyCode != wire::reply::kGeneric) return 0;
 
-  wire::StoreHardwareInfo(app.RxBuffer, app.Sensor);
-  if (wire::ReplyCodeOf(app.RxBuffer) != wire::cmd::kHardwareInfo) return 0;
+  wire::StoreHardwareInfo(app.Line.RxBuffer, app.Sensor);
+  if (wire::ReplyCodeOf(app.Line.RxBuffer) != wire::cmd::kHardwareInfo) return 0;
   gui::ApplyModel(app);
   return 1;
 }
@@ -160,8 +160,8 @@ bool ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho) {
   calib::ShowCalibrationInfo(app);
   // The set was shown before the calibration was read: the layout-B roll graph takes the
   // measuring range that read gave (a failed read leaves the range as it was).
-  app.RollRangeStartUm = app.CalibRangeStartUm;
-  app.RollRangeSpanUm = app.CalibRangeSpanUm;
+  app.Roll.RollRangeStartUm = app.Calib.CalibRangeStartUm;
+  app.Roll.RollRangeSpanUm = app.Calib.CalibRangeSpanUm;
   // A record that could not be read leaves the panels with what they held; the operator is told
   // rather than shown the firmware text as if all went well.
   app::SetStatusText(app, recordsRead ? app.FirmwareText : readStatus);

@@ -56,47 +56,47 @@ void LoadDefaults(App& app) {
   app.ui.SetInt(Ctl::ConnectComPort, app.Link.ComPort);
   app.ui.SetInt(Ctl::ConnectBaudRate, app.Link.BaudIndex);
   app.Target = TransferTarget::Ram;
-  app.ReplyCode = 0;
-  app.FrameReady = 0;
+  app.Line.ReplyCode = 0;
+  app.Line.FrameReady = 0;
   app.StopFlag = app::StopState::Stopped;
   calib::SetServiceMode(app, false);
 
   app.Sensor = wire::SensorIdentity{};
-  app.UmScale = 100.0;
-  app.UmOffset = 100000.0;
+  app.Live.UmScale = 100.0;
+  app.Live.UmOffset = 100000.0;
 
-  app.VersionText = kVersionText;
-  app.BuildText = kBuildText;
-  app.AppName = kAppName;
-  app.Branding = gui::kBuiltBranding;
-  gui::ApplyBranding(app, app.Branding);
+  app.About.VersionText = kVersionText;
+  app.About.BuildText = kBuildText;
+  app.About.AppName = kAppName;
+  app.About.Branding = gui::kBuiltBranding;
+  gui::ApplyBranding(app, app.About.Branding);
 
-  const FileHomes homes =
-      ChooseFileHomes(app.ProgramDir, FolderWritable(app.ProgramDir), UserFoldersFromEnvironment());
-  if (homes.settingsDir != app.ProgramDir) {
+  const FileHomes homes = ChooseFileHomes(
+      app.Files.ProgramDir, FolderWritable(app.Files.ProgramDir), UserFoldersFromEnvironment());
+  if (homes.settingsDir != app.Files.ProgramDir) {
     // The settings are written at the end; their folder must be there by then.
     std::error_code ec;
     std::filesystem::create_directories(homes.settingsDir, ec);
     std::filesystem::create_directories(homes.documentsDir, ec);
   }
-  app.DocumentsDir = homes.documentsDir;
-  app.SettingsPath = homes.settingsDir / kSettingsFileName;
-  program::ReadSettingsFile(app, app.SettingsPath);
+  app.Files.DocumentsDir = homes.documentsDir;
+  app.Files.SettingsPath = homes.settingsDir / kSettingsFileName;
+  program::ReadSettingsFile(app, app.Files.SettingsPath);
 
-  app.RecordPath = app.DocumentsDir / recorder::kRecordFileName;
-  app.ui.SetText(Ctl::RecFileName, app.RecordPath.string());
+  app.Files.RecordPath = app.Files.DocumentsDir / recorder::kRecordFileName;
+  app.ui.SetText(Ctl::RecFileName, app.Files.RecordPath.string());
   app.ui.SetText(Ctl::RecDate, app::DateText());
 
   PrepareLineGraph(app);
 
   for (int i = 0; i < wire::kLinePoints; ++i) {
-    app.SampleIndexAxis[i] = i;
-    app.VideoXPositions[i] = 4.0 * i;
+    app.Live.SampleIndexAxis[i] = i;
+    app.Live.VideoXPositions[i] = 4.0 * i;
   }
   // The set on show drew the lines; drawn again for the sensor as it now stands.
-  params::DrawLines(app, app.Lines.source);
-  app.CalibrationWords.fill(0);
-  app.CalibrationLoaded = false;
+  params::DrawLines(app, app.Live.Lines.source);
+  app.Calib.CalibrationWords.fill(0);
+  app.Calib.CalibrationLoaded = false;
 }
 
 void ApplyUiState(App& app) {
@@ -170,7 +170,7 @@ void Startup(App& app) {
 
 void CC_PANEL(App& app, gui::Event event) {
   if (event != gui::Event::Close) return;
-  program::WriteSettingsFile(app, app.SettingsPath);
+  program::WriteSettingsFile(app, app.Files.SettingsPath);
   // A loop still running ends on the flag once the port is gone.
   app.StopFlag = app::StopState::Stopped;
   app.pump.Delay(kShutdownPause);

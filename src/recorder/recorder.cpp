@@ -101,16 +101,16 @@ HeaderValues HeaderFor(app::App& app, int mode) {
     v.offsetUm = set.Get(Field::UmOffset);
     v.slopeOrRange = static_cast<float>(wire::Unsigned32(set.Get(Field::UmSlope)) / 1024.0);
   } else {
-    v.offsetUm = app.CalibRangeStartUm;
+    v.offsetUm = app.Calib.CalibRangeStartUm;
     v.rangeInsteadOfSlope = true;
-    v.slopeOrRange = static_cast<float>(app.CalibRangeSpanUm);
+    v.slopeOrRange = static_cast<float>(app.Calib.CalibRangeSpanUm);
   }
   return v;
 }
 
 bool Append(app::App& app, const std::string& bytes, std::string& reason) {
-  const AppendResult result = AppendToFile(app.RecordPath, bytes, app.RecordedBytes);
-  app.RecordedBytes = result.size;
+  const AppendResult result = AppendToFile(app.Files.RecordPath, bytes, app.Files.RecordedBytes);
+  app.Files.RecordedBytes = result.size;
   if (!result.ok) reason = result.reason;
   return result.ok;
 }
@@ -157,12 +157,12 @@ void ShowEnd(app::App& app, StopState endState, const std::string& fileError) {
 // the old file cannot be removed (then nothing is recorded into it).
 bool MakeRoomForTheFile(app::App& app, std::string& reason, bool& declined) {
   std::error_code ec;
-  if (!std::filesystem::exists(app.RecordPath, ec)) return true;
+  if (!std::filesystem::exists(app.Files.RecordPath, ec)) return true;
   if (!app.ui.ConfirmPopup("ATTENTION !", "File already exist - overwrite ?")) {
     declined = true;
     return false;
   }
-  if (std::filesystem::remove(app.RecordPath, ec) && !ec) return true;
+  if (std::filesystem::remove(app.Files.RecordPath, ec) && !ec) return true;
   reason = "the old file cannot be deleted";
   return false;
 }
@@ -178,7 +178,7 @@ bool RequestSample(app::App& app, int port) {
 // The recorder frame in FrameData: shown, and appended to the file as the next row.
 void WriteRow(app::App& app, int& counter, std::string& fileError) {
   gui::Ui& ui = app.ui;
-  wire::DecodeRecorderReply(app.Measurement, app.FrameData);
+  wire::DecodeRecorderReply(app.Live.Measurement, app.Line.FrameData);
   app::ShowValuesStale(app, false);
   if (app.Sensor.Type == wire::HardwareType::KxLine) {
     live::ShowMeasurementC(app);
@@ -186,7 +186,7 @@ void WriteRow(app::App& app, int& counter, std::string& fileError) {
     live::ShowMeasurementA(app);
   }
   SetState(app, "APPEND TO DATA-FILE...");
-  if (Append(app, RowText(app.Measurement), fileError)) {
+  if (Append(app, RowText(app.Live.Measurement), fileError)) {
     ++counter;
     ui.SetInt(Ctl::RecCounter, counter);
     app::SetStatusText(app, "Data-Recorder active!   Sample: " + std::to_string(counter));
@@ -194,8 +194,8 @@ void WriteRow(app::App& app, int& counter, std::string& fileError) {
   } else if (app.StopFlag == StopState::Running || app.StopFlag == StopState::Stopped) {
     app.StopFlag = StopState::FileError;
   }
-  app.ReplyCode = 0;
-  app.FrameReady = 0;
+  app.Line.ReplyCode = 0;
+  app.Line.FrameReady = 0;
   app.ports.FlushOut(app.Link.ComPort);
 }
 
@@ -230,7 +230,7 @@ void RecordLoop(app::App& app) {
     return;
   }
   const app::Running recording(app, app::Activity::Recording);
-  app.RecordedBytes = 0;
+  app.Files.RecordedBytes = 0;
 
   SetCompetingButtonsDimmed(ui, true);
   ui.SetTextColor(Ctl::RecState, gui::kDarkGreen);
@@ -251,12 +251,12 @@ void RecordLoop(app::App& app) {
   app.StopFlag = headerWritten ? StopState::Running : StopState::FileError;
   app.ports.FlushOut(port);
   com232::FlushInput(app, port);
-  app.FrameReady = 0;
-  app.ReplyCode = 0;
+  app.Line.FrameReady = 0;
+  app.Line.ReplyCode = 0;
   // In external-trigger mode the sensor sends its frames on its own, perhaps one half sent right
   // now: the receive handler frames them on their sync word and keeps them queued until each is
   // written.
-  if (mode == kExternalTrigger) app.StreamCode = wire::cmd::kRecorder;
+  if (mode == kExternalTrigger) app.Line.StreamCode = wire::cmd::kRecorder;
 
   const double interval = mode == kPolled ? Interval(app) : kTriggerCheckInterval;
   const int samples = mode == kPolled ? Samples(app) : kMaxSamples;
@@ -292,8 +292,8 @@ void RecordLoop(app::App& app) {
           break;
       }
       // In external-trigger mode every frame that came since the last look is written.
-      if (mode == kExternalTrigger && app.FrameReady == 0) com232::TakeQueuedReply(app);
-      while (app.ReplyCode == wire::reply::kRecorder &&
+      if (mode == kExternalTrigger && app.Line.FrameReady == 0) com232::TakeQueuedReply(app);
+      while (app.Line.ReplyCode == wire::reply::kRecorder &&
              (mode == kPolled || mode == kExternalTrigger)) {
         WriteRow(app, counter, fileError);
         if (mode != kExternalTrigger || app.StopFlag != StopState::Running || counter >= samples ||
@@ -312,14 +312,14 @@ void RecordLoop(app::App& app) {
   // The frames the sensor sent before the Stop click are part of the series.
   if (mode == kExternalTrigger && app.StopFlag == StopState::Stopped) {
     while (app.StopFlag == StopState::Stopped && counter < samples &&
-           (app.ReplyCode == wire::reply::kRecorder || com232::TakeQueuedReply(app))) {
+           (app.Line.ReplyCode == wire::reply::kRecorder || com232::TakeQueuedReply(app))) {
       WriteRow(app, counter, fileError);
     }
   }
   const StopState endState = app.StopFlag;
-  app.StreamCode = 0;
-  app.ReplyCode = 0;
-  app.FrameReady = 0;
+  app.Line.StreamCode = 0;
+  app.Line.ReplyCode = 0;
+  app.Line.FrameReady = 0;
   com232::FlushInput(app, port);
   app.ports.FlushOut(port);
   com232::InstallReceiveHandler(app, port);
@@ -331,7 +331,7 @@ void RecordLoop(app::App& app) {
 void CC_PICBTNrecfile(app::App& app, gui::Event event) {
   if (event != gui::Event::Commit || app::IsRunning(app, app::Activity::Recording)) return;
   gui::FileSelectRequest request;
-  request.startDirectory = app.DocumentsDir;
+  request.startDirectory = app.Files.DocumentsDir;
   request.defaultName = kRecordFileName;
   request.filter = "*.dat";
   request.title = "K-VOR-Series Recorder-File:";
@@ -344,8 +344,8 @@ void CC_PICBTNrecfile(app::App& app, gui::Event event) {
     if (!app.ui.ConfirmPopup("ATTENTION!", "Output-File already exist! - Overwrite ?")) return;
     std::filesystem::remove(*chosen, ec);
   }
-  app.RecordPath = *chosen;
-  app.ui.SetText(Ctl::RecFileName, app.RecordPath.string());
+  app.Files.RecordPath = *chosen;
+  app.ui.SetText(Ctl::RecFileName, app.Files.RecordPath.string());
 }
 
 void CC_CBTNStartRecord(app::App& app, gui::Event event) {
@@ -370,7 +370,8 @@ void CC_NUMinctime(app::App& app, gui::Event event) {
   if (event != gui::Event::ValueChanged) return;
   const double interval = Interval(app);
   if (interval < kLongestPlannedInterval) ShowPlannedDuration(app);
-  if (app.ServiceValue && interval == *app.ServiceValue) calib::ShowServiceXFlashButton(app);
+  if (app.Calib.ServiceValue && interval == *app.Calib.ServiceValue)
+    calib::ShowServiceXFlashButton(app);
 }
 
 void CC_DROPrs232mode(app::App& app, gui::Event event) {

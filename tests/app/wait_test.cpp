@@ -30,9 +30,9 @@ TEST_F(Wait, AReplyAfterOnePointSixSecondsTimesOutAndIsStillDecodedLater) {
   const double start = pump.Timer();
   EXPECT_EQ(com232::EchoCheck(app, 1), -1);
   EXPECT_LT(pump.Timer() - start, 1.6);
-  EXPECT_EQ(app.ReplyCode, 0);
+  EXPECT_EQ(app.Line.ReplyCode, 0);
   while (pump.Timer() - start < 1.7) pump.ProcessSystemEvents();
-  EXPECT_EQ(app.ReplyCode, 1) << "the late reply is decoded when it comes";
+  EXPECT_EQ(app.Line.ReplyCode, 1) << "the late reply is decoded when it comes";
 }
 
 TEST_F(Wait, ExactlyTheTimeoutStillWaits) {
@@ -45,7 +45,7 @@ TEST_F(Wait, ExactlyTheTimeoutStillWaits) {
 }
 
 TEST_F(Wait, ConditionsDistinguishReplyKinds) {
-  app.ReplyCode = 8;
+  app.Line.ReplyCode = 8;
   EXPECT_TRUE(WaitForReply(app, Awaited::Any()));
   EXPECT_TRUE(WaitForReply(app, Awaited::Code(8)));
   sensor.SetSilent(true);

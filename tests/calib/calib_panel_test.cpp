@@ -40,13 +40,13 @@ TEST(ServiceMode, StartsOffAndARightDoubleClickOnTheTitleSwitchesIt) {
   EXPECT_EQ(PanelLooks(ui), off) << "only a right double-click switches";
 
   rig.ServiceMode();
-  EXPECT_TRUE(rig.app.CalibServiceMode);
+  EXPECT_TRUE(rig.app.Calib.CalibServiceMode);
   for (Ctl c : kServiceShown) EXPECT_TRUE(ui.IsVisible(c)) << gui::InfoOf(c).name;
   for (Ctl c : kServiceEnabled) EXPECT_FALSE(ui.IsDimmed(c)) << gui::InfoOf(c).name;
   EXPECT_FALSE(ui.IsVisible(Ctl::CalibModelText));
 
   rig.ServiceMode();
-  EXPECT_FALSE(rig.app.CalibServiceMode);
+  EXPECT_FALSE(rig.app.Calib.CalibServiceMode);
   EXPECT_EQ(PanelLooks(ui), off);
 }
 
@@ -54,7 +54,7 @@ TEST(ServiceMode, TheServiceValueRevealsOnlyTheReadButtonAndTheSlope) {
   CalibRig rig(Sensor318());
   ShowServiceXFlashButton(rig.app);
   auto& ui = rig.ui;
-  EXPECT_FALSE(rig.app.CalibServiceMode);
+  EXPECT_FALSE(rig.app.Calib.CalibServiceMode);
   EXPECT_TRUE(ui.IsVisible(Ctl::CalibRead));
   EXPECT_FALSE(ui.IsDimmed(Ctl::CalibRead));
   EXPECT_FALSE(ui.IsDimmed(Ctl::CalibSlope));
@@ -68,13 +68,13 @@ TEST(CalibFileButton, AsksForACalibrationFileAndACancelLoadsNothing) {
   CalibRig rig(Sensor318());
   ASSERT_TRUE(rig.Connect(FrameLog::Clear));
   rig.ServiceMode();
-  rig.app.CalibrationWords.fill(4321);
+  rig.app.Calib.CalibrationWords.fill(4321);
   rig.ui.AnswerNextFileSelect(std::nullopt);
   rig.ui.Click(Ctl::CalibFileButton);
 
   ASSERT_EQ(rig.ui.Popups().size(), 1u);
   const gui::FileSelectRequest& r = rig.ui.Popups()[0].request;
-  EXPECT_EQ(r.startDirectory, rig.app.ProgramDir);
+  EXPECT_EQ(r.startDirectory, rig.app.Files.ProgramDir);
   EXPECT_EQ(r.defaultName, "XF-LINEAR.DAT");
   EXPECT_EQ(r.filter, "*.dat");
   EXPECT_TRUE(r.restrictExtension);
@@ -83,7 +83,7 @@ TEST(CalibFileButton, AsksForACalibrationFileAndACancelLoadsNothing) {
   EXPECT_TRUE(r.allowCancel);
   EXPECT_TRUE(r.allowNewDirectory);
   EXPECT_EQ(rig.ui.GetText(Ctl::CalibFileName), kNoFile);
-  EXPECT_EQ(rig.app.CalibrationWords[0], 4321);
+  EXPECT_EQ(rig.app.Calib.CalibrationWords[0], 4321);
   EXPECT_EQ(ReadCalibrationFile(rig.app), 0);
 }
 
@@ -91,16 +91,16 @@ TEST(CalibFileButton, ASectionedFileGivesTheTableAndTheHeaderValuesShownInTheFie
   CalibRig rig(Sensor318());
   ASSERT_TRUE(rig.Connect(FrameLog::Clear));
   rig.ServiceMode();
-  rig.app.CalibrationWords.fill(4321);
-  const InfoBlock before = rig.app.CalibInfo;
+  rig.app.Calib.CalibrationWords.fill(4321);
+  const InfoBlock before = rig.app.Calib.CalibInfo;
   const auto path = rig.Load(Sectioned({"12", "34", "45000", "-1500", "56", "1024"},
                                        Values(1024, [](std::size_t i) { return 3 * i; })));
 
   EXPECT_EQ(rig.ui.GetText(Ctl::CalibFileName), path.string());
-  EXPECT_EQ(rig.app.CalibrationWords[0], 0);
-  EXPECT_EQ(rig.app.CalibrationWords[1023], 3069);
-  EXPECT_EQ(rig.app.CalibrationWords[1024], 4321) << "the upper half keeps what it held";
-  const InfoBlock& info = rig.app.CalibInfo;
+  EXPECT_EQ(rig.app.Calib.CalibrationWords[0], 0);
+  EXPECT_EQ(rig.app.Calib.CalibrationWords[1023], 3069);
+  EXPECT_EQ(rig.app.Calib.CalibrationWords[1024], 4321) << "the upper half keeps what it held";
+  const InfoBlock& info = rig.app.Calib.CalibInfo;
   EXPECT_EQ(info[0], 12);
   EXPECT_EQ(info[1], 34);
   EXPECT_EQ(info[2], 56);
@@ -121,12 +121,12 @@ TEST(CalibFileButton, ABareListForAnOlderSensorGivesTheTableOnly) {
   CalibRig rig(Sensor317());
   ASSERT_TRUE(rig.Connect(FrameLog::Clear));
   rig.ServiceMode();
-  const InfoBlock before = rig.app.CalibInfo;
+  const InfoBlock before = rig.app.Calib.CalibInfo;
   rig.ui.SetInt(Ctl::CalibInfo0, 999);
   rig.Load(List(Values(2048, [](std::size_t i) { return i == 1 ? 32768 : -32767; })));
-  EXPECT_EQ(rig.app.CalibrationWords[0], 0);
-  EXPECT_EQ(rig.app.CalibrationWords[1], 65535);
-  EXPECT_EQ(rig.app.CalibInfo, before);
+  EXPECT_EQ(rig.app.Calib.CalibrationWords[0], 0);
+  EXPECT_EQ(rig.app.Calib.CalibrationWords[1], 65535);
+  EXPECT_EQ(rig.app.Calib.CalibInfo, before);
   EXPECT_EQ(rig.ui.GetInt(Ctl::CalibInfo0), 999);
   EXPECT_NE(rig.ui.GetText(Ctl::CalibFileName), kNoFile);
 }
@@ -150,16 +150,16 @@ TEST(CalibFileButton, NothingOfARejectedFileReachesTheSensor) {
     ASSERT_TRUE(rig.Connect(FrameLog::Clear));
     rig.ServiceMode();
     rig.LoadTestTable();
-    const auto table = rig.app.CalibrationWords;
-    const InfoBlock info = rig.app.CalibInfo;
+    const auto table = rig.app.Calib.CalibrationWords;
+    const InfoBlock info = rig.app.Calib.CalibInfo;
     const auto fields = PanelLooks(rig.ui);
     const int field0 = rig.ui.GetInt(Ctl::CalibInfo0);
 
     rig.Load(text, "OTHER.DAT");
     EXPECT_EQ(rig.ui.GetText(Ctl::CalibFileName), kNoFile);
     EXPECT_NE(rig.ui.StatusLine().find("Calib.-file"), std::string::npos) << rig.ui.StatusLine();
-    EXPECT_EQ(rig.app.CalibrationWords, table);
-    EXPECT_EQ(rig.app.CalibInfo, info);
+    EXPECT_EQ(rig.app.Calib.CalibrationWords, table);
+    EXPECT_EQ(rig.app.Calib.CalibInfo, info);
     EXPECT_EQ(rig.ui.GetInt(Ctl::CalibInfo0), field0);
     EXPECT_EQ(PanelLooks(rig.ui), fields);
 
@@ -182,7 +182,7 @@ TEST(CalibFileButton, BeforeAnySensorIsIdentifiedAFileIsABareList) {
       Sectioned({"1", "2", "3", "4", "5", "2048"}, Values(2048, [](std::size_t) { return 1; })));
   EXPECT_EQ(rig.ui.GetText(Ctl::CalibFileName), kNoFile);
   rig.Load(List(Values(2048, [](std::size_t) { return 1; })));
-  EXPECT_EQ(rig.app.CalibrationWords[0], 32768);
+  EXPECT_EQ(rig.app.Calib.CalibrationWords[0], 32768);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ class CalibRig : public kvor::test::Rig {
 
   // Loads a calibration file of this text through the file button.
   std::filesystem::path Load(const std::string& text, const std::string& name = "XF-LINEAR.DAT") {
-    const auto path = WriteText(app.ProgramDir / name, text);
+    const auto path = WriteText(app.Files.ProgramDir / name, text);
     ui.AnswerNextFileSelect(path);
     ui.Click(Ctl::CalibFileButton);
     return path;

@@ -42,7 +42,7 @@ void ExpectTableInFlash(CalibRig& rig, std::size_t from, std::size_t to) {
 TEST(XFlashWrite, NewerFormSendsTheBlockTheErasesAndTheTableAndTheFlashHoldsThem) {
   CalibRig rig(Sensor318());
   ReadyToWrite(rig);
-  const InfoBlock read = rig.app.CalibInfo;  // as the connect sequence read it
+  const InfoBlock read = rig.app.Calib.CalibInfo;  // as the connect sequence read it
   rig.ui.SetInt(Ctl::CalibInfo1, 4711);
   rig.ui.SetReal(Ctl::CalibSpan, 70000);
   rig.ui.SetReal(Ctl::CalibStart, -2500);
@@ -303,7 +303,8 @@ TEST(XFlashRead, ShowsTheBlockUnlessItsWord0MarksItInvalid) {
     sim::SplitPair(-678, page1[12], page1[13]);
     rig.ui.SetInt(Ctl::CalibInfo0, 1);
     rig.ui.SetReal(Ctl::CalibSpan, 2);
-    const auto rangeBefore = std::pair(rig.app.CalibRangeStartUm, rig.app.CalibRangeSpanUm);
+    const auto rangeBefore =
+        std::pair(rig.app.Calib.CalibRangeStartUm, rig.app.Calib.CalibRangeSpanUm);
     rig.ui.Click(Ctl::CalibRead);
 
     EXPECT_EQ(rig.ReceivedCodes(), std::vector<int>{kInfoRead});
@@ -313,13 +314,14 @@ TEST(XFlashRead, ShowsTheBlockUnlessItsWord0MarksItInvalid) {
       EXPECT_EQ(rig.ui.GetInt(Ctl::CalibInfo3), 1024);
       EXPECT_EQ(rig.ui.GetReal(Ctl::CalibSpan), 12345);
       EXPECT_EQ(rig.ui.GetReal(Ctl::CalibStart), -678);
-      EXPECT_EQ(rig.app.CalibRangeSpanUm, 12345);
-      EXPECT_EQ(rig.app.CalibRangeStartUm, -678);
+      EXPECT_EQ(rig.app.Calib.CalibRangeSpanUm, 12345);
+      EXPECT_EQ(rig.app.Calib.CalibRangeStartUm, -678);
     } else {
       EXPECT_EQ(rig.ui.StatusLine(), "Error-read-calib-info");
       EXPECT_EQ(rig.ui.GetInt(Ctl::CalibInfo0), 1);
       EXPECT_EQ(rig.ui.GetReal(Ctl::CalibSpan), 2);
-      EXPECT_EQ(std::pair(rig.app.CalibRangeStartUm, rig.app.CalibRangeSpanUm), rangeBefore);
+      EXPECT_EQ(std::pair(rig.app.Calib.CalibRangeStartUm, rig.app.Calib.CalibRangeSpanUm),
+                rangeBefore);
     }
   }
 }
@@ -389,13 +391,13 @@ TEST(XFlash, WithoutAnOpenPortNothingWaits) {
 TEST(XFlash, PressesDuringATransferAreIgnored) {
   CalibRig rig(Sensor318());
   ReadyToWrite(rig);
-  const auto table = rig.app.CalibrationWords;
+  const auto table = rig.app.Calib.CalibrationWords;
   const std::size_t popups = rig.ui.Popups().size();
   for (double t : {0.05, 2.0, 6.0}) {
     rig.pump.At(rig.pump.Timer() + t, [&] {
       rig.ui.Click(Ctl::CalibWrite);
       rig.ui.Click(Ctl::CalibRead);
-      rig.ui.AnswerNextFileSelect(rig.app.ProgramDir / "XF-LINEAR.DAT");
+      rig.ui.AnswerNextFileSelect(rig.app.Files.ProgramDir / "XF-LINEAR.DAT");
       rig.ui.Click(Ctl::CalibFileButton);
     });
   }
@@ -405,7 +407,7 @@ TEST(XFlash, PressesDuringATransferAreIgnored) {
   expected.insert(expected.end(), 256, kBlock);
   EXPECT_EQ(rig.ReceivedCodes(), expected);
   EXPECT_EQ(rig.ui.Popups().size(), popups);
-  EXPECT_EQ(rig.app.CalibrationWords, table);
+  EXPECT_EQ(rig.app.Calib.CalibrationWords, table);
   EXPECT_EQ(rig.ui.StatusLine(), "XF-write successful!");
 
   rig.ui.Click(Ctl::CalibRead);  // once it has ended, the buttons work again

@@ -48,7 +48,7 @@ TEST(Exchange, NamesHowTheExchangeEnded) {
     EXPECT_EQ(Exchange(rig.app, {.code = wire::cmd::kResetMaxMin}, app::Awaited::GenericReply()),
               c.outcome);
     EXPECT_LE(rig.pump.Timer() - start, c.atMost + 1e-9);
-    EXPECT_EQ(rig.app.Pending.code, 0) << "nothing is left pending";
+    EXPECT_EQ(rig.app.Line.Pending.code, 0) << "nothing is left pending";
   }
 }
 

@@ -17,10 +17,10 @@ class LinkCheck : public LinkFixture {
 };
 
 TEST_F(LinkCheck, DummyFrameIsHeaderAndZerosWithoutWaitingForAReply) {
-  app.FrameData.fill(0x1234);
+  app.Line.FrameData.fill(0x1234);
   EXPECT_EQ(SendDummyFrame(app, 1), 1);
   EXPECT_EQ(ui.StatusLine(), "Writing RS-232 dummy frame ok!");
-  EXPECT_EQ(app.FrameData[15], 0) << "FrameData is cleared first";
+  EXPECT_EQ(app.Line.FrameData[15], 0) << "FrameData is cleared first";
   pump.Delay(0.1);
   ASSERT_EQ(sensor.FrameLog().size(), 1u);
   std::array<std::uint8_t, 36> expected{};
@@ -54,8 +54,8 @@ TEST_F(LinkCheck, EchoCheckTakesTheSyncWordInTheSecondPositionToo) {
   // Two stray bytes ahead of the reply shift its sync word into bytes 2-3.
   sensor.AddFault({1, sim::FaultKind::Prefix, 0.0, 2});
   EXPECT_EQ(EchoCheck(app, 1), 1);
-  EXPECT_NE(app.FrameData[0], wire::kSyncWord);
-  EXPECT_EQ(app.FrameData[1], wire::kSyncWord);
+  EXPECT_NE(app.Line.FrameData[0], wire::kSyncWord);
+  EXPECT_EQ(app.Line.FrameData[1], wire::kSyncWord);
   EXPECT_EQ(ui.StatusLine(), "Echo Check - Line Ok!");
 }
 
@@ -70,7 +70,7 @@ TEST_F(LinkCheck, MeasurementReplyToTheEchoGivesZeroAndKeepsTheStatusText) {
   sensor.AddFault({1, sim::FaultKind::WrongCode, 0.0, 0, wire::cmd::kMeasure});
   EXPECT_EQ(EchoCheck(app, 1), 0);
   EXPECT_EQ(app.StatusText, "before");
-  EXPECT_EQ(app.ReplyCode, 8);
+  EXPECT_EQ(app.Line.ReplyCode, 8);
 }
 
 TEST_F(LinkCheck, EchoCheckTimesOutOnASilentSensor) {
@@ -100,7 +100,7 @@ TEST_F(LinkCheck, CheckLineShowsLineOkAtOnceAndTimeoutOneAndAHalfSecondsLater) {
 
 TEST_F(LinkCheck, CheckLineReturnsTheMeasurementReply) {
   EXPECT_EQ(CheckLine(app), 8);
-  EXPECT_EQ(app.FrameReady, 1);
+  EXPECT_EQ(app.Line.FrameReady, 1);
   EXPECT_EQ(ui.StatusLine(), "Line Ok!");
   EXPECT_EQ(ReceivedCodes(), std::vector<int>{8});
 }
@@ -108,31 +108,31 @@ TEST_F(LinkCheck, CheckLineReturnsTheMeasurementReply) {
 TEST_F(LinkCheck, TwoRepliesWaitingAtOnceDecodeTheFirstAndDropTheRest) {
   // Two requests leave back to back and both replies arrive before events are processed.
   wire::FrameWords none{};
-  wire::BuildCommandFrame(wire::cmd::kGetRam, 0, none, app.TxBuffer);
-  ports.Write(1, app.TxBuffer.data(), 36);
-  wire::BuildCommandFrame(wire::cmd::kMeasure, 0, none, app.TxBuffer);
-  ports.Write(1, app.TxBuffer.data(), 36);
+  wire::BuildCommandFrame(wire::cmd::kGetRam, 0, none, app.Line.TxBuffer);
+  ports.Write(1, app.Line.TxBuffer.data(), 36);
+  wire::BuildCommandFrame(wire::cmd::kMeasure, 0, none, app.Line.TxBuffer);
+  ports.Write(1, app.Line.TxBuffer.data(), 36);
   pump.Delay(0.2);
-  app.ReplyCode = 0;
+  app.Line.ReplyCode = 0;
   pump.ProcessSystemEvents();
-  EXPECT_EQ(app.ReplyCode, 1) << "the parameter reply came first";
-  EXPECT_EQ(app.FrameData[0], sensor.Ram()[0][0]);
+  EXPECT_EQ(app.Line.ReplyCode, 1) << "the parameter reply came first";
+  EXPECT_EQ(app.Line.FrameData[0], sensor.Ram()[0][0]);
   EXPECT_EQ(ports.BytesWaiting(1), 0);
   EXPECT_EQ(ports.NotificationsDelivered(), 1);
 }
 
 TEST_F(LinkCheck, RawReadSeesNoNotificationAndReadsTheWholeBlock) {
   RemoveReceiveHandler(app, 1);
-  app.ReplyCode = 0;
+  app.Line.ReplyCode = 0;
   wire::FrameWords none{};
-  wire::BuildCommandFrame(wire::cmd::kFirmwareInfo, 0, none, app.TxBuffer);
-  ports.Write(1, app.TxBuffer.data(), 36);
+  wire::BuildCommandFrame(wire::cmd::kFirmwareInfo, 0, none, app.Line.TxBuffer);
+  ports.Write(1, app.Line.TxBuffer.data(), 36);
   const int waiting = PollInputQueue(app, 1, 72, pump.Timer());
   EXPECT_GE(waiting, 72);
   EXPECT_EQ(ReadWaitingBytes(app, 1, waiting), waiting);
   InstallReceiveHandler(app, 1);
-  EXPECT_EQ(app.ReplyCode, 0) << "raw bytes must not reach the receive handler";
-  const std::string text(reinterpret_cast<const char*>(app.RxBuffer.data()), 8);
+  EXPECT_EQ(app.Line.ReplyCode, 0) << "raw bytes must not reach the receive handler";
+  const std::string text(reinterpret_cast<const char*>(app.Line.RxBuffer.data()), 8);
   EXPECT_EQ(text, "K-VOR-MZ");
 
   EXPECT_EQ(EchoCheck(app, 1), 1) << "the handler works again after the raw read";

@@ -17,7 +17,7 @@ class Branding : public test::LinkFixture {
     ApplyBranding(app, selector);
     return {ui.BannerTexts().begin() + static_cast<long>(before), ui.BannerTexts().end()};
   }
-  void PutLogo(const char* name) { std::ofstream(app.ProgramDir / name) << "BM"; }
+  void PutLogo(const char* name) { std::ofstream(app.Files.ProgramDir / name) << "BM"; }
 };
 
 TEST_F(Branding, TarnwellShowsItsLogoAndFiveTextsCompanyLineTopLeft) {
@@ -26,7 +26,7 @@ TEST_F(Branding, TarnwellShowsItsLogoAndFiveTextsCompanyLineTopLeft) {
   EXPECT_EQ(ui.State(Ctl::MainBanner).backColor, 0x0080FFu);
   EXPECT_EQ(ui.Bounds(Ctl::MainLogo).left, 300);
   EXPECT_EQ(ui.Bounds(Ctl::MainLogo).top, 10);
-  EXPECT_EQ(ui.State(Ctl::MainLogo).picture, app.ProgramDir / "logo_tw.bmp");
+  EXPECT_EQ(ui.State(Ctl::MainLogo).picture, app.Files.ProgramDir / "logo_tw.bmp");
   ASSERT_EQ(texts.size(), 5u);
   EXPECT_EQ(texts[0].text, "Tarnwell GmbH");
   EXPECT_EQ(texts[0].left, 15);
@@ -55,7 +55,7 @@ TEST_F(Branding, VelkUsesItsOwnLogoPlaceAndBlackTexts) {
   PutLogo("logo_velk.bmp");
   const auto texts = Added(kBrandingVelk);
   EXPECT_EQ(ui.Bounds(Ctl::MainLogo).left, 700);
-  EXPECT_EQ(ui.State(Ctl::MainLogo).picture, app.ProgramDir / "logo_velk.bmp");
+  EXPECT_EQ(ui.State(Ctl::MainLogo).picture, app.Files.ProgramDir / "logo_velk.bmp");
 
   ASSERT_EQ(texts.size(), 5u);
   EXPECT_EQ(texts[0].text, "velk electronic gmbh");

@@ -253,13 +253,13 @@ TEST_F(ApplyModelTest, UnknownCodeLeavesEvaluationItemsWhenTheKeptTypeIsNotOfThi
     InitRingItems(ui);
     const std::vector<std::string> items = Labels(Ctl::Para1EvalMode);
     app.Sensor.Type = c.kept;
-    app.EvalPixelMax = 333;
-    app.RangeMaxMm = 444;
+    app.Live.EvalPixelMax = 333;
+    app.Live.RangeMaxMm = 444;
     Identify(c.infoKind, 12345, 318, 2048);
     EXPECT_EQ(app.Sensor.Type, c.kept);
     EXPECT_EQ(Labels(Ctl::Para1EvalMode), items);
-    EXPECT_EQ(app.EvalPixelMax, 333);
-    EXPECT_EQ(app.RangeMaxMm, 444);
+    EXPECT_EQ(app.Live.EvalPixelMax, 333);
+    EXPECT_EQ(app.Live.RangeMaxMm, 444);
   }
 }
 
@@ -336,12 +336,12 @@ TEST_F(ApplyModelTest, PixelCountScalesVideoAxisSamplePositionsAndLimits) {
     EXPECT_EQ(app.Sensor.PixelCount, c.workingPixels);
     EXPECT_EQ(ui.GraphOf(Graph::VideoGraph).xMin, 1.0);
     EXPECT_EQ(ui.GraphOf(Graph::VideoGraph).xMax, c.workingPixels);
-    for (std::size_t i = 0; i < app.VideoXPositions.size(); ++i) {
-      ASSERT_EQ(app.VideoXPositions[i], c.step * i) << "sample " << i;
+    for (std::size_t i = 0; i < app.Live.VideoXPositions.size(); ++i) {
+      ASSERT_EQ(app.Live.VideoXPositions[i], c.step * i) << "sample " << i;
     }
-    EXPECT_EQ(app.EvalPixelMin, 1);
-    EXPECT_EQ(app.EvalPixelMax, c.workingPixels);
-    EXPECT_EQ(app.RangeMaxMm, c.workingPixels);
+    EXPECT_EQ(app.Live.EvalPixelMin, 1);
+    EXPECT_EQ(app.Live.EvalPixelMax, c.workingPixels);
+    EXPECT_EQ(app.Live.RangeMaxMm, c.workingPixels);
   }
 }
 
@@ -369,9 +369,9 @@ TEST_F(ApplyModelTest, OtherInfoKindsShowNoInformationAndDimSend) {
               "No information avialable!\n" + blank + "\n" + blank + "\n" + blank);
     EXPECT_TRUE(ui.IsDimmed(Ctl::MainSend));
     EXPECT_EQ(app.Sensor.VideoMax, 1024);
-    EXPECT_EQ(app.EvalPixelMin, 1);
-    EXPECT_EQ(app.EvalPixelMax, 1024);
-    EXPECT_EQ(app.RangeMaxMm, 1024);
+    EXPECT_EQ(app.Live.EvalPixelMin, 1);
+    EXPECT_EQ(app.Live.EvalPixelMax, 1024);
+    EXPECT_EQ(app.Live.RangeMaxMm, 1024);
     EXPECT_EQ(app.Sensor.Type, wire::HardwareType::Angled);
     // The video is still scaled to the sensor's pixels; nothing model-dependent changes.
     EXPECT_EQ(ui.GraphOf(Graph::VideoGraph).xMax, 2048.0);

@@ -73,10 +73,10 @@ TEST_F(VideoPlot, VideoGraphReplacesItsPreviousPicture) {
 }
 
 TEST_F(VideoPlot, TriggerGraphShowsTriggerThresholdBoundsAndADashedTeachLine) {
-  app.Lines.TriggerThresholdLine.fill(300);
-  app.Lines.UpperBoundLine.fill(2000000);
-  app.Lines.LowerBoundLine.fill(-500);
-  app.Lines.TeachLine.fill(1234);
+  app.Live.Lines.TriggerThresholdLine.fill(300);
+  app.Live.Lines.UpperBoundLine.fill(2000000);
+  app.Live.Lines.LowerBoundLine.fill(-500);
+  app.Live.Lines.TeachLine.fill(1234);
   PlotTriggerGraph(app, samples, x);
   const auto& graph = ui.GraphOf(Graph::TriggerGraph);
   EXPECT_EQ(graph.deletes, 1);

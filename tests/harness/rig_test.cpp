@@ -52,10 +52,10 @@ TEST(Rig, KeepsItsFilesInAProgramDirectoryOfItsOwnAndRemovesIt) {
   {
     Rig rig;
     Rig other;
-    dir = rig.app.ProgramDir;
-    EXPECT_NE(dir, other.app.ProgramDir);
-    EXPECT_EQ(rig.app.SettingsPath.parent_path(), dir);
-    EXPECT_EQ(rig.app.RecordPath.parent_path(), dir);
+    dir = rig.app.Files.ProgramDir;
+    EXPECT_NE(dir, other.app.Files.ProgramDir);
+    EXPECT_EQ(rig.app.Files.SettingsPath.parent_path(), dir);
+    EXPECT_EQ(rig.app.Files.RecordPath.parent_path(), dir);
     program::CC_PANEL(rig.app, gui::Event::Close);  // writes the settings file
     EXPECT_TRUE(std::filesystem::exists(dir / program::kSettingsFileName));
   }

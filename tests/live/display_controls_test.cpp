@@ -17,8 +17,8 @@ class DisplayControls : public test::LinkFixture {
  protected:
   void SetUp() override {
     ASSERT_EQ(com232::OpenSerialPort(app, 1, 1), 0);
-    app.EvalPixelMin = 1;
-    app.EvalPixelMax = 1024;
+    app.Live.EvalPixelMin = 1;
+    app.Live.EvalPixelMax = 1024;
   }
   void Commit(Ctl ctl, int value) {
     ui.SetInt(ctl, value);
@@ -60,7 +60,8 @@ TEST_F(DisplayControls, ResetAsksTheSensorAndReportsTheOutcome) {
   EXPECT_EQ(history[history.size() - 2], "Reset Max/Min values...");
   EXPECT_EQ(history.back(), "Reset of analog-output Max/Min OK!");
   EXPECT_EQ(ReceivedCodes().back(), 11);
-  EXPECT_EQ(app.ReplyCode, 1) << "with nothing running the reply code stays as the reply left it";
+  EXPECT_EQ(app.Line.ReplyCode, 1)
+      << "with nothing running the reply code stays as the reply left it";
 }
 
 TEST_F(DisplayControls, ResetDuringARunReArmsTheRunLoopEvenOnTimeout) {
@@ -68,7 +69,7 @@ TEST_F(DisplayControls, ResetDuringARunReArmsTheRunLoopEvenOnTimeout) {
   app.StopFlag = app::StopState::Running;
   program::Dispatch(app, Ctl::MainReset, gui::Event::Commit);
   EXPECT_EQ(ui.StatusLine(), "Timeout-RS-232...");
-  EXPECT_EQ(app.ReplyCode, 8);
+  EXPECT_EQ(app.Line.ReplyCode, 8);
 }
 
 TEST_F(DisplayControls, ExactlyOneTransferTargetIsOn) {

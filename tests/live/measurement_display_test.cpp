@@ -20,8 +20,8 @@ class MeasurementDisplay : public test::LinkFixture {
   void SetUp() override {
     app.Sensor.PixelCount = 1024;
     app.Sensor.Type = wire::HardwareType::Edge;
-    app.EvalPixelMin = 1;
-    app.EvalPixelMax = 1024;
+    app.Live.EvalPixelMin = 1;
+    app.Live.EvalPixelMax = 1024;
     wire::ParameterSet& a = app.Params.A;
     a.Set(Field::TeachValue, 512);
     a.Set(Field::UpperTolerance, 100);
@@ -35,7 +35,7 @@ class MeasurementDisplay : public test::LinkFixture {
     a.Set(Field::PowerMode, 0);
   }
   void Frame(std::uint16_t measured) {
-    wire::MeasurementRecord& m = app.Measurement;
+    wire::MeasurementRecord& m = app.Live.Measurement;
     m.LeftEdge = m.RightEdge = m.MeasuredValue = measured;
     m.MeasuredValueUm = measured * 10;
     m.EdgeCount = 1;
@@ -77,7 +77,7 @@ TEST_F(MeasurementDisplay, TheZoomToggleIsReadOnEveryFrame) {
 }
 
 TEST_F(MeasurementDisplay, AHundredFramesPushEveryEarlierSampleOut) {
-  app.RollHistory.fill(7.0);
+  app.Roll.RollHistory.fill(7.0);
   for (int i = 0; i < 99; ++i) Frame(500);
   EXPECT_EQ(std::count(Strip().begin(), Strip().end(), 7.0), 6);
   Frame(500);
@@ -85,9 +85,9 @@ TEST_F(MeasurementDisplay, AHundredFramesPushEveryEarlierSampleOut) {
 }
 
 TEST_F(MeasurementDisplay, LineGraphShowsCursorsShadowAndTheOutputsTheirLights) {
-  app.Measurement.EdgeSideValue1 = 10;
-  app.Measurement.EdgeSideValue2 = 200;
-  app.Measurement.OutputState = 3;
+  app.Live.Measurement.EdgeSideValue1 = 10;
+  app.Live.Measurement.EdgeSideValue2 = 200;
+  app.Live.Measurement.OutputState = 3;
   Frame(300);
   auto& line = ui.GraphOf(Graph::LineGraph);
   EXPECT_DOUBLE_EQ(line.cursors[1].x, 300);
@@ -101,7 +101,7 @@ TEST_F(MeasurementDisplay, LineGraphShowsCursorsShadowAndTheOutputsTheirLights) 
   EXPECT_EQ(line.rectangles[0].fill, gui::kRed);
   EXPECT_EQ(ui.GetInt(Ctl::MainOut0), 1);
   EXPECT_EQ(ui.GetInt(Ctl::MainOut1), 1);
-  app.Measurement.OutputState = 4;
+  app.Live.Measurement.OutputState = 4;
   Frame(300);
   EXPECT_EQ(ui.GetInt(Ctl::MainOut0), 0);
   EXPECT_EQ(ui.GetInt(Ctl::MainOut1), 0);
@@ -111,9 +111,9 @@ TEST_F(MeasurementDisplay, LineGraphShowsCursorsShadowAndTheOutputsTheirLights) 
 TEST_F(MeasurementDisplay, AnalogDisplaysAndReadBackFollowTheSetsModes) {
   app.Params.A.Set(Field::AnalogOutMode, 3);
   app.Params.A.Set(Field::PowerMode, 1);
-  app.Measurement.MaximumValue = 700;
-  app.Measurement.MinimumValue = 300;
-  app.Measurement.ActualPower = 432;
+  app.Live.Measurement.MaximumValue = 700;
+  app.Live.Measurement.MinimumValue = 300;
+  app.Live.Measurement.ActualPower = 432;
   Frame(500);
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainAnalog1), 400);
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainAnalog2), 700);
@@ -124,16 +124,16 @@ TEST_F(MeasurementDisplay, AnalogDisplaysAndReadBackFollowTheSetsModes) {
 
 TEST_F(MeasurementDisplay, LayoutBDrawsMillimetresOverTheCalibratedRange) {
   app.Sensor.HardwareSubVersion = 318;
-  app.RollRangeStartUm = 20000;
-  app.RollRangeSpanUm = 30000;
+  app.Roll.RollRangeStartUm = 20000;
+  app.Roll.RollRangeSpanUm = 30000;
   wire::ParameterSet& b = app.Params.B;
   b.Set(Field::UmTeach, 30000);
   b.Set(Field::UmToleranceHigh, 2000);
   b.Set(Field::UmToleranceLow, 1000);
   b.Set(Field::HardwareMode, 0);
   b.Set(Field::AnalogOutMode, 0);
-  app.Measurement.MeasuredValueUm = 33000;
-  app.Measurement.MaximumValueUm = 34000;
+  app.Live.Measurement.MeasuredValueUm = 33000;
+  app.Live.Measurement.MaximumValueUm = 34000;
   RollGraphB(app);
   ShowMeasurementB(app);
   const auto& mm = ui.GraphOf(Graph::RollGraphMm);
@@ -145,7 +145,7 @@ TEST_F(MeasurementDisplay, LayoutBDrawsMillimetresOverTheCalibratedRange) {
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainUpperTolMm), 2.0);
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainAnalog2), 34.0);
   EXPECT_EQ(ui.State(Ctl::MainAnalog2).decimals, 1);
-  EXPECT_EQ(app.Measurement.UpperBoundUm, 32000);
+  EXPECT_EQ(app.Live.Measurement.UpperBoundUm, 32000);
   EXPECT_FALSE(ui.IsDimmed(Ctl::Para1UpperTolMm));
   b.Set(Field::HardwareMode, 1);  // the potentiometer's tolerance: the typed ones are dimmed
   RollGraphB(app);
@@ -161,18 +161,18 @@ TEST_F(MeasurementDisplay, LayoutBWithoutAMeasuringRangeColoursOnlyByAKnownBand)
   b.Set(Field::UmToleranceHigh, 2000);
   b.Set(Field::UmToleranceLow, 1000);
   b.Set(Field::HardwareMode, 0);
-  app.Measurement.MeasuredValueUm = 31000;
+  app.Live.Measurement.MeasuredValueUm = 31000;
   RollGraphB(app);
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainUpperTolMm), 2.0);
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainLowerTolMm), 1.0);
   EXPECT_EQ(ui.State(Ctl::MainMeasuredMm).textColor, gui::kDarkGreen);
-  EXPECT_EQ(app.Measurement.UpperBoundUm, 32000);
+  EXPECT_EQ(app.Live.Measurement.UpperBoundUm, 32000);
   const auto& mm = ui.GraphOf(Graph::RollGraphMm);
   EXPECT_DOUBLE_EQ(mm.yMin, 28);
   EXPECT_DOUBLE_EQ(mm.yMax, 34);
 
   b.Set(Field::HardwareMode, 3);
-  app.Measurement.HardwareTolerance = 100;
+  app.Live.Measurement.HardwareTolerance = 100;
   RollGraphB(app);
   EXPECT_EQ(ui.State(Ctl::MainMeasuredMm).textColor, gui::kBlack);
   EXPECT_EQ(ui.State(Ctl::MainMeasuredValue).textColor, gui::kBlack);

@@ -117,7 +117,7 @@ TEST_F(RunModeTest, NoSensorMeansOneLineCheckATimeoutAndTheButtonsBack) {
 
 TEST_F(RunModeTest, StopWhileARequestIsOutstandingNeverShowsItsLateReply) {
   At(0.3, [this] {
-    ASSERT_EQ(app.ReplyCode, 0) << "the stop should come while a request is on the line";
+    ASSERT_EQ(app.Line.ReplyCode, 0) << "the stop should come while a request is on the line";
     ui.Click(Ctl::MainStop);
   });
   Run();
@@ -289,7 +289,7 @@ TEST_F(RunModeTest, AGetInTheMiddleOfAReplyReadsTheSensorsRecordNotTheRestOfThat
 // is taken while it is open, as with the real dialog; once it is answered the file is written and
 // run mode asks on from that reply, without a time-out.
 TEST_F(RunModeTest, AReplyComesInWhileTheOverwriteQuestionIsOpenAndTheRunGoesOn) {
-  const std::filesystem::path file = app.ProgramDir / "K-VOR-PARA.ini";
+  const std::filesystem::path file = app.Files.ProgramDir / "K-VOR-PARA.ini";
   std::ofstream(file) << "old";
   std::uint32_t repliesAtSave = 0;
   std::uint32_t repliesWhileAsked = 0;
@@ -301,11 +301,11 @@ TEST_F(RunModeTest, AReplyComesInWhileTheOverwriteQuestionIsOpenAndTheRunGoesOn)
       pump.At(pump.Timer() + 0.0005, saveMidReply);
       return;
     }
-    repliesAtSave = app.RepliesReceived;
+    repliesAtSave = app.Line.RepliesReceived;
     requestsAtSave = Requests().size();
     pump.At(pump.Timer() + 1.0, [&] {
       asked = ui.PopupOpen() && ui.Popups().back().kind == "confirm";
-      repliesWhileAsked = app.RepliesReceived;
+      repliesWhileAsked = app.Line.RepliesReceived;
     });
     ui.Click(Ctl::MainFile);
     ui.AnswerNextFileSelect(file, 0.0);
@@ -353,18 +353,18 @@ TEST_F(RunModeLayoutB, AlternatesTheExtendedFrameAndDecodesEachAsItsRequest) {
     EXPECT_EQ(requests[i], i % 2 == 0 ? 8 : 28) << "request " << i;
   }
   // Only a 0x1C reply carries the held maximum in micrometres, only an 8 reply in pixels.
-  EXPECT_GT(app.Measurement.MaximumValueUm, 0);
-  EXPECT_GT(app.Measurement.MaximumValue, 0);
+  EXPECT_GT(app.Live.Measurement.MaximumValueUm, 0);
+  EXPECT_GT(app.Live.Measurement.MaximumValue, 0);
   EXPECT_TRUE(ui.IsVisible(Ctl::MainRollGraphMm));
   EXPECT_TRUE(ui.IsVisible(Ctl::MainRollGraph));
   EXPECT_GT(RollDraws(Graph::RollGraphMm), 5);
   EXPECT_EQ(RollDraws(Graph::RollGraph), 0);
   EXPECT_EQ(ui.State(Ctl::MainAnalog1).decimals, 1);
   // The millimetre graph spans the calibrated measuring range.
-  EXPECT_EQ(app.RollRangeSpanUm, app.CalibRangeSpanUm);
-  EXPECT_GT(app.RollRangeSpanUm, 0);
+  EXPECT_EQ(app.Roll.RollRangeSpanUm, app.Calib.CalibRangeSpanUm);
+  EXPECT_GT(app.Roll.RollRangeSpanUm, 0);
   EXPECT_FALSE(Shown(std::string(live::kUnknownMeasuringRangeText)));
-  EXPECT_DOUBLE_EQ(ui.GraphOf(Graph::RollGraphMm).yMin, app.RollRangeStartUm / 1000);
+  EXPECT_DOUBLE_EQ(ui.GraphOf(Graph::RollGraphMm).yMin, app.Roll.RollRangeStartUm / 1000);
 }
 
 // The calibration information could not be read at connect (the sensor's block is marked
@@ -381,7 +381,7 @@ class RunModeLayoutBWithoutRange : public RunModeTest {
 };
 
 TEST_F(RunModeLayoutBWithoutRange, SaysSoAndColoursByTheSetsOwnBand) {
-  ASSERT_EQ(app.RollRangeSpanUm, 0);
+  ASSERT_EQ(app.Roll.RollRangeSpanUm, 0);
   const wire::ParameterSet& b = app.Params.B;
   ASSERT_EQ(b.Get(wire::Field::HardwareMode), 0);
   StopAfter(0.6);
@@ -390,7 +390,7 @@ TEST_F(RunModeLayoutBWithoutRange, SaysSoAndColoursByTheSetsOwnBand) {
   // The tolerances shown are the set's, not cut down to a range of no width.
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainUpperTolMm), b.Get(wire::Field::UmToleranceHigh) / 1000.0);
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainLowerTolMm), b.Get(wire::Field::UmToleranceLow) / 1000.0);
-  const std::int32_t measured = app.Measurement.MeasuredValueUm;
+  const std::int32_t measured = app.Live.Measurement.MeasuredValueUm;
   ASSERT_GE(measured, 32000 - b.Get(wire::Field::UmToleranceLow));
   ASSERT_LE(measured, 32000 + b.Get(wire::Field::UmToleranceHigh));
   EXPECT_EQ(ui.State(Ctl::MainMeasuredMm).textColor, gui::kDarkGreen);

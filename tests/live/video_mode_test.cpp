@@ -66,10 +66,11 @@ TEST_F(VideoModeTest, OneCycleIsALineCheckAndFourBlocksThenTheLineIsDrawn) {
   ASSERT_GE(history.size(), expected.size());
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), history.end() - expected.size()));
   // The profile of the line: lit left of the edge at pixel 400 (sample 100), dark right of it.
-  const auto [dark, bright] = std::minmax_element(app.VideoLine.begin(), app.VideoLine.end());
+  const auto [dark, bright] =
+      std::minmax_element(app.Live.VideoLine.begin(), app.Live.VideoLine.end());
   EXPECT_GT(*bright, 3 * *dark);
-  const int left = app.VideoLine[80];
-  const int right = app.VideoLine[120];
+  const int left = app.Live.VideoLine[80];
+  const int right = app.Live.VideoLine[120];
   EXPECT_GT(std::max(left, right), 2 * std::min(left, right));
   const auto& graph = ui.GraphOf(Graph::VideoGraph);
   ASSERT_EQ(graph.plots.size(), 2u);
@@ -143,9 +144,9 @@ TEST_F(VideoModeTest, ASendDuringABlockIsCarriedOutAndVideoGoesOn) {
 }
 
 TEST_F(VideoModeTest, ABlockStartingNearTheLinesEndFillsOnlyWhatTheLineHas) {
-  app.VideoLine.fill(7);
+  app.Live.VideoLine.fill(7);
   EXPECT_EQ(ReadVideoBlock(app, 250, 0), 1);
-  EXPECT_EQ(app.VideoLine[249], 7);
+  EXPECT_EQ(app.Live.VideoLine[249], 7);
   EXPECT_EQ(sensor.FrameLog().back().Argument(), 250);
   ExpectReceiving();
 }

@@ -97,7 +97,7 @@ TEST_F(PanelBinding, ZeroSlopeIsStoredAsOneBeforeTheScaleIsComputed) {
   app.Params.A.Set(UpperTolerance, 1024);
   ShowParameterSetA(app);
   EXPECT_EQ(app.Params.A.Get(UmSlope), 1);
-  EXPECT_DOUBLE_EQ(app.UmScale, 1.0 / 1024);
+  EXPECT_DOUBLE_EQ(app.Live.UmScale, 1.0 / 1024);
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::Para1UpperTolMm), 0.001);
 }
 
@@ -118,8 +118,8 @@ TEST_F(PanelBinding, MillimetreFieldsOfLayoutAFollowSlopeAndOffset) {
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::CalibSlope), 2.0);
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::CalibStart), 3000.0);
   EXPECT_EQ(ui.GetInt(Ctl::Para2TeachPx), 512);
-  EXPECT_DOUBLE_EQ(app.UmScale, 2.0);
-  EXPECT_DOUBLE_EQ(app.UmOffset, 3000.0);
+  EXPECT_DOUBLE_EQ(app.Live.UmScale, 2.0);
+  EXPECT_DOUBLE_EQ(app.Live.UmOffset, 3000.0);
 }
 
 // The slope's words are a scale, taken unsigned; a negative micrometre offset keeps its sign (read
@@ -129,8 +129,8 @@ TEST_F(PanelBinding, SlopeIsTakenUnsignedAndANegativeOffsetKeepsItsSign) {
   app.Params.A.Set(UmSlope, -1024);
   app.Params.A.Set(TeachValue, 0);
   ShowParameterSetA(app);
-  EXPECT_DOUBLE_EQ(app.UmOffset, -1.0);
-  EXPECT_DOUBLE_EQ(app.UmScale, 4294966272.0 / 1024);
+  EXPECT_DOUBLE_EQ(app.Live.UmOffset, -1.0);
+  EXPECT_DOUBLE_EQ(app.Live.UmScale, 4294966272.0 / 1024);
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::Para2TeachMm), -0.001);
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::CalibStart), -1.0);
 
@@ -149,8 +149,8 @@ TEST_F(PanelBinding, LayoutCTakesItsOwnScaleForTheMillimetreFields) {
   ShowParameterSetC(app);
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::Para2TeachMm), 1.4);
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainUpperTolMm), 0.04);
-  EXPECT_DOUBLE_EQ(app.UmScale, 4.0);
-  EXPECT_DOUBLE_EQ(app.UmOffset, 1000.0);
+  EXPECT_DOUBLE_EQ(app.Live.UmScale, 4.0);
+  EXPECT_DOUBLE_EQ(app.Live.UmOffset, 1000.0);
 }
 
 TEST_F(PanelBinding, LayoutBShowsItsMicrometreFieldsInMillimetres) {
@@ -180,29 +180,29 @@ TEST_F(PanelBinding, LayoutBLeavesThePixelTeachAndToleranceFieldsAlone) {
 
 TEST_F(PanelBinding, LayoutBCopiesTheCalibrationRangeAndShowsTheLastScale) {
   AsIfIdentified(wire::Layout::B);
-  app.CalibRangeStartUm = 20000;
-  app.CalibRangeSpanUm = 50000;
-  app.UmScale = 2.5;
+  app.Calib.CalibRangeStartUm = 20000;
+  app.Calib.CalibRangeSpanUm = 50000;
+  app.Live.UmScale = 2.5;
   ShowParameterSetB(app);
-  EXPECT_EQ(app.RollRangeStartUm, 20000);
-  EXPECT_EQ(app.RollRangeSpanUm, 50000);
+  EXPECT_EQ(app.Roll.RollRangeStartUm, 20000);
+  EXPECT_EQ(app.Roll.RollRangeSpanUm, 50000);
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::CalibSlope), 2.5);
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::CalibStart), 20000.0);
 }
 
 TEST_F(PanelBinding, LayoutCFromSubVersion316ShowsTheXFlashCalibration) {
   AsIfIdentified(wire::Layout::C, 316);
-  app.CalibInfo[8] = 2560;  // slope x 1024 = 2.5, low word first
-  app.CalibInfo[9] = 0;
-  app.CalibRangeStartUm = 12000;
+  app.Calib.CalibInfo[8] = 2560;  // slope x 1024 = 2.5, low word first
+  app.Calib.CalibInfo[9] = 0;
+  app.Calib.CalibRangeStartUm = 12000;
   app.Params.C.Set(UmSlope, 1024);
   app.Params.C.Set(UmOffset, 32767);
   ShowParameterSetC(app);
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::CalibSlope), 2.5);
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::CalibStart), 12000.0);
   // The set's own scale still converts its millimetre fields.
-  EXPECT_DOUBLE_EQ(app.UmScale, 1.0);
-  EXPECT_DOUBLE_EQ(app.UmOffset, 32767.0);
+  EXPECT_DOUBLE_EQ(app.Live.UmScale, 1.0);
+  EXPECT_DOUBLE_EQ(app.Live.UmOffset, 32767.0);
 
   // Reading back does not take the calibration into the set.
   ReadParameterPanelsC(app);
@@ -212,15 +212,15 @@ TEST_F(PanelBinding, LayoutCFromSubVersion316ShowsTheXFlashCalibration) {
 
 TEST_F(PanelBinding, XFlashSlopeWordsAreUnsigned32BitLowWordFirst) {
   AsIfIdentified(wire::Layout::C, 400);
-  app.CalibInfo[8] = 0x0000;
-  app.CalibInfo[9] = 0x8000;
+  app.Calib.CalibInfo[8] = 0x0000;
+  app.Calib.CalibInfo[9] = 0x8000;
   ShowParameterSetC(app);
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::CalibSlope), 2147483648.0 / 1024);
 }
 
 TEST_F(PanelBinding, LayoutCBelowSubVersion316ShowsAndReadsTheSetsScale) {
   AsIfIdentified(wire::Layout::C, 315);
-  app.CalibInfo[8] = 2560;
+  app.Calib.CalibInfo[8] = 2560;
   app.Params.C.Set(UmSlope, 3072);
   app.Params.C.Set(UmOffset, 500);
   ShowParameterSetC(app);

@@ -36,9 +36,9 @@ TEST_F(PanelLines, LayoutBBoundsAreLimitedTo2000000AboveAndZeroBelow) {
     app.Params.B.Set(UmToleranceHigh, c.high);
     app.Params.B.Set(UmToleranceLow, c.low);
     ShowParameterSetB(app);
-    EXPECT_EQ(app.Lines.UpperBoundLine.back(), c.upper);
-    EXPECT_EQ(app.Lines.LowerBoundLine.front(), c.lower);
-    EXPECT_EQ(app.Lines.TeachLine[100], c.teach);
+    EXPECT_EQ(app.Live.Lines.UpperBoundLine.back(), c.upper);
+    EXPECT_EQ(app.Live.Lines.LowerBoundLine.front(), c.lower);
+    EXPECT_EQ(app.Live.Lines.TeachLine[100], c.teach);
   }
 }
 
@@ -50,10 +50,10 @@ TEST_F(PanelLines, ReadingTheLayoutAPanelsRefreshesTheThresholdAndBoundLines) {
   ui.SetInt(Ctl::Para1UpperTolPx, 4090);
   ui.SetInt(Ctl::Para1LowerTolPx, 100);
   ReadParameterPanelsA(app);
-  EXPECT_EQ(app.Lines.VideoThresholdLine[0], 256);
-  EXPECT_EQ(app.Lines.TriggerThresholdLine[255], 300);
-  EXPECT_EQ(app.Lines.LowerBoundLine[7], 0);     // 30 - 100 becomes 0
-  EXPECT_EQ(app.Lines.UpperBoundLine[7], 4096);  // 30 + 4090 becomes PixelCount
+  EXPECT_EQ(app.Live.Lines.VideoThresholdLine[0], 256);
+  EXPECT_EQ(app.Live.Lines.TriggerThresholdLine[255], 300);
+  EXPECT_EQ(app.Live.Lines.LowerBoundLine[7], 0);     // 30 - 100 becomes 0
+  EXPECT_EQ(app.Live.Lines.UpperBoundLine[7], 4096);  // 30 + 4090 becomes PixelCount
 }
 
 // What the panels read is bounded as a shown set is: the lines of one set do not depend on
@@ -66,13 +66,13 @@ TEST_F(PanelLines, ReadingTheLayoutBPanelsBoundsTheLinesAsShowingTheSetDoes) {
   ui.SetInt(Ctl::Para2TriggerThreshold, 40);
   ui.SetInt(Ctl::Para2VideoThreshold, 25);
   ReadParameterPanelsB(app);
-  EXPECT_EQ(app.Lines.TeachLine[0], 1999000);
-  EXPECT_EQ(app.Lines.UpperBoundLine[0], 2000000);
-  EXPECT_EQ(app.Lines.LowerBoundLine[0], 0);
-  EXPECT_EQ(app.Lines.TriggerThresholdLine[0], 40);
-  const wire::ThresholdLines read = app.Lines;
+  EXPECT_EQ(app.Live.Lines.TeachLine[0], 1999000);
+  EXPECT_EQ(app.Live.Lines.UpperBoundLine[0], 2000000);
+  EXPECT_EQ(app.Live.Lines.LowerBoundLine[0], 0);
+  EXPECT_EQ(app.Live.Lines.TriggerThresholdLine[0], 40);
+  const wire::ThresholdLines read = app.Live.Lines;
   ShowParameterSetB(app);
-  EXPECT_EQ(app.Lines, read);
+  EXPECT_EQ(app.Live.Lines, read);
 }
 
 TEST_F(PanelLines, ReadingTheLayoutCPanelsDrawsAllLinesFromTheCSet) {
@@ -85,11 +85,11 @@ TEST_F(PanelLines, ReadingTheLayoutCPanelsDrawsAllLinesFromTheCSet) {
   ui.SetInt(Ctl::Para1UpperTolPx, 20);
   ui.SetInt(Ctl::Para1LowerTolPx, 30);
   ReadParameterPanelsC(app);
-  EXPECT_EQ(app.Lines.VideoThresholdLine[0], 128);
-  EXPECT_EQ(app.Lines.TriggerThresholdLine[0], 99);
-  EXPECT_EQ(app.Lines.TeachLine[0], 500);
-  EXPECT_EQ(app.Lines.UpperBoundLine[0], 512);
-  EXPECT_EQ(app.Lines.LowerBoundLine[0], 470);
+  EXPECT_EQ(app.Live.Lines.VideoThresholdLine[0], 128);
+  EXPECT_EQ(app.Live.Lines.TriggerThresholdLine[0], 99);
+  EXPECT_EQ(app.Live.Lines.TeachLine[0], 500);
+  EXPECT_EQ(app.Live.Lines.UpperBoundLine[0], 512);
+  EXPECT_EQ(app.Live.Lines.LowerBoundLine[0], 470);
 }
 
 TEST_F(PanelLines, ShowingLayoutAFillsAllFiveLines) {
@@ -101,11 +101,11 @@ TEST_F(PanelLines, ShowingLayoutAFillsAllFiveLines) {
   set.Set(TriggerThreshold, 333);
   set.Set(VideoThreshold, 50);
   ShowParameterSetA(app);
-  EXPECT_EQ(app.Lines.TeachLine[3], 4000);
-  EXPECT_EQ(app.Lines.UpperBoundLine[3], 4096);
-  EXPECT_EQ(app.Lines.LowerBoundLine[3], 3950);
-  EXPECT_EQ(app.Lines.TriggerThresholdLine[3], 333);
-  EXPECT_EQ(app.Lines.VideoThresholdLine[3], 512);
+  EXPECT_EQ(app.Live.Lines.TeachLine[3], 4000);
+  EXPECT_EQ(app.Live.Lines.UpperBoundLine[3], 4096);
+  EXPECT_EQ(app.Live.Lines.LowerBoundLine[3], 3950);
+  EXPECT_EQ(app.Live.Lines.TriggerThresholdLine[3], 333);
+  EXPECT_EQ(app.Live.Lines.VideoThresholdLine[3], 512);
 }
 
 TEST_F(PanelLines, ShowingLayoutCDrawsAllLinesFromTheCSet) {
@@ -114,10 +114,10 @@ TEST_F(PanelLines, ShowingLayoutCDrawsAllLinesFromTheCSet) {
   app.Params.C.Set(TeachValue, 300);
   app.Params.C.Set(TriggerThreshold, 77);
   ShowParameterSetC(app);
-  EXPECT_EQ(app.Lines, wire::LinesOf(wire::LineSourceOf(app.Params.C), app.Sensor.PixelCount,
-                                     app.Sensor.VideoMax));
-  EXPECT_EQ(app.Lines.VideoThresholdLine[0], 102);  // 255 x 40 / 100
-  EXPECT_EQ(app.Lines.TeachLine[0], 300);
+  EXPECT_EQ(app.Live.Lines, wire::LinesOf(wire::LineSourceOf(app.Params.C), app.Sensor.PixelCount,
+                                          app.Sensor.VideoMax));
+  EXPECT_EQ(app.Live.Lines.VideoThresholdLine[0], 102);  // 255 x 40 / 100
+  EXPECT_EQ(app.Live.Lines.TeachLine[0], 300);
 }
 
 }  // namespace

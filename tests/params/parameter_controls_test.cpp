@@ -170,14 +170,14 @@ TEST_F(ParameterControls, ModeDropDownsActOnCommitOnly) {
 TEST_F(ParameterControls, MovingTheVideoThresholdSliderRedrawsTheGreenLineOnTheVideoGraph) {
   app.Sensor.VideoMax = 1024;
   for (int i = 0; i < 256; ++i) {
-    app.VideoLine[i] = static_cast<std::uint16_t>(3 * i);
-    app.VideoXPositions[i] = 4.0 * i;
+    app.Live.VideoLine[i] = static_cast<std::uint16_t>(3 * i);
+    app.Live.VideoXPositions[i] = 4.0 * i;
   }
   ui.SetInt(Ctl::Para2VideoThreshold, 50);
   CC_SLIDEVideoThreshold(app, Event::ValueChanged);
 
-  EXPECT_EQ(app.Lines.VideoThresholdLine[0], 512);
-  EXPECT_EQ(app.Lines.VideoThresholdLine[255], 512);
+  EXPECT_EQ(app.Live.Lines.VideoThresholdLine[0], 512);
+  EXPECT_EQ(app.Live.Lines.VideoThresholdLine[255], 512);
   EXPECT_FALSE(ui.IsVisible(Ctl::MainRollGraph));
   EXPECT_FALSE(ui.IsVisible(Ctl::MainTriggerGraph));
   EXPECT_TRUE(ui.IsVisible(Ctl::MainVideoGraph));
@@ -191,14 +191,14 @@ TEST_F(ParameterControls, MovingTheVideoThresholdSliderRedrawsTheGreenLineOnTheV
 }
 
 TEST_F(ParameterControls, ChangingTheTriggerThresholdRedrawsTheTriggerGraph) {
-  for (int i = 0; i < 256; ++i) app.SampleIndexAxis[i] = i;
+  for (int i = 0; i < 256; ++i) app.Live.SampleIndexAxis[i] = i;
   app.Params.A.Set(TeachValue, 100);
   ShowParameterSetA(app);
   ui.SetInt(Ctl::Para2TriggerThreshold, 300);
   CC_NUMTriggThreshold(app, Event::ValueChanged);
 
-  EXPECT_EQ(app.Lines.TriggerThresholdLine[0], 300);
-  EXPECT_EQ(app.Lines.TriggerThresholdLine[255], 300);
+  EXPECT_EQ(app.Live.Lines.TriggerThresholdLine[0], 300);
+  EXPECT_EQ(app.Live.Lines.TriggerThresholdLine[255], 300);
   EXPECT_FALSE(ui.IsVisible(Ctl::MainRollGraph));
   EXPECT_FALSE(ui.IsVisible(Ctl::MainVideoGraph));
   EXPECT_TRUE(ui.IsVisible(Ctl::MainTriggerGraph));
@@ -216,8 +216,8 @@ TEST_F(ParameterControls, ThresholdControlsActOnValueChangedOnly) {
     CC_SLIDEVideoThreshold(app, event);
     CC_NUMTriggThreshold(app, event);
   }
-  EXPECT_EQ(app.Lines.VideoThresholdLine[0], 0);
-  EXPECT_EQ(app.Lines.TriggerThresholdLine[0], 0);
+  EXPECT_EQ(app.Live.Lines.VideoThresholdLine[0], 0);
+  EXPECT_EQ(app.Live.Lines.TriggerThresholdLine[0], 0);
   EXPECT_EQ(ui.GraphOf(Graph::VideoGraph).draws, 0);
   EXPECT_EQ(ui.GraphOf(Graph::TriggerGraph).draws, 0);
 }
@@ -227,18 +227,18 @@ TEST_F(ParameterControls, ThresholdControlsActOnValueChangedOnly) {
 TEST_F(ParameterControls, ThresholdEditsKeepTheTeachLineTheOperatorTyped) {
   app.Sensor.VideoMax = 1024;
   ShowParameterSetA(app);
-  app.UmOffset = 32767;
+  app.Live.UmOffset = 32767;
   ui.SetReal(Ctl::Para2TeachMm, 33.5);
   CC_NEDITTeach(app, Event::Commit);
   ui.SetInt(Ctl::Para2TriggerThreshold, 300);
   CC_NUMTriggThreshold(app, Event::ValueChanged);
   ui.SetInt(Ctl::Para2VideoThreshold, 50);
   CC_SLIDEVideoThreshold(app, Event::ValueChanged);
-  EXPECT_EQ(app.Lines.TeachLine[0], 733);
-  EXPECT_EQ(app.Lines.UpperBoundLine[0], 833);
-  EXPECT_EQ(app.Lines.LowerBoundLine[0], 633);
-  EXPECT_EQ(app.Lines.TriggerThresholdLine[0], 300);
-  EXPECT_EQ(app.Lines.VideoThresholdLine[0], 512);
+  EXPECT_EQ(app.Live.Lines.TeachLine[0], 733);
+  EXPECT_EQ(app.Live.Lines.UpperBoundLine[0], 833);
+  EXPECT_EQ(app.Live.Lines.LowerBoundLine[0], 633);
+  EXPECT_EQ(app.Live.Lines.TriggerThresholdLine[0], 300);
+  EXPECT_EQ(app.Live.Lines.VideoThresholdLine[0], 512);
   EXPECT_EQ(app.Params.A.Get(TeachValue), 512);
 }
 
@@ -268,12 +268,12 @@ TEST_F(ParameterControls, TeachMillimetresBecomePixelsWithTheLayoutAScale) {
   for (const TeachCase& c : cases) {
     SCOPED_TRACE(c.name);
     app.Params.A.Set(UmSlope, c.slope);
-    app.UmOffset = c.offset;
+    app.Live.UmOffset = c.offset;
     app.Sensor.PixelCount = c.pixelCount;
     ui.SetReal(Ctl::Para2TeachMm, c.mm);
     CC_NEDITTeach(app, Event::Commit);
     EXPECT_EQ(ui.GetInt(Ctl::Para2TeachPx), c.pixels);
-    EXPECT_EQ(app.Lines.TeachLine[0], c.pixels);
+    EXPECT_EQ(app.Live.Lines.TeachLine[0], c.pixels);
   }
 }
 
@@ -281,7 +281,7 @@ TEST_F(ParameterControls, TeachMillimetresOfAKxSensorUseTheLayoutCScale) {
   AsIfIdentified(wire::Layout::C);
   app.Params.A.Set(UmSlope, 1024);
   app.Params.C.Set(UmSlope, 4096);
-  app.UmOffset = 0;
+  app.Live.UmOffset = 0;
   ui.SetReal(Ctl::Para2TeachMm, 4.0);
   CC_NEDITTeach(app, Event::Commit);
   EXPECT_EQ(ui.GetInt(Ctl::Para2TeachPx), 1000);
@@ -299,7 +299,7 @@ TEST_F(ParameterControls, TeachMillimetresMoveTheBoundLinesWithTheSetsTolerances
       {false, 36.8, 4033, 4096, 3983},
       {true, 33.5, 733, 743, 713},
   };
-  app.UmOffset = 32767;
+  app.Live.UmOffset = 32767;
   app.Params.A.Set(UpperTolerance, 100);
   app.Params.A.Set(LowerTolerance, 50);
   app.Params.C.Set(UpperTolerance, 10);
@@ -309,9 +309,9 @@ TEST_F(ParameterControls, TeachMillimetresMoveTheBoundLinesWithTheSetsTolerances
     if (c.kx) AsIfIdentified(wire::Layout::C);
     ui.SetReal(Ctl::Para2TeachMm, c.mm);
     CC_NEDITTeach(app, Event::Commit);
-    EXPECT_EQ(app.Lines.TeachLine[9], c.teach);
-    EXPECT_EQ(app.Lines.UpperBoundLine[9], c.upper);
-    EXPECT_EQ(app.Lines.LowerBoundLine[9], c.lower);
+    EXPECT_EQ(app.Live.Lines.TeachLine[9], c.teach);
+    EXPECT_EQ(app.Live.Lines.UpperBoundLine[9], c.upper);
+    EXPECT_EQ(app.Live.Lines.LowerBoundLine[9], c.lower);
   }
   // The set itself waits for the next panel read.
   EXPECT_EQ(app.Params.A.Get(TeachValue), 512);
@@ -340,11 +340,11 @@ TEST_F(ParameterControls, LayoutBTeachMillimetresMoveTheMicrometreBounds) {
     app.Params.B.Set(UmToleranceHigh, c.high);
     ui.SetReal(Ctl::Para2TeachMm, c.mm);
     CC_NEDITTeach(app, Event::Commit);
-    EXPECT_EQ(app.Lines.TeachLine[0], c.teach);
-    EXPECT_EQ(app.Lines.LowerBoundLine[0], c.lower);
-    EXPECT_EQ(app.Lines.UpperBoundLine[0], c.upper);
-    EXPECT_EQ(app.Lines.VideoThresholdLine[0], 128);
-    EXPECT_EQ(app.Lines.TriggerThresholdLine[0], 77);
+    EXPECT_EQ(app.Live.Lines.TeachLine[0], c.teach);
+    EXPECT_EQ(app.Live.Lines.LowerBoundLine[0], c.lower);
+    EXPECT_EQ(app.Live.Lines.UpperBoundLine[0], c.upper);
+    EXPECT_EQ(app.Live.Lines.VideoThresholdLine[0], 128);
+    EXPECT_EQ(app.Live.Lines.TriggerThresholdLine[0], 77);
   }
   EXPECT_EQ(ui.GetInt(Ctl::Para2TeachPx), 555);
   EXPECT_EQ(app.Params.B.Get(UmTeach), 0);
@@ -401,7 +401,7 @@ TEST_F(ParameterControls, ToleranceMillimetresConvertOnValueChangedOnly) {
   }
   EXPECT_EQ(ui.GetInt(Ctl::Para1UpperTolPx), 9);
   EXPECT_EQ(ui.GetInt(Ctl::Para1LowerTolPx), 9);
-  EXPECT_EQ(app.Lines, wire::ThresholdLines{});
+  EXPECT_EQ(app.Live.Lines, wire::ThresholdLines{});
 }
 
 }  // namespace

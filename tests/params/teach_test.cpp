@@ -39,7 +39,7 @@ TEST_F(Teach, TheSensorTakesItsPositionAndThePanelsShowIt) {
   EXPECT_TRUE(Shown("New setpoint value teached!"));
   EXPECT_EQ(ui.StatusLine(), "Parameter-frame received! - Line Ok!");
   EXPECT_EQ(app.StopFlag, app::StopState::Stopped);
-  EXPECT_EQ(app.ReplyCode, 1) << "nothing is running, so nothing is re-armed";
+  EXPECT_EQ(app.Line.ReplyCode, 1) << "nothing is running, so nothing is re-armed";
 }
 
 TEST_F(Teach, ASilentSensorGetsNoGetsAndStopsWhatRuns) {

@@ -85,9 +85,9 @@ TEST_F(Transfer, ASendLeavesTheLinesAsThePanelsDrewThem) {
   Press(Ctl::MainSend);
   ASSERT_EQ(sensor.FrameLog().size(), 2u);
   EXPECT_EQ(sensor.Ram()[0][8], 100) << "um-Teach, low word";
-  EXPECT_EQ(app.Lines.TeachLine[0], 100);
-  EXPECT_EQ(app.Lines.LowerBoundLine[0], 0);
-  EXPECT_EQ(app.Lines.UpperBoundLine[0], 600);
+  EXPECT_EQ(app.Live.Lines.TeachLine[0], 100);
+  EXPECT_EQ(app.Live.Lines.LowerBoundLine[0], 0);
+  EXPECT_EQ(app.Live.Lines.UpperBoundLine[0], 600);
 }
 
 // Para0's reply missing, late (it would land as para1's), of a wrong code or garbled: para1 is
@@ -160,12 +160,12 @@ TEST_F(Transfer, ASendWhosePara0IsNotAcknowledgedStopsThereAndSaysSo) {
 TEST_F(Transfer, ASendDuringARunReArmsTheRunLoop) {
   app.StopFlag = app::StopState::Running;
   Press(Ctl::MainSend);
-  EXPECT_EQ(app.ReplyCode, 8);
+  EXPECT_EQ(app.Line.ReplyCode, 8);
 }
 
 class TransferFile : public Transfer {
  protected:
-  std::filesystem::path File() const { return app.ProgramDir / "K-VOR-PARA.ini"; }
+  std::filesystem::path File() const { return app.Files.ProgramDir / "K-VOR-PARA.ini"; }
 };
 
 TEST_F(TransferFile, SavingToANewFileWritesItAndLeavesTransmitStanding) {
@@ -179,7 +179,7 @@ TEST_F(TransferFile, SavingToANewFileWritesItAndLeavesTransmitStanding) {
   EXPECT_EQ(request.title, "K-VOR-MZ-Series Parameter File");
   EXPECT_EQ(request.defaultName, "K-VOR-PARA.ini");
   EXPECT_EQ(request.filter, "*.ini");
-  EXPECT_EQ(request.startDirectory, app.ProgramDir);
+  EXPECT_EQ(request.startDirectory, app.Files.ProgramDir);
 }
 
 TEST_F(TransferFile, AnExistingFileIsOverwrittenOnlyWhenTheOperatorSaysSo) {
@@ -207,7 +207,7 @@ TEST_F(TransferFile, CancelledDialogsAndFailedWritesAreReported) {
   Press(Ctl::MainSend);
   EXPECT_EQ(ui.StatusLine(), "Parameter saving to file failed!");
 
-  ui.AnswerNextFileSelect(app.ProgramDir / "missing-folder" / "x.ini");
+  ui.AnswerNextFileSelect(app.Files.ProgramDir / "missing-folder" / "x.ini");
   Press(Ctl::MainSend);
   EXPECT_EQ(ui.StatusLine(), "Parameter saving to file failed!");
 

@@ -75,7 +75,7 @@ TEST(CompetingOperations, ARecordingCannotStartInsideRunModeAndRunModeGoesOn) {
   EXPECT_TRUE(rig.StatusShown("Not possible while run mode is active!"));
   EXPECT_TRUE(rig.Frames(wire::cmd::kRecorder).empty());
   EXPECT_GT(rig.Frames(wire::cmd::kMeasure).size(), 15u) << "run mode went on to the Stop";
-  EXPECT_FALSE(std::filesystem::exists(rig.app.RecordPath));
+  EXPECT_FALSE(std::filesystem::exists(rig.app.Files.RecordPath));
 }
 
 }  // namespace

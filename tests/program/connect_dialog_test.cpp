@@ -76,7 +76,7 @@ TEST_F(ConnectDialog, TryToConnectOverTcpReachesTheDeviceServerAndTheNextStartGo
   Press(Ctl::ConnectAccept);
 
   test::Rig next;
-  next.app.ProgramDir = app.ProgramDir;
+  next.app.Files.ProgramDir = app.Files.ProgramDir;
   sim::SensorModel again;
   next.ports.AttachNetwork("127.0.0.1", 5000, again);
   program::Startup(next.app);
@@ -153,11 +153,11 @@ TEST_F(ConnectDialog, ASuccessfulConnectEnablesAcceptWhichWritesTheSettings) {
   Press(Ctl::ConnectAccept);
   EXPECT_FALSE(ui.IsPanelVisible(Panel::Connect));
   EXPECT_EQ(app.Link.ComPort, 7);
-  ASSERT_TRUE(std::filesystem::exists(app.SettingsPath));
+  ASSERT_TRUE(std::filesystem::exists(app.Files.SettingsPath));
 
   // The next start opens the accepted port.
   test::Rig next;
-  next.app.ProgramDir = app.ProgramDir;
+  next.app.Files.ProgramDir = app.Files.ProgramDir;
   next.ports.Attach(7, second);
   program::Startup(next.app);
   EXPECT_EQ(next.ports.Opens().front().port, 7);
@@ -166,7 +166,7 @@ TEST_F(ConnectDialog, ASuccessfulConnectEnablesAcceptWhichWritesTheSettings) {
 // Accept stores the settings; when they cannot be stored the operator must know, since the next
 // start would open the old port.
 TEST_F(ConnectDialog, AcceptThatCannotStoreTheSettingsSaysSo) {
-  app.SettingsPath = app.ProgramDir / "gone" / "MZ-Vediv.ini";
+  app.Files.SettingsPath = app.Files.ProgramDir / "gone" / "MZ-Vediv.ini";
   Open();
   Press(Ctl::ConnectAccept);
   EXPECT_FALSE(ui.IsPanelVisible(Panel::Connect));

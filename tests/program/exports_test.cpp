@@ -68,7 +68,7 @@ class Exports : public test::LiveFixture {
     for (const auto& p : ui.Popups()) n += p.kind == "file" ? 1 : 0;
     return n;
   }
-  std::filesystem::path Docs(const char* name) const { return app.DocumentsDir / name; }
+  std::filesystem::path Docs(const char* name) const { return app.Files.DocumentsDir / name; }
 };
 
 TEST_F(Exports, NothingMeasuredYetIsSaidInsteadOfWritingAnEmptyFile) {
@@ -108,10 +108,10 @@ TEST_F(Exports, TheMenuOpensOnTheGraphOnShowAndClosingItDoesNothing) {
 
 TEST_F(Exports, RollGraphAndHistoryAfterARun) {
   RunFor(1.0);
-  ASSERT_GT(app.RollSamples, 5);
+  ASSERT_GT(app.Roll.RollSamples, 5);
   Export(ExportItem::RollPng, Docs("roll.png"));
   const auto& dialog = ui.Popups()[1];
-  EXPECT_EQ(dialog.request.startDirectory, app.DocumentsDir);
+  EXPECT_EQ(dialog.request.startDirectory, app.Files.DocumentsDir);
   EXPECT_EQ(dialog.request.defaultName, "ROLL-GRAPH.png");
   EXPECT_EQ(dialog.request.filter, "*.png");
   ASSERT_EQ(ui.Renders().size(), 1U);
@@ -128,7 +128,7 @@ TEST_F(Exports, RollGraphAndHistoryAfterARun) {
   Export(ExportItem::RollCsv, Docs("roll.csv"));
   const std::string csv = ReadAll(Docs("roll.csv"));
   EXPECT_TRUE(StartsWith(csv, "sample,upper_limit_px,"));
-  EXPECT_EQ(Lines(csv), 1 + app.RollSamples);
+  EXPECT_EQ(Lines(csv), 1 + app.Roll.RollSamples);
   // The newest row is the last sample of the graph, with the sensor's measured value.
   const std::string last = csv.substr(csv.rfind("\r\n", csv.size() - 3) + 2);
   EXPECT_TRUE(StartsWith(last, "99,")) << last;
@@ -137,7 +137,7 @@ TEST_F(Exports, RollGraphAndHistoryAfterARun) {
 
 TEST_F(Exports, VideoAndTriggerGraphsAndTheVideoLineAfterVideoMode) {
   VideoFor(1.0);
-  ASSERT_TRUE(app.VideoLineRead);
+  ASSERT_TRUE(app.Live.VideoLineRead);
   Export(ExportItem::VideoPdf, Docs("video.pdf"));
   Export(ExportItem::TriggerPng, Docs("trigger.png"));
   ASSERT_EQ(ui.Renders().size(), 2U);
@@ -154,8 +154,8 @@ TEST_F(Exports, VideoAndTriggerGraphsAndTheVideoLineAfterVideoMode) {
   Export(ExportItem::VideoCsv, Docs("line.csv"));
   const std::string csv = ReadAll(Docs("line.csv"));
   EXPECT_EQ(Lines(csv), 257);
-  const std::string row10 = "10," + std::to_string(static_cast<int>(app.VideoXPositions[10])) +
-                            "," + std::to_string(app.VideoLine[10]) + ",";
+  const std::string row10 = "10," + std::to_string(static_cast<int>(app.Live.VideoXPositions[10])) +
+                            "," + std::to_string(app.Live.VideoLine[10]) + ",";
   EXPECT_NE(csv.find("\r\n" + row10), std::string::npos) << row10;
 }
 
@@ -216,9 +216,9 @@ TEST_F(RecorderFileExport, TheCsvGoesBesideTheFileWhichStaysAsItWas) {
   Export(ExportItem::RecorderCsv, Docs("SERIES.csv"));
   const auto& open = ui.Popups()[1];
   EXPECT_EQ(open.request.filter, "*.dat");
-  EXPECT_EQ(open.request.defaultName, app.RecordPath.filename().string());
+  EXPECT_EQ(open.request.defaultName, app.Files.RecordPath.filename().string());
   const auto& save = ui.Popups()[2];
-  EXPECT_EQ(save.request.startDirectory, app.DocumentsDir);
+  EXPECT_EQ(save.request.startDirectory, app.Files.DocumentsDir);
   EXPECT_EQ(save.request.defaultName, "SERIES.csv");
   EXPECT_EQ(ReadAll(Docs("SERIES.csv")), recorder::RecorderFileToCsv(file).csv);
   EXPECT_NE(ReadAll(Docs("SERIES.csv")).find("2,2026-12-15T20:31:06,1,401,"), std::string::npos);

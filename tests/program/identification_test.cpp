@@ -204,13 +204,13 @@ TEST(ConnectSensor, PixelCountsScaleTheVideoPositions) {
   test::Rig a(Id(kMz, 1, 37, 317, 2360));
   program::Startup(a.app);
   EXPECT_EQ(a.app.Sensor.PixelCount, 2360);
-  EXPECT_DOUBLE_EQ(a.app.VideoXPositions[255], 2550.0);
+  EXPECT_DOUBLE_EQ(a.app.Live.VideoXPositions[255], 2550.0);
   EXPECT_DOUBLE_EQ(a.ui.GraphOf(gui::Graph::VideoGraph).xMax, 2360.0);
 
   test::Rig b(Id(kMz, 1, 37, 317, 1000));
   program::Startup(b.app);
   EXPECT_EQ(b.app.Sensor.PixelCount, 1024);
-  EXPECT_DOUBLE_EQ(b.app.VideoXPositions[255], 1020.0);
+  EXPECT_DOUBLE_EQ(b.app.Live.VideoXPositions[255], 1020.0);
 }
 
 TEST(ConnectSensor, CalibrationInformationFillsTheCalibrationPanelFrom318) {
@@ -225,8 +225,8 @@ TEST(ConnectSensor, CalibrationInformationFillsTheCalibrationPanelFrom318) {
   EXPECT_EQ(rig.ui.GetInt(Ctl::CalibInfo0), 7);
   EXPECT_DOUBLE_EQ(rig.ui.GetReal(Ctl::CalibSpan), 30000);
   EXPECT_DOUBLE_EQ(rig.ui.GetReal(Ctl::CalibStart), 20000);
-  EXPECT_EQ(rig.app.CalibRangeStartUm, 20000);
-  EXPECT_EQ(rig.app.CalibRangeSpanUm, 30000);
+  EXPECT_EQ(rig.app.Calib.CalibRangeStartUm, 20000);
+  EXPECT_EQ(rig.app.Calib.CalibRangeSpanUm, 30000);
   EXPECT_FALSE(rig.ui.IsVisible(Ctl::CalibSlope));
   EXPECT_TRUE(rig.ui.IsVisible(Ctl::CalibInfo2));
 }
@@ -235,10 +235,10 @@ TEST(ConnectSensor, AnInvalidCalibrationBlockLeavesTheFieldsAsTheyWere) {
   test::Rig rig(test::LayoutB());
   rig.sensor.Flash()[1][0] = 65535;
   rig.ui.SetInt(Ctl::CalibInfo0, 123);
-  rig.app.CalibRangeStartUm = 5;
+  rig.app.Calib.CalibRangeStartUm = 5;
   program::Startup(rig.app);
   EXPECT_EQ(rig.ui.GetInt(Ctl::CalibInfo0), 123);
-  EXPECT_EQ(rig.app.CalibRangeStartUm, 5);
+  EXPECT_EQ(rig.app.Calib.CalibRangeStartUm, 5);
   EXPECT_EQ(rig.ui.StatusLine(), kMz) << "the firmware text ends the sequence";
 }
 

@@ -30,7 +30,7 @@ TEST_F(Lifecycle, StartWithoutSettingsOpensCom1At19200AndChecksTheLine) {
 }
 
 TEST_F(Lifecycle, ASettingsFileNamingCom7AndBaudIndex4OpensCom7At115200) {
-  std::ofstream(app.SettingsPath) << "[CONNECTION]\r\nCOM Port = 7\r\nBAUDRATE = 4\r\n";
+  std::ofstream(app.Files.SettingsPath) << "[CONNECTION]\r\nCOM Port = 7\r\nBAUDRATE = 4\r\n";
   sim::Identity fast;
   fast.baudIndex = 4;
   sim::SensorModel seventh(fast);
@@ -87,22 +87,22 @@ TEST_F(Lifecycle, DefaultsAreTheStartUpValues) {
   EXPECT_EQ(app.Params.CommandWord, 1);
   EXPECT_EQ(app.Sensor.PixelCount, 4096);
   EXPECT_EQ(app.Sensor.VideoMax, 255);
-  EXPECT_EQ(app.Lines.VideoThresholdLine[0], 63);
-  EXPECT_EQ(app.Lines.VideoThresholdLine[255], 63);
-  EXPECT_EQ(app.VideoXPositions[255], 1020.0);
-  EXPECT_EQ(app.SampleIndexAxis[255], 255.0);
-  EXPECT_EQ(app.SettingsPath.filename(), "MZ-Vediv.ini");
-  EXPECT_EQ(app.RecordPath.filename(), "RECORD.DAT");
-  EXPECT_EQ(app.VersionText, "Version 3.18");
+  EXPECT_EQ(app.Live.Lines.VideoThresholdLine[0], 63);
+  EXPECT_EQ(app.Live.Lines.VideoThresholdLine[255], 63);
+  EXPECT_EQ(app.Live.VideoXPositions[255], 1020.0);
+  EXPECT_EQ(app.Live.SampleIndexAxis[255], 255.0);
+  EXPECT_EQ(app.Files.SettingsPath.filename(), "MZ-Vediv.ini");
+  EXPECT_EQ(app.Files.RecordPath.filename(), "RECORD.DAT");
+  EXPECT_EQ(app.About.VersionText, "Version 3.18");
 }
 
 TEST_F(Lifecycle, CloseWritesSettingsStopsWaitsClosesAndQuits) {
   Startup(app);
-  ASSERT_FALSE(std::filesystem::exists(app.SettingsPath));
+  ASSERT_FALSE(std::filesystem::exists(app.Files.SettingsPath));
   app.StopFlag = app::StopState::Running;  // as while run mode is active
   const double before = pump.Timer();
   CC_PANEL(app, gui::Event::Close);
-  EXPECT_TRUE(std::filesystem::exists(app.SettingsPath));
+  EXPECT_TRUE(std::filesystem::exists(app.Files.SettingsPath));
   EXPECT_EQ(app.StopFlag, app::StopState::Stopped);
   EXPECT_DOUBLE_EQ(pump.Timer() - before, 0.2);
   EXPECT_FALSE(ports.IsOpen(1));
@@ -126,7 +126,7 @@ TEST_F(Lifecycle, StartShowsTheMainPanelAndTheFirstTabPanelInTheirPlaces) {
   EXPECT_EQ(ui.GetText(gui::Ctl::MainHelp2), "HELPTEXT2");
   // The defaults' analog-output mode 0 hides the analog-output group.
   EXPECT_FALSE(ui.IsVisible(gui::Ctl::MainReset));
-  EXPECT_EQ(ui.GetText(gui::Ctl::RecFileName), (app.ProgramDir / "RECORD.DAT").string());
+  EXPECT_EQ(ui.GetText(gui::Ctl::RecFileName), (app.Files.ProgramDir / "RECORD.DAT").string());
   EXPECT_EQ(ui.GetText(gui::Ctl::RecDate).size(), 10u);
 }
 

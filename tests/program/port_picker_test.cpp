@@ -72,14 +72,14 @@ class PortPicker : public test::LinkFixture {
     while (pump.Timer() < until) pump.ProcessSystemEvents();
   }
   std::string Link(int n) const {
-    return (app.ProgramDir / "ports" / ("COM" + std::to_string(n))).string();
+    return (app.Files.ProgramDir / "ports" / ("COM" + std::to_string(n))).string();
   }
 };
 
 TEST_F(PortPicker, TheListShowsEveryDeviceWithItsNumberAndAPickConnectsToIt) {
   sim::SensorModel second;
   // The link the simulator would make, and the device behind it.
-  std::filesystem::create_directories(app.ProgramDir / "ports");
+  std::filesystem::create_directories(app.Files.ProgramDir / "ports");
   std::ofstream(Link(3)) << "";
   ports.PlugDevice(Device(Link(3), "/dev/pts/4", 3), second);
   ports.PlugDevice(Ftdi());
@@ -170,12 +170,12 @@ TEST_F(PortPicker, AGivenNumberReachesItsDeviceAndSurvivesARestart) {
   Press(Ctl::ConnectAccept);
 
   std::stringstream file;
-  file << std::ifstream(app.SettingsPath).rdbuf();
+  file << std::ifstream(app.Files.SettingsPath).rdbuf();
   EXPECT_NE(file.str().find("COM Port = 97\r\n"), std::string::npos);
   EXPECT_NE(file.str().find("COM Port Device = \"" + stable + "\"\r\n"), std::string::npos);
 
   test::Rig next;
-  next.app.ProgramDir = app.ProgramDir;
+  next.app.Files.ProgramDir = app.Files.ProgramDir;
   next.ports.PlugDevice(Device("/dev/ttyAMA0"));
   next.ports.PlugDevice(Device("/dev/ttyUSB41"));
   next.ports.PlugDevice(Device(stable, "/dev/ttyUSB41"), far);
@@ -196,11 +196,11 @@ TEST_F(PortPicker, AGivenNumberReachesItsDeviceAndSurvivesARestart) {
 // number's old meaning: 97 then names no device.
 TEST_F(PortPicker, ANumberBeyondTheFixedOnesWithoutItsDeviceNamesNone) {
   {
-    std::ofstream out(app.SettingsPath, std::ios::binary);
+    std::ofstream out(app.Files.SettingsPath, std::ios::binary);
     out << "[CONNECTION]\r\nCOM Port = 97\r\nBAUDRATE = 1\r\n";
   }
   test::Rig next;
-  next.app.ProgramDir = app.ProgramDir;
+  next.app.Files.ProgramDir = app.Files.ProgramDir;
   next.ports.PlugDevice(Device("/dev/ttyAMA0"));
   program::Startup(next.app);
   EXPECT_EQ(next.ports.Opens().front().port, 97);

@@ -28,7 +28,7 @@ TEST(BaudChangePty, SensorAndPortMoveTo115200Together) {
   com232::QtSerialPorts ports(dir.path());
   app::QtEventPump pump;
   app::App app(ui, ports, pump);
-  app.ProgramDir = dir.path();
+  app.Files.ProgramDir = dir.path();
   gui::InitRingItems(ui);
   program::LoadDefaults(app);
   app.Link.ComPort = 2;

@@ -43,7 +43,7 @@ class ExportWindow : public ::testing::Test, protected test::WindowRig {
     ASSERT_TRUE(sim->Ready()) << sim->Output();
     gui::InitRingItems(ui);
     program::LoadDefaults(app);
-    app.DocumentsDir = dir;
+    app.Files.DocumentsDir = dir;
     app.Link.ComPort = com;
     ASSERT_EQ(com232::OpenSerialPort(app, com, 1), 0) << ui.GetText(Ctl::MainStatusLine);
     program::ConnectSensor(app, com);
@@ -151,7 +151,7 @@ TEST_F(ExportWindow, CtrlEAndEnterSaveTheRollGraphAndTheMenuReachesThePdf) {
 TEST_F(ExportWindow, AClickAfterVideoModeOffersTheVideoGraph) {
   Connect(12);
   PressFor(Ctl::MainVideo, 1200);
-  ASSERT_TRUE(app.VideoLineRead);
+  ASSERT_TRUE(app.Live.VideoLineRead);
   const auto click = [this] { test::LeftClick(ui.WidgetOf(Ctl::MainExport)); };
   EXPECT_EQ(Export(click, {Qt::Key_Return}, "video.png"), "Export saved: video.png");
   EXPECT_EQ(openedOn, "Video graph as PNG...");

@@ -59,14 +59,14 @@ class LiveWindow : public ::testing::Test, protected test::WindowRig {
   // Presses Run and clicks Stop once `replies` more replies have come in; true when run mode was
   // still running then. A run that stalls is stopped after `giveUpMs`, so it cannot hang the test.
   bool RunForReplies(std::uint32_t replies, int giveUpMs = 20000) {
-    const std::uint32_t until = app.RepliesReceived + replies;
+    const std::uint32_t until = app.Line.RepliesReceived + replies;
     bool stopped = false;
     bool runningAtStop = false;
     QElapsedTimer elapsed;
     elapsed.start();
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &window, [&] {
-      if (app.RepliesReceived < until && elapsed.elapsed() < giveUpMs) return;
+      if (app.Line.RepliesReceived < until && elapsed.elapsed() < giveUpMs) return;
       poll.stop();
       runningAtStop = app.StopFlag == app::StopState::Running;
       test::LeftClick(ui.WidgetOf(Ctl::MainStop));
@@ -112,11 +112,11 @@ TEST_F(LiveWindow, RunModeGoesOnWhenRepliesComeWithAByteTooMany) {
     faults.insert(faults.end(), {"--fault", "extend:" + std::to_string(reply) + ":1"});
   }
   Connect(9, faults);
-  const std::uint32_t repliesBefore = app.RepliesReceived;
+  const std::uint32_t repliesBefore = app.Line.RepliesReceived;
   // 45 replies take run mode past every reply with a byte too many.
   EXPECT_TRUE(RunForReplies(45)) << "run mode went on to the Stop";
   EXPECT_NE(ui.GetText(Ctl::MainStatusLine), "Timeout RS232-Line!");
-  EXPECT_GE(app.RepliesReceived - repliesBefore, 45u);
+  EXPECT_GE(app.Line.RepliesReceived - repliesBefore, 45u);
 }
 
 TEST_F(LiveWindow, VideoModeDrawsTheVideoLine) {
@@ -127,7 +127,7 @@ TEST_F(LiveWindow, VideoModeDrawsTheVideoLine) {
   ASSERT_GE(video->graphCount(), 2);
   EXPECT_EQ(video->graph(0)->dataCount(), 256);
   EXPECT_TRUE(video->graph(0)->visible());
-  EXPECT_GT(app.VideoLine[128] + app.VideoLine[20], 0);
+  EXPECT_GT(app.Live.VideoLine[128] + app.Live.VideoLine[20], 0);
   EXPECT_TRUE(ui.WidgetOf(Ctl::MainVideoGraph)->isVisible());
 }
 

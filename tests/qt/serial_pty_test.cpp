@@ -19,7 +19,7 @@ class SerialPty : public ::testing::Test {
  protected:
   SerialPty() {
     test::QtApp();
-    app.ProgramDir = dir.path();
+    app.Files.ProgramDir = dir.path();
   }
 
   test::TempDir dir{"serial_pty"};
@@ -40,7 +40,7 @@ TEST_F(SerialPty, EchoCheckAndLineCheckPassThroughQSerialPort) {
   EXPECT_EQ(ui.StatusLine(), "Echo Check - Line Ok!");
   app.Link.ComPort = 3;
   EXPECT_EQ(com232::CheckLine(app), 8);
-  EXPECT_EQ(app.FrameReady, 1);
+  EXPECT_EQ(app.Line.FrameReady, 1);
   ports.Close(3);
   // The simulator logged what crossed the line: the dummy frame, the echo, the measurement.
   const std::string log = sim.Output();

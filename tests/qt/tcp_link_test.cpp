@@ -162,7 +162,7 @@ TEST_F(TcpWindow, GetSendRunVideoAndRecorderWorkAsOverTheSerialPort) {
 
   PressFor(Ctl::MainVideo, 800);
   EXPECT_EQ(ui.PlotOf(gui::Graph::VideoGraph)->graph(0)->dataCount(), 256);
-  EXPECT_GT(app.VideoLine[128] + app.VideoLine[20], 0);
+  EXPECT_GT(app.Live.VideoLine[128] + app.Live.VideoLine[20], 0);
 
   test::ClickAndSettle(ui.WidgetOf(Ctl::MainTabRecorder));
   test::TypeInto(ui.WidgetOf(Ctl::RecInterval), "0.2");
@@ -178,7 +178,7 @@ TEST_F(TcpWindow, AnXFlashWriteGoesThroughTheDeviceServer) {
   Start({"--sub-version", "318", "--baud-index", "4"}, 4);
   test::ClickAndSettle(ui.WidgetOf(Ctl::MainTabCalib));
   test::RightDoubleClick(ui.WidgetOf(Ctl::CalibTitle));
-  ASSERT_TRUE(app.CalibServiceMode);
+  ASSERT_TRUE(app.Calib.CalibServiceMode);
   std::string table =
       "[HEADER]\r\nINFO0\t1\r\nINFO1\t2411\r\nSPAN\t30000\r\nSTART\t20000\r\nINFO2\t0\r\n"
       "SIZE\t2048\r\n[XFLASH]\r\n";
@@ -186,7 +186,7 @@ TEST_F(TcpWindow, AnXFlashWriteGoesThroughTheDeviceServer) {
   std::ofstream(dir / "XF-LINEAR.DAT", std::ios::binary) << table;
   test::WhenShown<QFileDialog>([](QFileDialog* d) { QMetaObject::invokeMethod(d, "accept"); });
   test::ClickAndSettle(ui.WidgetOf(Ctl::CalibFileButton));
-  ASSERT_EQ(app.CalibrationWords[2047], 2047 * 31) << ui.GetText(Ctl::MainStatusLine);
+  ASSERT_EQ(app.Calib.CalibrationWords[2047], 2047 * 31) << ui.GetText(Ctl::MainStatusLine);
   for (Ctl box : {Ctl::CalibWriteInfo, Ctl::CalibWriteTable}) {
     static_cast<QCheckBox*>(ui.WidgetOf(box))->click();
   }

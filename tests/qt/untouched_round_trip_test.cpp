@@ -123,7 +123,7 @@ class UntouchedRoundTrip : public ::testing::TestWithParam<Case> {
  protected:
   UntouchedRoundTrip() {
     qt_.onEvent = [this](Ctl c, gui::Event e) { program::Dispatch(app_, c, e); };
-    app_.ProgramDir = dir_;
+    app_.Files.ProgramDir = dir_;
   }
   ~UntouchedRoundTrip() override { ports_.Close(app_.Link.ComPort); }
 

@@ -27,7 +27,7 @@ struct FusionStyle {
 struct WindowRig {
   explicit WindowRig(const char* name) : temp(name), dir(temp.path()) {
     ui.onEvent = [this](gui::Ctl ctl, gui::Event event) { program::Dispatch(app, ctl, event); };
-    app.ProgramDir = dir;
+    app.Files.ProgramDir = dir;
   }
 
   QApplication& qt = QtApp();

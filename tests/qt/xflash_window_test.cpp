@@ -71,7 +71,7 @@ TEST_P(XFlashWindow, TheWriteShowsItsProgressInTheMeasurementGraph) {
   test::ClickAndSettle(ui.WidgetOf(Ctl::MainTabCalib));
   ASSERT_TRUE(ui.IsPanelVisible(gui::Panel::Calib));
   test::RightDoubleClick(ui.WidgetOf(Ctl::CalibTitle));
-  ASSERT_TRUE(app.CalibServiceMode);
+  ASSERT_TRUE(app.Calib.CalibServiceMode);
   ASSERT_FALSE(ui.WidgetOf(Ctl::CalibWrite)->isHidden());
 
   // The sectioned form from sub-version 318 on, else the bare list (values stored + 32767).
@@ -86,7 +86,7 @@ TEST_P(XFlashWindow, TheWriteShowsItsProgressInTheMeasurementGraph) {
   test::ClickAndSettle(ui.WidgetOf(Ctl::CalibFileButton));
   ASSERT_EQ(std::filesystem::path(ui.GetText(Ctl::CalibFileName)).filename(), "XF-LINEAR.DAT")
       << ui.GetText(Ctl::MainStatusLine);
-  ASSERT_EQ(app.CalibrationWords[2047], 2047 * 31);
+  ASSERT_EQ(app.Calib.CalibrationWords[2047], 2047 * 31);
   for (Ctl box : {Ctl::CalibWriteInfo, Ctl::CalibWriteTable}) {
     static_cast<QCheckBox*>(ui.WidgetOf(box))->click();
   }

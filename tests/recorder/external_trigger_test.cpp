@@ -51,7 +51,7 @@ std::pair<int, int> Record(const TriggerCase& c, double seconds, test::Rig& rig)
   rig.ui.Click(Ctl::RecStart);
   EXPECT_EQ(rig.ui.GetText(Ctl::RecState), "DATA-RECORDER STOPPED!");
   const int sent = static_cast<int>(seconds / c.period);
-  return {RowsIn(rig.app.RecordPath), sent};
+  return {RowsIn(rig.app.Files.RecordPath), sent};
 }
 
 TEST(ExternalTrigger, RowsAreLostOnlyForDamagedFramesAtFastTriggersAndAtTheLinesLimit) {

@@ -59,7 +59,7 @@ class Recorder : public test::LinkFixture {
     ui.Enter(Ctl::RecInterval, interval);
     ui.Enter(Ctl::RecSamples, samples);
   }
-  std::vector<std::string> FileLines() { return Lines(ReadAll(app.RecordPath)); }
+  std::vector<std::string> FileLines() { return Lines(ReadAll(app.Files.RecordPath)); }
 };
 
 // ---- the file -------------------------------------------------------------------------------
@@ -239,11 +239,11 @@ TEST_F(Recorder, APortPulledMidRecordingEndsItAndSaysSo) {
 TEST_F(Recorder, AFileTakenAwayMidRecordingEndsItWithAMessage) {
   Mode(0);
   Plan(0.1, 100);
-  pump.At(pump.Timer() + 0.55, [this] { std::filesystem::remove(app.RecordPath); });
+  pump.At(pump.Timer() + 0.55, [this] { std::filesystem::remove(app.Files.RecordPath); });
   ui.Click(Ctl::RecStart);
   EXPECT_EQ(ui.GetText(Ctl::RecState), "DATA-REC. ERROR - FILE NOT WRITTEN!");
   EXPECT_EQ(ui.StatusLine(), "Data-Recorder error - file not written: the file is gone");
-  EXPECT_FALSE(std::filesystem::exists(app.RecordPath));
+  EXPECT_FALSE(std::filesystem::exists(app.Files.RecordPath));
   EXPECT_LT(RecorderRequests(sensor), 10);
 }
 
@@ -252,7 +252,7 @@ TEST_F(Recorder, AFileTakenAwayMidRecordingEndsItWithAMessage) {
 TEST_F(Recorder, ADiskThatFillsUpMidRecordingKeepsTheRowsAndEndsWithAMessage) {
   test::SmallDisk disk;
   if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
-  app.RecordPath = disk / "RECORD.DAT";
+  app.Files.RecordPath = disk / "RECORD.DAT";
   Mode(0);
   // More rows than the file's last page holds: once that is full, nothing more fits.
   Plan(0.1, 400);
@@ -261,7 +261,7 @@ TEST_F(Recorder, ADiskThatFillsUpMidRecordingKeepsTheRowsAndEndsWithAMessage) {
   EXPECT_EQ(ui.GetText(Ctl::RecState), "DATA-REC. ERROR - FILE NOT WRITTEN!");
   EXPECT_EQ(ui.StatusLine(), "Data-Recorder error - file not written: the disk is full");
   EXPECT_LT(RecorderRequests(sensor), 400) << "the recording ended";
-  const std::string file = ReadAll(app.RecordPath);
+  const std::string file = ReadAll(app.Files.RecordPath);
   const std::vector<std::string> lines = Lines(file);
   ASSERT_GE(lines.size(), 7u + 9u) << "the rows before the disk filled stay";
   EXPECT_TRUE(file.ends_with("\r\n")) << "no half row";
@@ -271,12 +271,12 @@ TEST_F(Recorder, ADiskThatFillsUpMidRecordingKeepsTheRowsAndEndsWithAMessage) {
 }
 
 TEST_F(Recorder, AnExistingFileIsReplacedOnlyWhenTheOperatorSaysSo) {
-  std::ofstream(app.RecordPath) << "keep me";
+  std::ofstream(app.Files.RecordPath) << "keep me";
   Mode(0);
   Plan(0.1, 2);
   ui.AnswerNextConfirm(false);
   ui.Click(Ctl::RecStart);
-  EXPECT_EQ(ReadAll(app.RecordPath), "keep me");
+  EXPECT_EQ(ReadAll(app.Files.RecordPath), "keep me");
   EXPECT_EQ(ui.Popups().back().title, "ATTENTION !");
   EXPECT_EQ(ui.Popups().back().text, "File already exist - overwrite ?");
   EXPECT_EQ(RecorderRequests(sensor), 0);
@@ -287,13 +287,13 @@ TEST_F(Recorder, AnExistingFileIsReplacedOnlyWhenTheOperatorSaysSo) {
 }
 
 TEST_F(Recorder, ChoosingAFileAsksBeforeOverwritingAndNoKeepsTheOldChoice) {
-  const auto old = app.RecordPath;
-  const auto other = app.ProgramDir / "SERIES.DAT";
+  const auto old = app.Files.RecordPath;
+  const auto other = app.Files.ProgramDir / "SERIES.DAT";
   std::ofstream(other) << "old series";
   ui.AnswerNextFileSelect(other);
   ui.AnswerNextConfirm(false);
   ui.Click(Ctl::RecFileButton);
-  EXPECT_EQ(app.RecordPath, old);
+  EXPECT_EQ(app.Files.RecordPath, old);
   EXPECT_EQ(ui.GetText(Ctl::RecFileName), old.string());
   EXPECT_EQ(ReadAll(other), "old series");
   const auto& request = ui.Popups().front().request;
@@ -304,7 +304,7 @@ TEST_F(Recorder, ChoosingAFileAsksBeforeOverwritingAndNoKeepsTheOldChoice) {
   ui.AnswerNextFileSelect(other);
   ui.AnswerNextConfirm(true);
   ui.Click(Ctl::RecFileButton);
-  EXPECT_EQ(app.RecordPath, other);
+  EXPECT_EQ(app.Files.RecordPath, other);
   EXPECT_EQ(ui.GetText(Ctl::RecFileName), other.string());
   EXPECT_FALSE(std::filesystem::exists(other));
 }
@@ -353,8 +353,8 @@ TEST_F(Recorder, TheServiceValueOpensTheXFlashReadButton) {
   ui.Enter(Ctl::RecInterval, 4711.0);
   EXPECT_FALSE(ui.IsVisible(Ctl::CalibRead));
 
-  std::ofstream(app.SettingsPath) << "[SERVICE]\r\nService Value = 4711\r\n";
-  program::ReadSettingsFile(app, app.SettingsPath);
+  std::ofstream(app.Files.SettingsPath) << "[SERVICE]\r\nService Value = 4711\r\n";
+  program::ReadSettingsFile(app, app.Files.SettingsPath);
   ui.Enter(Ctl::RecInterval, 1.0);
   ui.Enter(Ctl::RecInterval, 4711.0);
   EXPECT_TRUE(ui.IsVisible(Ctl::CalibRead));
@@ -374,9 +374,9 @@ TEST_F(RecorderLayoutB, TheHeaderGivesTheCalibrationRange) {
   ui.Click(Ctl::RecStart);
   const auto lines = FileLines();
   ASSERT_GE(lines.size(), 7u);
-  EXPECT_EQ(lines[4], "Offset-Value [\xB5m]:\t" + std::to_string(app.CalibRangeStartUm));
+  EXPECT_EQ(lines[4], "Offset-Value [\xB5m]:\t" + std::to_string(app.Calib.CalibRangeStartUm));
   EXPECT_EQ(lines[5],
-            "Range-Value [\xB5m]:\t" + RealText(static_cast<float>(app.CalibRangeSpanUm)));
+            "Range-Value [\xB5m]:\t" + RealText(static_cast<float>(app.Calib.CalibRangeSpanUm)));
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ sim::Identity LayoutC(std::uint16_t subVersion) {
 Rig::Rig(sim::Identity identity, Start start) : sensor(std::move(identity)) {
   ports.Attach(kPort, sensor);
   ui.SetPump(&pump);
-  app.ProgramDir = programDir.path();
+  app.Files.ProgramDir = programDir.path();
   // The operator's actions on the fake reach the program's callbacks, as the window's do.
   ui.onEvent = [this](gui::Ctl ctl, gui::Event event) { program::Dispatch(app, ctl, event); };
   program::InstallProgramHooks(app);

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   }
   app::QtEventPump pump;
   app::App app(ui, ports, pump);
-  app.ProgramDir = programDir;
+  app.Files.ProgramDir = programDir;
   if (options.port && options.port->kind == cli::PortSpec::Kind::Tcp) {
     // The link is a serial device server: the port number is routed to it, as the window does
     // for its TCP/IP link type.

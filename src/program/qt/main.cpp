@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   kvor::com232::QtSerialPorts ports(programDir);
   kvor::app::QtEventPump pump;
   kvor::app::App app(ui, ports, pump);
-  app.ProgramDir = programDir;
+  app.Files.ProgramDir = programDir;
 
   ui.onEvent = [&app](kvor::gui::Ctl ctl, kvor::gui::Event event) {
     kvor::program::Dispatch(app, ctl, event);
