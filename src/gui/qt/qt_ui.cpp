@@ -29,20 +29,6 @@ namespace kvor::gui {
 
 namespace {
 
-// Sets a colour for the active and inactive states; a dimmed control keeps the style's dimmed
-// look, so the operator still sees that it is dimmed. A colour set again (every frame in run
-// mode) changes nothing.
-void SetPaletteColor(QWidget* w, QPalette::ColorRole role, const QColor& c) {
-  const QPalette& current = w->palette();
-  if (current.color(QPalette::Active, role) == c && current.color(QPalette::Inactive, role) == c) {
-    return;
-  }
-  QPalette p = current;
-  p.setColor(QPalette::Active, role, c);
-  p.setColor(QPalette::Inactive, role, c);
-  w->setPalette(p);
-}
-
 // A help box is as large as its text, so every help reads completely and covers no more of the
 // panel than it needs.
 void FitHelpBox(QPlainTextEdit* box) {
@@ -361,69 +347,7 @@ Rect QtUi::Bounds(Ctl ctl) const {
   return {at.x(), at.y(), w->width(), w->height()};
 }
 
-// ---- looks ----------------------------------------------------------------------------------
-
-void QtUi::SetTextColor(Ctl ctl, Rgb color) {
-  QWidget* w = WidgetOf(ctl);
-  if (w == nullptr) return;
-  const QColor c = ToColor(color);
-  if (auto* led = qobject_cast<Led*>(w)) {
-    led->SetOnColor(c);
-  } else if (qobject_cast<QAbstractButton*>(w) != nullptr) {
-    SetPaletteColor(w, QPalette::ButtonText, c);
-    SetPaletteColor(w, QPalette::WindowText, c);
-  } else if (qobject_cast<QComboBox*>(w) != nullptr) {
-    SetPaletteColor(w, QPalette::ButtonText, c);
-    SetPaletteColor(w, QPalette::Text, c);
-  } else if (qobject_cast<QLabel*>(w) != nullptr || qobject_cast<QGroupBox*>(w) != nullptr) {
-    SetPaletteColor(w, QPalette::WindowText, c);
-  } else {
-    SetPaletteColor(w, QPalette::Text, c);
-  }
-}
-
-void QtUi::SetBackColor(Ctl ctl, Rgb color) {
-  QWidget* w = WidgetOf(ctl);
-  if (w == nullptr) return;
-  const QColor c = ToColor(color);
-  if (auto* led = qobject_cast<Led*>(w)) {
-    led->SetOffColor(c);
-  } else if (auto* plot = qobject_cast<QCustomPlot*>(w)) {
-    plot->setBackground(c);
-    plot->replot(QCustomPlot::rpQueuedReplot);  // seldom: at start
-  } else if (qobject_cast<QAbstractButton*>(w) != nullptr) {
-    SetPaletteColor(w, QPalette::Button, c);
-  } else if (qobject_cast<QComboBox*>(w) != nullptr) {
-    SetPaletteColor(w, QPalette::Button, c);
-    SetPaletteColor(w, QPalette::Base, c);
-  } else if (qobject_cast<QLabel*>(w) != nullptr) {
-    SetPaletteColor(w, QPalette::Window, c);
-    w->setAutoFillBackground(true);
-  } else if (qobject_cast<QFrame*>(w) != nullptr &&
-             qobject_cast<QAbstractScrollArea*>(w) == nullptr) {
-    // A decoration: its frame is drawn in the foreground colour.
-    SetPaletteColor(w, QPalette::WindowText, c);
-  } else {
-    SetPaletteColor(w, QPalette::Base, c);
-  }
-}
-
-void QtUi::SetBold(Ctl ctl, bool bold) {
-  QWidget* w = WidgetOf(ctl);
-  if (w == nullptr) return;
-  QFont f = w->font();
-  f.setBold(bold);
-  w->setFont(f);
-}
-
-void QtUi::SetDecimals(Ctl ctl, int places) {
-  if (auto* d = qobject_cast<QDoubleSpinBox*>(WidgetOf(ctl))) {
-    const int wanted = std::clamp(places, 0, 15);
-    if (d->decimals() == wanted) return;
-    const QSignalBlocker block(d);
-    d->setDecimals(wanted);
-  }
-}
+// ---- looks (the colours and fonts: qt_ui_looks.cpp) ----------------------------------------
 
 bool QtUi::LoadPicture(Ctl ctl, const std::filesystem::path& file) {
   auto* label = qobject_cast<QLabel*>(WidgetOf(ctl));
