@@ -60,10 +60,20 @@ struct MemoryWindow : Window {
   kvor::test::FakeUi fake;
 };
 
+// The simulated sensor on a pseudo-terminal (COM1), or behind a device server on a loopback TCP
+// port.
+enum class Link : std::uint8_t { Pty, Tcp };
+
+std::unique_ptr<kvor::test::ChildProcess> StartSim(Link link, const std::filesystem::path& dir,
+                                                   std::vector<std::string> args) {
+  if (link == Link::Tcp) return std::make_unique<kvor::test::TcpSimProcess>(dir, std::move(args));
+  return std::make_unique<kvor::test::SimProcess>(dir, 1, std::move(args));
+}
+
 struct LiveRig {
-  LiveRig(std::vector<std::string> simArgs, int baudIndex, bool realWindow)
+  LiveRig(std::vector<std::string> simArgs, int baudIndex, bool realWindow, Link link = Link::Pty)
       : dir(temp.path()),
-        sim(dir, 1, WithWriteTimes(std::move(simArgs), dir)),
+        sim(StartSim(link, dir, WithWriteTimes(std::move(simArgs), dir))),
         window(realWindow ? std::unique_ptr<Window>(new RealWindow)
                           : std::unique_ptr<Window>(new MemoryWindow)),
         ports(dir),
@@ -71,7 +81,16 @@ struct LiveRig {
     kvor::gui::InitRingItems(app.ui);
     kvor::program::LoadDefaults(app);
     app.Link.BaudIndex = baudIndex;
-    ok = sim.Ready() && kvor::com232::OpenSerialPort(app, 1, baudIndex) == 0;
+    if (link == Link::Tcp) {
+      const auto* tcp = static_cast<kvor::test::TcpSimProcess*>(sim.get());
+      app.Link.CommType = 1;
+      app.Link.IpAddress = "127.0.0.1";
+      app.Link.TcpPortText = std::to_string(tcp->Port());
+      ok = tcp->Ready();
+    } else {
+      ok = static_cast<kvor::test::SimProcess*>(sim.get())->Ready();
+    }
+    ok = ok && kvor::com232::OpenSerialPort(app, 1, baudIndex) == 0;
     if (ok) kvor::program::ConnectSensor(app, 1);
     ok = ok && !app.ui.IsDimmed(Ctl::MainRun);
   }
@@ -86,7 +105,7 @@ struct LiveRig {
 
   kvor::test::TempDir temp{"live_bench"};
   std::filesystem::path dir;
-  kvor::test::SimProcess sim;
+  std::unique_ptr<kvor::test::ChildProcess> sim;
   std::unique_ptr<Window> window;
   kvor::com232::QtSerialPorts ports;
   kvor::bench::TimedPorts timed{ports};
@@ -102,7 +121,7 @@ struct LiveRig {
   }
   // Ends the simulator and measures the turnaround of the requests recorded.
   kvor::bench::Turnaround StopAndMeasure() {
-    sim.Stop();
+    sim->Stop();
     return kvor::bench::MeasureTurnaround(kvor::bench::SimWrites(dir / "sim_writes.txt"),
                                           timed.Writes());
   }
@@ -116,7 +135,8 @@ std::vector<std::string> SimArgs(int baudIndex, bool lineTime) {
 
 // Run mode for a few seconds: exchanges per second, time and allocations per exchange, and the
 // turnaround. Arguments: baud index, line time on (1) or off (0), real window (1) or in-memory
-// Ui (0), a USB adapter's latency timer in ms (0: no adapter).
+// Ui (0), a USB adapter's latency timer in ms (0: no adapter), the sensor on a pty (0) or behind a
+// device server on a loopback TCP port (1).
 void BM_RunMode(benchmark::State& state) {
   kvor::bench::Qt();
   const int baudIndex = static_cast<int>(state.range(0));
@@ -126,7 +146,7 @@ void BM_RunMode(benchmark::State& state) {
     args.emplace_back("--adapter-latency");
     args.emplace_back(std::to_string(state.range(3)));
   }
-  LiveRig rig(args, baudIndex, state.range(2) != 0);
+  LiveRig rig(args, baudIndex, state.range(2) != 0, state.range(4) != 0 ? Link::Tcp : Link::Pty);
   if (!rig.ok) {
     state.SkipWithError("simulator not reachable");
     return;
@@ -165,15 +185,18 @@ void BM_RunMode(benchmark::State& state) {
   state.counters["cpu_percent"] = 100.0 * cpu / wall;
 }
 BENCHMARK(BM_RunMode)
-    ->ArgNames({"baud", "line", "window", "adapter_ms"})
-    ->Args({1, 1, 1, 0})
-    ->Args({1, 1, 0, 0})
-    ->Args({4, 1, 1, 0})
-    ->Args({4, 1, 0, 0})
-    ->Args({4, 0, 1, 0})
-    ->Args({4, 0, 0, 0})
-    ->Args({4, 1, 1, 1})
-    ->Args({4, 1, 1, 16})
+    ->ArgNames({"baud", "line", "window", "adapter_ms", "tcp"})
+    ->Args({1, 1, 1, 0, 0})
+    ->Args({1, 1, 0, 0, 0})
+    ->Args({4, 1, 1, 0, 0})
+    ->Args({4, 1, 0, 0, 0})
+    ->Args({4, 0, 1, 0, 0})
+    ->Args({4, 0, 0, 0, 0})
+    ->Args({4, 1, 1, 1, 0})
+    ->Args({4, 1, 1, 16, 0})
+    ->Args({1, 1, 1, 0, 1})
+    ->Args({4, 1, 1, 0, 1})
+    ->Args({4, 0, 0, 0, 1})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
