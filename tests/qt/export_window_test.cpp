@@ -49,17 +49,6 @@ class ExportWindow : public ::testing::Test, protected test::WindowRig {
     program::ConnectSensor(app, com);
     ASSERT_FALSE(ui.IsDimmed(Ctl::MainRun)) << ui.GetText(Ctl::MainStatusLine);
   }
-  // Presses `button`, whose loop runs until Stop is clicked `milliseconds` later.
-  void PressFor(Ctl button, int milliseconds) {
-    bool stopped = false;
-    QTimer::singleShot(milliseconds, &window, [this, &stopped] {
-      test::LeftClick(ui.WidgetOf(Ctl::MainStop));
-      stopped = true;
-    });
-    test::LeftClick(ui.WidgetOf(button));
-    while (!stopped || app.StopFlag == app::StopState::Running) QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-  }
   // Answers the export menu with `keys` (noting the item it opened on) and the file dialog with
   // `name` in the program's folder, once `open` has opened the menu; returns the status line.
   std::string Export(const std::function<void()>& open, std::vector<Qt::Key> keys,

@@ -43,18 +43,6 @@ class LiveWindow : public ::testing::Test, protected test::WindowRig {
     program::ConnectSensor(app, com);
     ASSERT_FALSE(ui.IsDimmed(Ctl::MainRun)) << ui.GetText(Ctl::MainStatusLine);
   }
-  // Presses `button`, which runs its loop until Stop is clicked `seconds` later.
-  void PressFor(Ctl button, int milliseconds) {
-    bool stopped = false;
-    QTimer::singleShot(milliseconds, &window, [this, &stopped] {
-      test::LeftClick(ui.WidgetOf(Ctl::MainStop));
-      stopped = true;
-    });
-    test::LeftClick(ui.WidgetOf(button));
-    // The click's commit comes from the event loop; the loop it starts runs inside this.
-    while (!stopped || app.StopFlag == app::StopState::Running) QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-  }
 
   // Presses Run and clicks Stop once `replies` more replies have come in; true when run mode was
   // still running then. A run that stalls is stopped after `giveUpMs`, so it cannot hang the test.

@@ -122,16 +122,6 @@ class TcpWindow : public ::testing::Test, protected test::WindowRig {
     window.show();
     ASSERT_FALSE(ui.IsDimmed(Ctl::MainRun)) << ui.GetText(Ctl::MainStatusLine);
   }
-  void PressFor(Ctl button, int milliseconds) {
-    bool stopped = false;
-    QTimer::singleShot(milliseconds, &window, [this, &stopped] {
-      test::LeftClick(ui.WidgetOf(Ctl::MainStop));
-      stopped = true;
-    });
-    test::LeftClick(ui.WidgetOf(button));
-    while (!stopped || app.StopFlag == app::StopState::Running) QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-  }
   std::size_t Requests(const std::string& head) const {
     std::size_t n = 0;
     const std::string log = sim->Output();

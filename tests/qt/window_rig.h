@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -14,6 +16,7 @@
 #include "gui/qt/qt_ui.h"
 #include "program/dispatch.h"
 #include "qt/qt_app.h"
+#include "qt/widget_input.h"
 #include "support/temp_dir.h"
 
 namespace kvor::test {
@@ -28,6 +31,19 @@ struct WindowRig {
   explicit WindowRig(const char* name) : temp(name), dir(temp.path()) {
     ui.onEvent = [this](gui::Ctl ctl, gui::Event event) { program::Dispatch(app, ctl, event); };
     app.Files.ProgramDir = dir;
+  }
+
+  // Presses `button`, whose loop runs until Stop is clicked `milliseconds` later. The click's
+  // commit comes from the event loop; the loop it starts runs inside this.
+  void PressFor(gui::Ctl button, int milliseconds) {
+    bool stopped = false;
+    QTimer::singleShot(milliseconds, &window, [this, &stopped] {
+      LeftClick(ui.WidgetOf(gui::Ctl::MainStop));
+      stopped = true;
+    });
+    LeftClick(ui.WidgetOf(button));
+    while (!stopped || app.StopFlag == app::StopState::Running) QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
   }
 
   QApplication& qt = QtApp();
