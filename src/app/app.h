@@ -111,6 +111,9 @@ struct LiveState {
   // the exports have to show).
   std::array<std::uint16_t, wire::kLinePoints> VideoLine{};
   bool VideoLineRead = false;
+  // The last line read whole: a cycle cut short leaves blocks of two lines in VideoLine, the
+  // exports keep to this one.
+  std::array<std::uint16_t, wire::kLinePoints> WholeVideoLine{};
   std::array<double, wire::kLinePoints> SampleIndexAxis{};
   std::array<double, wire::kLinePoints> VideoXPositions{};
 };

@@ -167,6 +167,7 @@ void VideoModeLoop(app::App& app) {
       if (complete) {
         app::ShowValuesStale(app, false);
         app.Live.VideoLineRead = true;
+        app.Live.WholeVideoLine = app.Live.VideoLine;
         app.ui.SetXRange(Graph::VideoGraph, 1.0, app.Sensor.PixelCount);
         ShowCycleMeasurement(app);
         app.ui.SetYRange(Graph::VideoGraph, 1.0, app.Sensor.VideoMax);

@@ -147,10 +147,10 @@ void DrawForPicture(app::App& app, Graph graph) {
   if (graph == Graph::VideoGraph) {
     app.ui.SetXRange(Graph::VideoGraph, 1.0, app.Sensor.PixelCount);
     app.ui.SetYRange(Graph::VideoGraph, 1.0, app.Sensor.VideoMax);
-    gui::PlotVideoGraph(app, app.Live.VideoLine, app.Live.Lines.VideoThresholdLine,
+    gui::PlotVideoGraph(app, app.Live.WholeVideoLine, app.Live.Lines.VideoThresholdLine,
                         app.Live.VideoXPositions);
   } else if (graph == Graph::TriggerGraph) {
-    gui::PlotTriggerGraph(app, app.Live.VideoLine, app.Live.SampleIndexAxis);
+    gui::PlotTriggerGraph(app, app.Live.WholeVideoLine, app.Live.SampleIndexAxis);
   }
 }
 
@@ -282,7 +282,7 @@ void RunExport(app::App& app, ExportItem item) {
                                  mm ? live::RollUnit::Millimetre : live::RollUnit::Pixel);
   } else {
     bytes =
-        live::VideoLineCsv(app.Live.VideoLine, app.Live.VideoXPositions,
+        live::VideoLineCsv(app.Live.WholeVideoLine, app.Live.VideoXPositions,
                            app.Live.Lines.VideoThresholdLine, app.Live.Lines.TriggerThresholdLine);
   }
   Write(app, *target, *bytes);

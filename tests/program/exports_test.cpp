@@ -157,6 +157,12 @@ TEST_F(Exports, VideoAndTriggerGraphsAndTheVideoLineAfterVideoMode) {
   const std::string row10 = "10," + std::to_string(static_cast<int>(app.Live.VideoXPositions[10])) +
                             "," + std::to_string(app.Live.VideoLine[10]) + ",";
   EXPECT_NE(csv.find("\r\n" + row10), std::string::npos) << row10;
+
+  // A cycle cut short after its first blocks leaves them over the last line; the export keeps to
+  // the line read whole.
+  app.Live.VideoLine.fill(7);
+  Export(ExportItem::VideoCsv, Docs("after-a-cut-cycle.csv"));
+  EXPECT_NE(ReadAll(Docs("after-a-cut-cycle.csv")).find("\r\n" + row10), std::string::npos);
 }
 
 TEST_F(Exports, FailuresAreToldAndLeaveNoFile) {
