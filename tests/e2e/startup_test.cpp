@@ -31,10 +31,7 @@ bool WaitFor(const std::function<bool()>& condition, double seconds) {
   return condition();
 }
 
-std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadAll;
 
 TEST(EndToEnd, IdentifiesTheSensorAndLeavesACorrectSettingsFileOnClose) {
   const test::TempDir dir("e2e_close");

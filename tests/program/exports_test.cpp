@@ -13,6 +13,7 @@
 #include "recorder/recorder_csv.h"
 #include "recorder/recorder_file.h"
 #include "support/small_disk.h"
+#include "support/temp_dir.h"
 
 namespace kvor::program {
 namespace {
@@ -20,10 +21,7 @@ namespace {
 using gui::Ctl;
 using gui::Graph;
 
-std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadAll;
 
 bool StartsWith(const std::string& text, std::string_view start) {
   return text.compare(0, start.size(), start) == 0;

@@ -20,6 +20,7 @@
 #include "qt/widget_input.h"
 #include "qt/window_rig.h"
 #include "support/sim_process.h"
+#include "support/temp_dir.h"
 
 namespace kvor {
 namespace {
@@ -27,10 +28,7 @@ namespace {
 using gui::Ctl;
 using gui::Graph;
 
-std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadAll;
 
 class ExportWindow : public ::testing::Test, protected test::WindowRig {
  protected:

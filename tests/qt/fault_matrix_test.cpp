@@ -61,10 +61,7 @@ std::string After(int replies, const std::string& fault) {
          (rest == std::string::npos ? "" : fault.substr(rest));
 }
 
-std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadAll;
 
 int Count(const std::string& text, const std::string& what) {
   int n = 0;

@@ -16,6 +16,7 @@
 #include "recorder/recorder_file.h"
 #include "support/rig.h"
 #include "support/small_disk.h"
+#include "support/temp_dir.h"
 
 namespace kvor::recorder {
 namespace {
@@ -23,10 +24,7 @@ namespace {
 using gui::Ctl;
 using gui::Event;
 
-std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadAll;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <string_view>
 
 namespace kvor::test {
@@ -23,5 +26,11 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The whole file, byte for byte; empty when it cannot be read.
+inline std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 }  // namespace kvor::test
