@@ -42,10 +42,16 @@ using kvor::bench::Qt;
 
 struct Rig {
   explicit Rig(std::vector<std::string> simArgs, int baudIndex)
-      : sim(dir.path(), 1, std::move(simArgs)), ports(dir.path()), app(ui, ports, pump) {
+      : sim(dir.path(), 1, WithSensorCore(std::move(simArgs))),
+        ports(dir.path()),
+        app(ui, ports, pump) {
     kvor::program::LoadDefaults(app);
     app.Link.BaudIndex = baudIndex;
     ok = sim.Ready() && kvor::com232::OpenSerialPort(app, 1, baudIndex) == 0;
+  }
+  static std::vector<std::string> WithSensorCore(std::vector<std::string> args) {
+    for (std::string& a : kvor::bench::SensorCoreArgs()) args.push_back(std::move(a));
+    return args;
   }
   kvor::test::TempDir dir{"bench"};
   kvor::test::SimProcess sim;

@@ -117,13 +117,14 @@ struct LiveRig {
                                                  const std::filesystem::path& dir) {
     args.emplace_back("--write-times");
     args.emplace_back((dir / "sim_writes.txt").string());
+    for (std::string& a : kvor::bench::SensorCoreArgs()) args.push_back(std::move(a));
     return args;
   }
   // Ends the simulator and measures the turnaround of the requests recorded.
   kvor::bench::Turnaround StopAndMeasure() {
     sim->Stop();
-    return kvor::bench::MeasureTurnaround(kvor::bench::SimWrites(dir / "sim_writes.txt"),
-                                          timed.Writes());
+    return kvor::bench::MeasureTurnaround(kvor::bench::ReadSimLog(dir / "sim_writes.txt"),
+                                          timed.Writes(), timed.Reads());
   }
 };
 
@@ -173,11 +174,18 @@ void BM_RunMode(benchmark::State& state) {
   state.counters["turnaround_max_ms"] = turnaround.maxMs;
   state.counters["answer_mean_ms"] = turnaround.answerMeanMs;
   state.counters["answer_p99_ms"] = turnaround.answerP99Ms;
+  state.counters["pickup_median_ms"] = turnaround.pickupMedianMs;
+  state.counters["pickup_mean_ms"] = turnaround.pickupMeanMs;
+  state.counters["own_median_ms"] = turnaround.ownMedianMs;
+  state.counters["own_p99_ms"] = turnaround.ownP99Ms;
+  state.counters["write_call_median_ms"] = rig.timed.WriteCallMedianMs();
   const double limit = kvor::com232::BaudOf(baudIndex) / 10.0 / 72.0;
   state.counters["exchanges_per_s"] = exchanges / wall;
+  state.counters["steady_per_s"] = turnaround.steadyPerS;
   if (lineTime) {
     state.counters["line_limit_per_s"] = limit;
     state.counters["percent_of_limit"] = 100.0 * exchanges / wall / limit;
+    state.counters["steady_percent_of_limit"] = 100.0 * turnaround.steadyPerS / limit;
   } else {
     state.counters["ms_per_exchange"] = 1000.0 * wall / std::max(1LL, exchanges);
   }
@@ -243,11 +251,13 @@ void BM_VideoMode(benchmark::State& state) {
   state.counters["turnaround_median_ms"] = turnaround.medianMs;
   state.counters["turnaround_p99_ms"] = turnaround.p99Ms;
   state.counters["answer_mean_ms"] = turnaround.answerMeanMs;
+  state.counters["pickup_median_ms"] = turnaround.pickupMedianMs;
   const double cycleBytes = 36 + 36 + 4 * (36 + 128);
   const double limit = kvor::com232::BaudOf(baudIndex) / 10.0 / cycleBytes;
   state.counters["cycles_per_s"] = cycles / wall;
   state.counters["line_limit_per_s"] = limit;
   state.counters["percent_of_limit"] = 100.0 * cycles / wall / limit;
+  state.counters["steady_percent_of_limit"] = 100.0 * turnaround.steadyPerS / 5.0 / limit;
 }
 BENCHMARK(BM_VideoMode)
     ->ArgName("baud")

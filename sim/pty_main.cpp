@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -54,7 +55,7 @@ void Usage() {
       "                   [--fault drop|delay|truncate|extend|prefix|garble|wrongcode:N[:VALUE]]\n"
       "                   [--fault silence|vanish:N] [--fault powercycle:N[:SECONDS]]\n"
       "                   [--fault wrongword:N:WORD:VALUE]\n"
-      "                   [--adapter-latency MS] [--write-times FILE]\n"
+      "                   [--adapter-latency MS] [--write-times FILE] [--cpu N]\n"
       "Creates DIR/ports/COMn (default: . and COM1) linked to the pseudo-terminal.\n"
       "--tcp: listens on ADDRESS:PORT (a numeric IPv4 address; port 0 picks a free one and\n"
       "       prints it) as a serial device server in raw mode would, one client at a time.\n"
@@ -67,7 +68,18 @@ void Usage() {
       "--adapter-latency: a USB-serial adapter's latency timer; replies are held until MS\n"
       "        milliseconds after their first byte, or until 62 bytes are waiting.\n"
       "--write-times: on exit, writes the monotonic time (ns) and size of every write to the\n"
-      "        terminal to FILE, one line each.\n");
+      "        terminal to FILE, one line each; reads from it are listed too, with their size\n"
+      "        negative.\n"
+      "--cpu: runs on core N only and watches the line without sleeping, as a device of its own\n"
+      "        would: a sensor never waits for the PC's processor, nor to be woken. Without it "
+      "the\n"
+      "        simulator sleeps between bytes and the system places it where it likes.\n");
+}
+
+long long MonotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
 int BaudOfSpeed(speed_t speed) {
@@ -194,6 +206,7 @@ int main(int argc, char** argv) {
   std::vector<kvor::sim::Fault> faults;
   std::array<std::optional<std::array<std::uint16_t, 15>>, 2> records;
   double adapterLatency = 0.0;
+  bool ownCore = false;  // on a core of its own: the line is watched without sleeping
   std::filesystem::path writeTimesFile;
 
   for (int i = 1; i < argc; ++i) {
@@ -266,7 +279,24 @@ int main(int argc, char** argv) {
       adapterLatency = ms / 1000.0;
     } else if (arg == "--write-times")
       writeTimesFile = next();
-    else if (arg == "--trigger-period")
+    else if (arg == "--cpu") {
+      char* end = nullptr;
+      const char* text = next();
+      const long cpu = std::strtol(text, &end, 10);
+      if (end == text || *end != '\0' || cpu < 0 || cpu >= CPU_SETSIZE) {
+        Usage();
+        return 2;
+      }
+      cpu_set_t only;
+      CPU_ZERO(&only);
+      CPU_SET(static_cast<int>(cpu), &only);
+      if (sched_setaffinity(0, sizeof only, &only) == 0) {
+        ownCore = true;
+      } else {
+        std::fprintf(stderr, "kvor-mz-sim: cannot keep to core %ld: %s\n", cpu,
+                     std::strerror(errno));
+      }
+    } else if (arg == "--trigger-period")
       triggerPeriod = std::atof(next());
     else if (arg == "--fault") {
       kvor::sim::Fault f;
@@ -380,7 +410,11 @@ int main(int argc, char** argv) {
     // Sleep until just before the next byte is due (or a request comes), then look again at once:
     // a byte leaves on time even when the wake-up comes a little late, and the wait costs no CPU.
     double wait = 0.05;
-    if (std::isfinite(due)) wait = std::clamp(due - now() - kWakeEarly, 0.0, 0.05);
+    if (ownCore) {
+      wait = 0.0;
+    } else if (std::isfinite(due)) {
+      wait = std::clamp(due - now() - kWakeEarly, 0.0, 0.05);
+    }
     const auto micros = static_cast<long>(wait * 1e6);
     const timespec timeout{0, micros * 1000};
     // On TCP the listener is watched only while nobody is connected: one client at a time.
@@ -395,6 +429,9 @@ int main(int argc, char** argv) {
       const ssize_t n = read(line, buffer, sizeof buffer);
       if (n > 0) {
         sensor.Receive(buffer, static_cast<std::size_t>(n), now(), pcBaud());
+        if (!writeTimesFile.empty() && writeTimes.size() < writeTimes.capacity()) {
+          writeTimes.push_back({MonotonicNs(), -static_cast<long long>(n)});
+        }
       } else if (listener >= 0 && (n == 0 || (errno != EAGAIN && errno != EINTR))) {
         close(client);  // the client hung up: wait for the next one
         client = -1;
@@ -428,9 +465,7 @@ int main(int argc, char** argv) {
       off += static_cast<std::size_t>(w);
     }
     if (!writeTimesFile.empty() && off > 0 && writeTimes.size() < writeTimes.capacity()) {
-      timespec ts{};
-      clock_gettime(CLOCK_MONOTONIC, &ts);
-      writeTimes.push_back({ts.tv_sec * 1000000000LL + ts.tv_nsec, static_cast<long long>(off)});
+      writeTimes.push_back({MonotonicNs(), static_cast<long long>(off)});
     }
     if (sensor.Vanished()) break;
   }

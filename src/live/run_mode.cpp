@@ -88,8 +88,11 @@ void RunMeasurementLoop(app::App& app) {
         show = true;
       }
       app.Line.FrameReady = 0;
-      com232::FlushInput(app, port);
-      app.ports.FlushOut(port);
+      // The next request flushes the line itself before it goes out.
+      if (!IsMeasurementReply(app.Line.ReplyCode)) {
+        com232::FlushInput(app, port);
+        app.ports.FlushOut(port);
+      }
     }
     if (IsMeasurementReply(app.Line.ReplyCode)) {
       // Sensors from sub-version 318 on alternate the extended frame with the plain one.

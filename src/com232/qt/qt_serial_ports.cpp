@@ -1,8 +1,11 @@
 #include "com232/qt/qt_serial_ports.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "com232/port_names.h"
 #include "com232/qt/qt_link_errors.h"
@@ -249,7 +252,8 @@ void QtSerialPorts::FlushIn(int port) {
 // request's bytes for that frame's tail. What is left to do is to hand on anything the port
 // object itself still holds.
 void QtSerialPorts::FlushOut(int port) {
-  if (Entry* e = Find(port); e != nullptr && !e->lost && e->device->isOpen()) HandOn(*e);
+  Entry* e = Find(port);
+  if (e != nullptr && !e->lost && e->device->isOpen() && e->device->bytesToWrite() > 0) HandOn(*e);
 }
 
 void QtSerialPorts::HandOn(Entry& e) {
@@ -260,14 +264,40 @@ void QtSerialPorts::HandOn(Entry& e) {
   }
 }
 
+// A request goes to the driver (or the network stack) in one system call of its own. Handed to the
+// device object instead, it would switch that object's write watch on and off around every
+// request, and each switch wakes the event loop once more: time between a reply and the next
+// request. Nothing is written past bytes the object still holds, so the order stays.
+// Returns the bytes taken; whatever is left (a full driver queue, flow control, an error) goes
+// the device object's way, which also reports the errors.
+int QtSerialPorts::WriteDirect(Entry& e, const std::uint8_t* data, int count) {
+  if (e.device->bytesToWrite() > 0) return 0;
+  ssize_t n = -1;
+  if (e.serial != nullptr && e.serial->handle() >= 0) {
+    do {
+      n = ::write(e.serial->handle(), data, static_cast<std::size_t>(count));
+    } while (n < 0 && errno == EINTR);
+  } else if (e.socket != nullptr && e.socket->socketDescriptor() >= 0 &&
+             e.socket->state() == QAbstractSocket::ConnectedState) {
+    do {
+      n = ::send(static_cast<int>(e.socket->socketDescriptor()), data,
+                 static_cast<std::size_t>(count), MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+  }
+  return n < 0 ? 0 : static_cast<int>(n);
+}
+
 int QtSerialPorts::Write(int port, const std::uint8_t* data, int count) {
   Entry* e = Find(port);
   if (e == nullptr) return kPortNotOpen;
   if (e->lost || !e->device->isOpen()) return kPortIoError;
-  const qint64 n = e->device->write(reinterpret_cast<const char*>(data), count);
-  if (n < 0) return kPortIoError;
+  if (count <= 0) return 0;
+  const int direct = WriteDirect(*e, data, count);
+  if (direct == count) return count;
+  const qint64 n = e->device->write(reinterpret_cast<const char*>(data) + direct, count - direct);
+  if (n < 0) return direct > 0 ? direct : kPortIoError;
   HandOn(*e);  // hand the bytes to the driver now, not at the next event
-  return static_cast<int>(n);
+  return direct + static_cast<int>(n);
 }
 
 int QtSerialPorts::BytesWaiting(int port) {

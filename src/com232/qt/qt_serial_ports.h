@@ -79,6 +79,8 @@ class QtSerialPorts : public QObject, public SerialPorts {
   void Notify(int port);
   // Hands on what the device object still holds to the driver or the network stack.
   static void HandOn(Entry& e);
+  // Writes straight to the driver or socket when nothing is queued before; returns the bytes taken.
+  static int WriteDirect(Entry& e, const std::uint8_t* data, int count);
   int OpenSerial(int port, int baud);
   int OpenNetwork(int port, const Route& route);
   // Takes the opened device into the port's entry and listens for its data.
