@@ -292,6 +292,10 @@ int main(int argc, char** argv) {
       CPU_SET(static_cast<int>(cpu), &only);
       if (sched_setaffinity(0, sizeof only, &only) == 0) {
         ownCore = true;
+        // Watching the line keeps the core busy; at the idle priority the system still counts it
+        // as free, so its own work for the terminal (passing the bytes on) runs there at once.
+        const sched_param idle{};
+        sched_setscheduler(0, SCHED_IDLE, &idle);
       } else {
         std::fprintf(stderr, "kvor-mz-sim: cannot keep to core %ld: %s\n", cpu,
                      std::strerror(errno));
@@ -428,10 +432,10 @@ int main(int argc, char** argv) {
     } else if (ready > 0 && (pfd.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       const ssize_t n = read(line, buffer, sizeof buffer);
       if (n > 0) {
-        sensor.Receive(buffer, static_cast<std::size_t>(n), now(), pcBaud());
         if (!writeTimesFile.empty() && writeTimes.size() < writeTimes.capacity()) {
           writeTimes.push_back({MonotonicNs(), -static_cast<long long>(n)});
         }
+        sensor.Receive(buffer, static_cast<std::size_t>(n), now(), pcBaud());
       } else if (listener >= 0 && (n == 0 || (errno != EAGAIN && errno != EINTR))) {
         close(client);  // the client hung up: wait for the next one
         client = -1;

@@ -13,7 +13,9 @@ class EventPump {
   // nothing is pending, so a waiting loop does not spin a core.
   virtual void ProcessSystemEvents() = 0;
   // As ProcessSystemEvents, for a wait that has nothing to do before `deadline` (Timer() seconds)
-  // unless an event comes: it may sleep until then, so a slow sensor costs no wake-ups.
+  // unless an event comes: it may sleep until then, so a slow sensor costs no wake-ups. It may
+  // also return earlier with nothing done (a deadline closer than the system's timers can
+  // meet is watched, not slept): the caller loops until its deadline.
   virtual void ProcessSystemEventsUntil(double deadline) {
     static_cast<void>(deadline);
     ProcessSystemEvents();

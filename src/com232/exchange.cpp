@@ -10,11 +10,13 @@ void MarkPending(app::App& app, int code, int rawBytes) {
 }
 
 Outcome ExchangeOn(app::App& app, int port, const Request& request, app::Awaited awaited,
-                   std::string_view waitingText) {
+                   std::string_view waitingText, const std::function<void()>& onTheWay) {
   if (SendRequest(app, port, request)) {
+    if (onTheWay) onTheWay();
     if (!waitingText.empty()) app::ShowOnStatusLine(app, waitingText);
-  } else if (!app.ports.IsOpen(port)) {
-    return Outcome::LineGone;  // nothing went out, and nothing can come back
+  } else {
+    if (onTheWay) onTheWay();
+    if (!app.ports.IsOpen(port)) return Outcome::LineGone;  // nothing went out, nor comes back
   }
   // Sending settled a request another operation had on the line; one whose raw block it took
   // must still hear so once this exchange is over.
@@ -32,8 +34,8 @@ Outcome ExchangeOn(app::App& app, int port, const Request& request, app::Awaited
 }
 
 Outcome Exchange(app::App& app, const Request& request, app::Awaited awaited,
-                 std::string_view waitingText) {
-  return ExchangeOn(app, app.Link.ComPort, request, awaited, waitingText);
+                 std::string_view waitingText, const std::function<void()>& onTheWay) {
+  return ExchangeOn(app, app.Link.ComPort, request, awaited, waitingText, onTheWay);
 }
 
 void ResumeLiveMode(app::App& app) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "app/app.h"
@@ -26,12 +27,15 @@ enum class Outcome : std::uint8_t {
 // Sends `request` on the link's port and waits for `awaited`. `waitingText`, when given, goes to
 // the status line once the request is on its way. The request stays pending while the wait lets
 // other callbacks run, so that one of them asking the sensor itself lets this reply in first.
+// `onTheWay`, when given, runs once the request has been handed to the line (or could not be),
+// before the waiting text and the wait: work that would otherwise stand between the last reply
+// and this request.
 Outcome Exchange(app::App& app, const Request& request, app::Awaited awaited,
-                 std::string_view waitingText = {});
+                 std::string_view waitingText = {}, const std::function<void()>& onTheWay = {});
 // As above, on `port` (the connect sequence and a baud-rate change may talk on a port the link
 // does not name yet).
 Outcome ExchangeOn(app::App& app, int port, const Request& request, app::Awaited awaited,
-                   std::string_view waitingText = {});
+                   std::string_view waitingText = {}, const std::function<void()>& onTheWay = {});
 
 // Records that the request with `code`, just written, is on the line (PendingRequest): a reply
 // frame, or a raw block of `rawBytes`.

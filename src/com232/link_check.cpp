@@ -35,11 +35,11 @@ int EchoCheck(app::App& app, int port) {
   return result;
 }
 
-int CheckLine(app::App& app) {
+int CheckLine(app::App& app, const std::function<void()>& onTheWay) {
   app.Line.FrameReady = 0;
   // Run and video mode call this with other callbacks free to run inside the wait.
   if (Exchange(app, {.code = wire::cmd::kMeasure}, app::Awaited::Code(wire::reply::kMeasure),
-               "Line Ok!") == Outcome::Answered) {
+               "Line Ok!", onTheWay) == Outcome::Answered) {
     return wire::reply::kMeasure;
   }
   app::ShowOnStatusLine(app, kLineTimeoutText);

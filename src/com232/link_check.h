@@ -1,6 +1,8 @@
 // The three small link operations the rest of the program builds on.
 #pragma once
 
+#include <functional>
+
 #include "app/app.h"
 
 namespace kvor::com232 {
@@ -13,7 +15,8 @@ int SendDummyFrame(app::App& app, int port);
 int EchoCheck(app::App& app, int port);
 
 // Sends a measurement request (code 8, current FrameData) on ComPort and waits for the
-// measurement reply: 8, or 0 on time-out (which also raises StopFlag).
-int CheckLine(app::App& app);
+// measurement reply: 8, or 0 on time-out (which also raises StopFlag). `onTheWay` runs while the
+// request is on the line (see Exchange).
+int CheckLine(app::App& app, const std::function<void()>& onTheWay = {});
 
 }  // namespace kvor::com232

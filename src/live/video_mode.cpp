@@ -1,5 +1,6 @@
 #include "live/video_mode.h"
 
+#include <functional>
 #include <string_view>
 
 #include "app/activity.h"
@@ -84,24 +85,25 @@ void ShowCycleMeasurement(app::App& app) {
 }
 
 // The block is complete at 128 bytes; a byte more, had the sensor sent one, would come within
-// a character's time of the last.
+// a character's time of the last. The wait ends at that time or with the byte, whichever is
+// first: a plain sleep would overshoot it by the system's wake-up time, the line's time lost on
+// every block.
 void WaitForOneByteMore(app::App& app, int port) {
-  if (app.ports.BytesWaiting(port) != kBlockBytes) return;
-  app.pump.Delay(10.0 / com232::BaudOf(app.Link.BaudIndex));
-  app.pump.ProcessPendingEvents();
-}
-
-// Reads the four blocks of one cycle; stops at the first that fails.
-bool ReadVideoLine(app::App& app) {
-  for (const std::uint16_t start : kBlockStarts) {
-    if (ReadVideoBlock(app, start, 0) != 1) return false;
+  const double until = app.pump.Timer() + 10.0 / com232::BaudOf(app.Link.BaudIndex);
+  while (app.ports.BytesWaiting(port) == kBlockBytes && app.pump.Timer() < until) {
+    app.pump.ProcessSystemEventsUntil(until);
   }
-  return true;
 }
 
-}  // namespace
+void SayBlockReceived(app::App& app) {
+  app::SetStatusText(app, "Data[64] block received!");
+  app::ShowStatus(app);
+}
 
-int ReadVideoBlock(app::App& app, std::uint16_t start, std::uint16_t second) {
+// ReadVideoBlock without its last word: a block that came whole is not announced here, and
+// `onTheWay` runs once the request has gone out (or could not), before the waiting text.
+int ReadBlock(app::App& app, std::uint16_t start, std::uint16_t second,
+              const std::function<void()>& onTheWay) {
   const int port = app.Link.ComPort;
   const ReceiveHandlerOff off(app, port);
   wire::FrameWords words{};
@@ -112,6 +114,7 @@ int ReadVideoBlock(app::App& app, std::uint16_t start, std::uint16_t second) {
                        .payload = com232::Payload::Words,
                        .flush = com232::Flush::Both,
                        .words = &words});
+  if (onTheWay) onTheWay();
   app::ShowOnStatusLine(app, WaitingText(start));
 
   com232::MarkPending(app, wire::cmd::kVideoBlock, kBlockBytes);
@@ -138,8 +141,31 @@ int ReadVideoBlock(app::App& app, std::uint16_t start, std::uint16_t second) {
     if (sample >= static_cast<int>(app.Live.VideoLine.size())) break;  // a start past the line
     app.Live.VideoLine[sample] = wire::WordAt(&app.Line.RxBuffer[2 * i]);
   }
-  app::SetStatusText(app, "Data[64] block received!");
-  app::ShowStatus(app);
+  return 1;
+}
+
+// Reads the four blocks of one cycle; stops at the first that fails. Each block is announced
+// ("Data[64] block received!") once the next block's request is on its way: setting the status
+// line costs the window more than the line's time for a character. The last block of a whole
+// line is left to `received`, for the caller to announce once its next request is out.
+bool ReadVideoLine(app::App& app, bool& received) {
+  const std::function<void()> announce = [&app, &received] {
+    if (!received) return;
+    received = false;
+    SayBlockReceived(app);
+  };
+  for (const std::uint16_t start : kBlockStarts) {
+    if (ReadBlock(app, start, 0, announce) != 1) return false;
+    received = true;
+  }
+  return true;
+}
+
+}  // namespace
+
+int ReadVideoBlock(app::App& app, std::uint16_t start, std::uint16_t second) {
+  if (ReadBlock(app, start, second, {}) != 1) return 0;
+  SayBlockReceived(app);
   return 1;
 }
 
@@ -148,8 +174,26 @@ void VideoModeLoop(app::App& app) {
   ShowVideoGraphs(app);
   app.StopFlag = app::StopState::Running;
   const int port = app.Link.ComPort;
+  // A whole line is drawn while the next cycle's line check is on the line, not between the last
+  // block and that request; the events that came meanwhile are handled in its wait. When the
+  // loop ends, the last line is drawn at once.
+  bool drawPending = false;
+  bool received = false;  // the last block of the line, not yet announced
+  const std::function<void()> drawLine = [&app, &drawPending, &received] {
+    if (received) {
+      received = false;
+      SayBlockReceived(app);
+    }
+    if (!drawPending) return;
+    drawPending = false;
+    app.ui.SetXRange(Graph::VideoGraph, 1.0, app.Sensor.PixelCount);
+    ShowCycleMeasurement(app);
+    app.ui.SetYRange(Graph::VideoGraph, 1.0, app.Sensor.VideoMax);
+    gui::PlotVideoGraph(app, app.Live.VideoLine, app.Live.Lines.VideoThresholdLine,
+                        app.Live.VideoXPositions);
+  };
   do {
-    if (com232::CheckLine(app) != wire::reply::kMeasure) {
+    if (com232::CheckLine(app, drawLine) != wire::reply::kMeasure) {
       app.StopFlag = app::StopState::Stopped;
     } else {
       // After another callback's exchange FrameData holds that exchange's reply, not ours.
@@ -162,23 +206,21 @@ void VideoModeLoop(app::App& app) {
         const ReceiveHandlerOff off(app, port);
         com232::FlushInput(app, port);
         app.ports.FlushOut(port);
-        complete = ReadVideoLine(app);
+        complete = ReadVideoLine(app, received);
       }
       if (complete) {
         app::ShowValuesStale(app, false);
         app.Live.VideoLineRead = true;
         app.Live.WholeVideoLine = app.Live.VideoLine;
-        app.ui.SetXRange(Graph::VideoGraph, 1.0, app.Sensor.PixelCount);
-        ShowCycleMeasurement(app);
-        app.ui.SetYRange(Graph::VideoGraph, 1.0, app.Sensor.VideoMax);
-        gui::PlotVideoGraph(app, app.Live.VideoLine, app.Live.Lines.VideoThresholdLine,
-                            app.Live.VideoXPositions);
+        drawPending = true;
       }
     }
     if (com232::PortLost(app)) break;
-    app.pump.ProcessSystemEvents();
+    // A cycle that ended early leaves its text on the status line for a pass of the loop.
+    if (!drawPending) app.pump.ProcessSystemEvents();
   } while (app.StopFlag == app::StopState::Running);
 
+  drawLine();
   EndLiveMode(app);
   com232::InstallReceiveHandler(app, port);
   app.ports.FlushOut(port);

@@ -87,6 +87,32 @@ TEST_F(VideoModeTest, OneCycleIsALineCheckAndFourBlocksThenTheLineIsDrawn) {
   ExpectReceiving();
 }
 
+// A whole line is drawn while the next cycle's line check is on its way to the sensor, not
+// between the last block and that request; the last line is drawn when the loop ends.
+TEST_F(VideoModeTest, EachLineIsDrawnWhileTheNextLineCheckIsOnItsWay) {
+  std::vector<std::size_t> requestsAtDraw;
+  int seen = 0;
+  std::function<void()> watch = [&] {
+    pump.At(pump.Timer() + 0.0005, [&] {
+      if (VideoDraws() > seen) {
+        seen = VideoDraws();
+        requestsAtDraw.push_back(Requests().size());
+      }
+      watch();
+    });
+  };
+  watch();
+  StopAfter(2.5);
+  Video();
+  ASSERT_GE(requestsAtDraw.size(), 2u);
+  for (std::size_t i = 0; i < requestsAtDraw.size(); ++i) {
+    EXPECT_EQ(requestsAtDraw[i], 5 * (i + 1) + 1) << "draw " << i;
+  }
+  EXPECT_EQ(requestsAtDraw.size() + 1, Requests().size() / 5);
+  EXPECT_GT(VideoDraws(), seen) << "the last line is drawn as the loop ends";
+  ExpectIdle();
+}
+
 TEST_F(VideoModeTest, TeachRunAndVideoAreDimmedWhileItRuns) {
   bool teachDimmed = false;
   At(0.3, [&] {

@@ -28,6 +28,10 @@ void QtEventPump::ProcessSystemEventsUntil(double deadline) {
   // The wake-up is set for the deadline itself (to the millisecond, rounded up so the wait sees
   // it passed); an event before it ends the sleep as usual. A timer already set sooner stays.
   const double left = deadline - Timer();
+  if (left < kWatchBelowS) {
+    ProcessPendingEvents();
+    return;
+  }
   const int ms = std::clamp(static_cast<int>(std::ceil(left * 1000.0)), 0, kMaxDeadlineSleepMs);
   if (!wake_.isActive() || wake_.remainingTime() > ms) wake_.start(ms);
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);

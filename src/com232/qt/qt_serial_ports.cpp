@@ -1,6 +1,9 @@
 #include "com232/qt/qt_serial_ports.h"
 
+#include <sched.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <QTimer>
 
@@ -139,6 +142,7 @@ int QtSerialPorts::OpenSerial(int port, int baud) {
   Entry& entry = Keep(port, std::move(serial));
   entry.serial = raw;
   entry.latency = latency;
+  entry.pseudoTerminal = IsPseudoTerminal(static_cast<int>(raw->handle()));
   return kPortOk;
 }
 
@@ -287,13 +291,27 @@ int QtSerialPorts::WriteDirect(Entry& e, const std::uint8_t* data, int count) {
   return n < 0 ? 0 : static_cast<int>(n);
 }
 
+// Unix98 pseudo-terminals: the simulator's ports and the virtual serial ports of test benches.
+bool QtSerialPorts::IsPseudoTerminal(int fd) {
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  const unsigned int majorNumber = major(st.st_rdev);
+  return majorNumber >= 136 && majorNumber <= 143;
+}
+
 int QtSerialPorts::Write(int port, const std::uint8_t* data, int count) {
   Entry* e = Find(port);
   if (e == nullptr) return kPortNotOpen;
   if (e->lost || !e->device->isOpen()) return kPortIoError;
   if (count <= 0) return 0;
   const int direct = WriteDirect(*e, data, count);
-  if (direct == count) return count;
+  if (direct == count) {
+    // A pseudo-terminal passes the bytes on from a kernel worker that is queued on this core:
+    // let it run now, before whatever the program does next (a redraw) holds the request back.
+    // A real port's driver sends from within the write.
+    if (e->pseudoTerminal) sched_yield();
+    return count;
+  }
   const qint64 n = e->device->write(reinterpret_cast<const char*>(data) + direct, count - direct);
   if (n < 0) return direct > 0 ? direct : kPortIoError;
   HandOn(*e);  // hand the bytes to the driver now, not at the next event

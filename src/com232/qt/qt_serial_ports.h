@@ -66,6 +66,7 @@ class QtSerialPorts : public QObject, public SerialPorts {
     bool lost = false;  // the device went away while open
     bool notificationPosted = false;
     LatencyRequest latency;  // given back on close
+    bool pseudoTerminal = false;
   };
   Entry* Find(int port);
   // Gives the driver's latency setting back and closes the device.
@@ -81,6 +82,7 @@ class QtSerialPorts : public QObject, public SerialPorts {
   static void HandOn(Entry& e);
   // Writes straight to the driver or socket when nothing is queued before; returns the bytes taken.
   static int WriteDirect(Entry& e, const std::uint8_t* data, int count);
+  static bool IsPseudoTerminal(int fd);
   int OpenSerial(int port, int baud);
   int OpenNetwork(int port, const Route& route);
   // Takes the opened device into the port's entry and listens for its data.
