@@ -16,6 +16,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -120,11 +121,14 @@ struct LiveRig {
     for (std::string& a : kvor::bench::SensorCoreArgs()) args.push_back(std::move(a));
     return args;
   }
-  // Ends the simulator and measures the turnaround of the requests recorded.
+  // Ends the simulator and measures the turnaround of the requests recorded. A gap between two
+  // requests longer than three of the longest exchanges (a video block) is a stall.
   kvor::bench::Turnaround StopAndMeasure() {
     sim->Stop();
+    const double longest = (36.0 + 128.0) * 10.0 / kvor::com232::BaudOf(app.Link.BaudIndex);
     return kvor::bench::MeasureTurnaround(kvor::bench::ReadSimLog(dir / "sim_writes.txt"),
-                                          timed.Writes(), timed.Reads());
+                                          timed.Writes(), timed.Reads(),
+                                          std::max(0.2, 3.0 * longest));
   }
 };
 
@@ -182,6 +186,7 @@ void BM_RunMode(benchmark::State& state) {
   const double limit = kvor::com232::BaudOf(baudIndex) / 10.0 / 72.0;
   state.counters["exchanges_per_s"] = exchanges / wall;
   state.counters["steady_per_s"] = turnaround.steadyPerS;
+  state.counters["stalls"] = static_cast<double>(turnaround.stalls);
   if (lineTime) {
     state.counters["line_limit_per_s"] = limit;
     state.counters["percent_of_limit"] = 100.0 * exchanges / wall / limit;
@@ -258,6 +263,7 @@ void BM_VideoMode(benchmark::State& state) {
   state.counters["line_limit_per_s"] = limit;
   state.counters["percent_of_limit"] = 100.0 * cycles / wall / limit;
   state.counters["steady_percent_of_limit"] = 100.0 * turnaround.steadyPerS / 5.0 / limit;
+  state.counters["stalls"] = static_cast<double>(turnaround.stalls);
 }
 BENCHMARK(BM_VideoMode)
     ->ArgName("baud")

@@ -1,6 +1,8 @@
 // The program's own turnaround on the line: from the moment the last byte of a reply is readable
-// to the moment the next request is written. kvor-mz-sim notes the time of every write to its
-// terminal (--write-times); the program's writes are timed here, on the same monotonic clock.
+// to the moment the program hands the next request to the driver (the write call; how long the
+// call itself takes is reported beside it). kvor-mz-sim notes the time of every write to its
+// terminal and of every read from it (--write-times); the program's writes and reads are timed
+// here, on the same monotonic clock.
 #pragma once
 
 #include <time.h>
@@ -119,9 +121,12 @@ struct Turnaround {
   // machine takes to wake the other process).
   double pickupMedianMs = 0.0;
   double pickupMeanMs = 0.0;
-  // Requests per second from the first request recorded to the last: the loop's own rate,
+  // Requests per second over the gaps between requests, leaving out the gaps longer than the
+  // run's limit (the pause between two runs of the loop; a time-out, counted in `stalls`): the
+  // loop's own rate,
   // without the start and end of the run around it.
   double steadyPerS = 0.0;
+  long long stalls = 0;
   // The program's part of its turnaround: from its last read of the reply to the next request.
   double ownMedianMs = 0.0;
   double ownP99Ms = 0.0;
@@ -142,7 +147,8 @@ inline double Quantile(std::vector<double>& v, std::size_t percent) {
 
 // For each request with a reply written since the request before it: the time from the last
 // write of that reply to the request. Requests are taken as one run when no gap between two of
-// them is longer than `runGapS` (the pause between two runs of the loop ends a run).
+// them is longer than `runGapS` (a few exchanges' time: the pause between two runs of the loop,
+// or a time-out, is left out of the steady rate and counted as a stall).
 inline Turnaround MeasureTurnaround(const SimLog& sim, const std::vector<long long>& requests,
                                     const std::vector<long long>& programReads,
                                     double runGapS = 0.2) {
@@ -156,6 +162,7 @@ inline Turnaround MeasureTurnaround(const SimLog& sim, const std::vector<long lo
   long long previousRequest = 0;
   double steadySpan = 0.0;
   long long steadyCount = 0;
+  long long stalls = 0;
   for (long long request : requests) {
     long long lastReply = 0;
     while (r < sim.writes.size() && sim.writes[r] < request) lastReply = sim.writes[r++];
@@ -171,6 +178,8 @@ inline Turnaround MeasureTurnaround(const SimLog& sim, const std::vector<long lo
       if (gap <= runGapS) {
         steadySpan += gap;
         ++steadyCount;
+      } else {
+        ++stalls;
       }
     }
     while (in < sim.reads.size() && sim.reads[in] < request) ++in;
@@ -180,6 +189,7 @@ inline Turnaround MeasureTurnaround(const SimLog& sim, const std::vector<long lo
   }
   Turnaround t;
   t.count = ms.size();
+  t.stalls = stalls;
   if (steadySpan > 0.0) t.steadyPerS = static_cast<double>(steadyCount) / steadySpan;
   t.pickupMeanMs = detail::Mean(pickups);
   t.pickupMedianMs = detail::Quantile(pickups, 50);

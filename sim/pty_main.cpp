@@ -71,9 +71,9 @@ void Usage() {
       "        terminal to FILE, one line each; reads from it are listed too, with their size\n"
       "        negative.\n"
       "--cpu: runs on core N only and watches the line without sleeping, as a device of its own\n"
-      "        would: a sensor never waits for the PC's processor, nor to be woken. Without it "
-      "the\n"
-      "        simulator sleeps between bytes and the system places it where it likes.\n");
+      "        would: a sensor never waits for the PC's processor, nor to be woken. It does so at\n"
+      "        idle priority, so any other work on that core goes first: keep the core free.\n"
+      "        Without it the simulator sleeps between bytes and the system places it.\n");
 }
 
 long long MonotonicNs() {

@@ -11,19 +11,20 @@ void MarkPending(app::App& app, int code, int rawBytes) {
 
 Outcome ExchangeOn(app::App& app, int port, const Request& request, app::Awaited awaited,
                    std::string_view waitingText, const std::function<void()>& onTheWay) {
-  if (SendRequest(app, port, request)) {
+  const bool sent = SendRequest(app, port, request);
+  if (!sent && !app.ports.IsOpen(port)) {
     if (onTheWay) onTheWay();
-    if (!waitingText.empty()) app::ShowOnStatusLine(app, waitingText);
-  } else {
-    if (onTheWay) onTheWay();
-    if (!app.ports.IsOpen(port)) return Outcome::LineGone;  // nothing went out, nor comes back
+    return Outcome::LineGone;  // nothing went out, and nothing can come back
   }
   // Sending settled a request another operation had on the line; one whose raw block it took
   // must still hear so once this exchange is over.
   const bool tookOver = app.Line.Pending.takenOver;
+  // The time-out counts from the write, not from the work done while the request is on its way.
   MarkPending(app, request.code);
   const app::PendingRequest mine = app.Line.Pending;
-  const bool answered = app::WaitForReply(app, awaited);
+  if (onTheWay) onTheWay();
+  if (sent && !waitingText.empty()) app::ShowOnStatusLine(app, waitingText);
+  const bool answered = app::WaitForReplySince(app, awaited, mine.since);
   // A callback inside the wait may have settled it already, and sent a request of its own.
   if (app.Line.Pending.code == mine.code && app.Line.Pending.since == mine.since) {
     app.Line.Pending = {};

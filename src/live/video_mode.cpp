@@ -114,10 +114,11 @@ int ReadBlock(app::App& app, std::uint16_t start, std::uint16_t second,
                        .payload = com232::Payload::Words,
                        .flush = com232::Flush::Both,
                        .words = &words});
+  // The time-out counts from the write, not from the work done while the request is on its way.
+  com232::MarkPending(app, wire::cmd::kVideoBlock, kBlockBytes);
   if (onTheWay) onTheWay();
   app::ShowOnStatusLine(app, WaitingText(start));
 
-  com232::MarkPending(app, wire::cmd::kVideoBlock, kBlockBytes);
   com232::PollInputQueue(app, port, kBlockBytes, app.Line.Pending.since);
   const bool takenOver = app.Line.Pending.takenOver;
   app.Line.Pending = {};

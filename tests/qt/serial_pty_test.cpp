@@ -1,5 +1,12 @@
 // The QSerialPort adapter and the Qt event pump against kvor-mz-sim on a real pseudo-terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include "app/app.h"
 #include "app/qt/qt_event_pump.h"
@@ -77,6 +84,47 @@ TEST_F(SerialPty, AVanishingSimulatorGivesATimeoutNotAHang) {
   sim.reset();
   EXPECT_EQ(com232::EchoCheck(app, 5), -1);
   EXPECT_EQ(ui.StatusLine(), "Timeout-RS-232...");
+}
+
+// The driver's queue full (nobody reads the other side): the writes go on without error, the port
+// is not taken for lost, and once the other side reads, every byte comes out whole and in order.
+TEST_F(SerialPty, AFullDriverQueueHoldsTheRestAndLosesNothing) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  std::filesystem::create_directories(dir.path() / "ports");
+  std::filesystem::create_symlink(ptsname(master), dir.path() / "ports" / "COM7");
+  program::LoadDefaults(app);
+  ASSERT_EQ(ports.Open(7, 115200), 0);
+
+  constexpr int kFrames = 4000;  // 144 000 bytes, more than a pseudo-terminal holds
+  std::vector<std::uint8_t> sent;
+  for (int f = 0; f < kFrames; ++f) {
+    std::uint8_t frame[36];
+    for (int i = 0; i < 36; ++i) frame[i] = static_cast<std::uint8_t>(f * 7 + i);
+    ASSERT_EQ(ports.Write(7, frame, 36), 36) << "frame " << f;
+    sent.insert(sent.end(), frame, frame + 36);
+  }
+  pump.ProcessPendingEvents();
+  EXPECT_FALSE(ports.IsLost(7));
+
+  std::vector<std::uint8_t> got;
+  const double until = pump.Timer() + 20.0;
+  while (got.size() < sent.size() && pump.Timer() < until) {
+    pollfd pfd{master, POLLIN, 0};
+    if (poll(&pfd, 1, 10) > 0) {
+      std::uint8_t buffer[4096];
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n > 0) got.insert(got.end(), buffer, buffer + n);
+    }
+    pump.ProcessPendingEvents();  // the port's write watch hands on what it holds
+  }
+  EXPECT_FALSE(ports.IsLost(7));
+  ASSERT_EQ(got.size(), sent.size());
+  EXPECT_TRUE(got == sent);
+  ports.Close(7);
+  close(master);
 }
 
 }  // namespace

@@ -25,14 +25,16 @@ void QtEventPump::ProcessSystemEvents() {
 }
 
 void QtEventPump::ProcessSystemEventsUntil(double deadline) {
-  // The wake-up is set for the deadline itself (to the millisecond, rounded up so the wait sees
-  // it passed); an event before it ends the sleep as usual. A timer already set sooner stays.
+  // The wake-up is set at the last whole millisecond before the deadline, and the rest is
+  // watched one pass of the loop at a time (the caller loops until its deadline): the timers
+  // count in milliseconds, and rounding the sleep up would overshoot by most of one. An event
+  // before it ends the sleep as usual. A timer already set sooner stays.
   const double left = deadline - Timer();
   if (left < kWatchBelowS) {
     ProcessPendingEvents();
     return;
   }
-  const int ms = std::clamp(static_cast<int>(std::ceil(left * 1000.0)), 0, kMaxDeadlineSleepMs);
+  const int ms = std::clamp(static_cast<int>(std::floor(left * 1000.0)), 1, kMaxDeadlineSleepMs);
   if (!wake_.isActive() || wake_.remainingTime() > ms) wake_.start(ms);
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }

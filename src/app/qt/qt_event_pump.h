@@ -20,8 +20,8 @@ class QtEventPump : public EventPump {
   static constexpr int kMaxSleepMs = 10;
   // A wait with a deadline sleeps until it; this bounds that sleep all the same.
   static constexpr int kMaxDeadlineSleepMs = 2000;
-  // A deadline closer than this is watched, one pass of the loop at a time: the timers count in
-  // milliseconds, and a sleep would overshoot it by most of one.
+  // The last part of a wait with a deadline, shorter than this, is watched one pass of the loop
+  // at a time: the timers count in milliseconds, and a sleep would overshoot it by most of one.
   static constexpr double kWatchBelowS = 0.001;
 
   QtEventPump();

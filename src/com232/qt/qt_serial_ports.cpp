@@ -253,29 +253,28 @@ void QtSerialPorts::FlushIn(int port) {
 // Output is never taken back: bytes Write reported written are on their way to the sensor, and
 // discarding the part the driver has not sent yet would cut a request in half (on a slow line the
 // whole frame is still in the driver right after the write). The sensor would then take the next
-// request's bytes for that frame's tail. What is left to do is to hand on anything the port
-// object itself still holds.
+// request's bytes for that frame's tail. What is left to do is to hand on anything a socket
+// object still holds (see HandOn).
 void QtSerialPorts::FlushOut(int port) {
   Entry* e = Find(port);
   if (e != nullptr && !e->lost && e->device->isOpen() && e->device->bytesToWrite() > 0) HandOn(*e);
 }
 
+// A serial port object holds bytes only when the driver's queue was full (flow control holding
+// the line, a stalled adapter): its write watch sends them as the driver makes room. Pressing it
+// to write now would fail on the full queue, and that failure reads as a device gone away.
 void QtSerialPorts::HandOn(Entry& e) {
-  if (e.serial != nullptr) {
-    e.serial->flush();
-  } else if (e.socket != nullptr) {
-    e.socket->flush();
-  }
+  if (e.socket != nullptr) e.socket->flush();
 }
 
 // A request goes to the driver (or the network stack) in one system call of its own. Handed to the
 // device object instead, it would switch that object's write watch on and off around every
 // request, and each switch wakes the event loop once more: time between a reply and the next
 // request. Nothing is written past bytes the object still holds, so the order stays.
-// Returns the bytes taken; whatever is left (a full driver queue, flow control, an error) goes
-// the device object's way, which also reports the errors.
+// Returns the bytes taken (0 when the driver took none), or -1 when it was not tried because the
+// object holds bytes still to go.
 int QtSerialPorts::WriteDirect(Entry& e, const std::uint8_t* data, int count) {
-  if (e.device->bytesToWrite() > 0) return 0;
+  if (e.device->bytesToWrite() > 0) return -1;
   ssize_t n = -1;
   if (e.serial != nullptr && e.serial->handle() >= 0) {
     do {
@@ -287,6 +286,8 @@ int QtSerialPorts::WriteDirect(Entry& e, const std::uint8_t* data, int count) {
       n = ::send(static_cast<int>(e.socket->socketDescriptor()), data,
                  static_cast<std::size_t>(count), MSG_NOSIGNAL | MSG_DONTWAIT);
     } while (n < 0 && errno == EINTR);
+  } else {
+    return -1;
   }
   return n < 0 ? 0 : static_cast<int>(n);
 }
@@ -306,16 +307,19 @@ int QtSerialPorts::Write(int port, const std::uint8_t* data, int count) {
   if (count <= 0) return 0;
   const int direct = WriteDirect(*e, data, count);
   if (direct == count) {
-    // A pseudo-terminal passes the bytes on from a kernel worker that is queued on this core:
-    // let it run now, before whatever the program does next (a redraw) holds the request back.
-    // A real port's driver sends from within the write.
+    // A pseudo-terminal passes the bytes on from a kernel worker, which the traces of this
+    // program show woken on the writer's core: let it run now, before whatever the program does
+    // next (a redraw) holds the request back. A real port's driver sends from within the write.
     if (e->pseudoTerminal) sched_yield();
     return count;
   }
-  const qint64 n = e->device->write(reinterpret_cast<const char*>(data) + direct, count - direct);
-  if (n < 0) return direct > 0 ? direct : kPortIoError;
-  HandOn(*e);  // hand the bytes to the driver now, not at the next event
-  return direct + static_cast<int>(n);
+  // The rest of a request the driver took only in part (or not at all) goes from the device's
+  // write watch when there is room; a device that went away says so from there all the same.
+  const int taken = std::max(direct, 0);
+  const qint64 n = e->device->write(reinterpret_cast<const char*>(data) + taken, count - taken);
+  if (n < 0) return taken > 0 ? taken : kPortIoError;
+  HandOn(*e);
+  return taken + static_cast<int>(n);
 }
 
 int QtSerialPorts::BytesWaiting(int port) {

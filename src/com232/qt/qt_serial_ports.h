@@ -78,9 +78,11 @@ class QtSerialPorts : public QObject, public SerialPorts {
   void PostNotification(int port);
   // Calls the handler when the notification is due.
   void Notify(int port);
-  // Hands on what the device object still holds to the driver or the network stack.
+  // Hands on what a socket object still holds to the network stack; a serial port object's own
+  // write watch sends what it holds.
   static void HandOn(Entry& e);
-  // Writes straight to the driver or socket when nothing is queued before; returns the bytes taken.
+  // Writes straight to the driver or socket when nothing is queued before: the bytes taken, or -1
+  // when it did not try.
   static int WriteDirect(Entry& e, const std::uint8_t* data, int count);
   static bool IsPseudoTerminal(int fd);
   int OpenSerial(int port, int baud);
