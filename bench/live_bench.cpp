@@ -132,6 +132,22 @@ struct LiveRig {
   }
 };
 
+// The figures of each exchange's two halves, the same for run mode and video mode.
+void ReportTurnaround(benchmark::State& state, const kvor::bench::Turnaround& t,
+                      const kvor::bench::TimedPorts& timed) {
+  state.counters["turnaround_median_ms"] = t.medianMs;
+  state.counters["turnaround_p99_ms"] = t.p99Ms;
+  state.counters["turnaround_max_ms"] = t.maxMs;
+  state.counters["own_median_ms"] = t.ownMedianMs;
+  state.counters["own_p99_ms"] = t.ownP99Ms;
+  state.counters["write_call_median_ms"] = timed.WriteCallMedianMs();
+  state.counters["answer_mean_ms"] = t.answerMeanMs;
+  state.counters["answer_p99_ms"] = t.answerP99Ms;
+  state.counters["pickup_median_ms"] = t.pickupMedianMs;
+  state.counters["pickup_mean_ms"] = t.pickupMeanMs;
+  state.counters["stalls"] = static_cast<double>(t.stalls);
+}
+
 std::vector<std::string> SimArgs(int baudIndex, bool lineTime) {
   std::vector<std::string> args = {"--answer-time", "0", "--baud-index", std::to_string(baudIndex)};
   if (!lineTime) args.emplace_back("--no-line-time");
@@ -173,20 +189,10 @@ void BM_RunMode(benchmark::State& state) {
   }
   rig.timed.Record(false);
   const kvor::bench::Turnaround turnaround = rig.StopAndMeasure();
-  state.counters["turnaround_median_ms"] = turnaround.medianMs;
-  state.counters["turnaround_p99_ms"] = turnaround.p99Ms;
-  state.counters["turnaround_max_ms"] = turnaround.maxMs;
-  state.counters["answer_mean_ms"] = turnaround.answerMeanMs;
-  state.counters["answer_p99_ms"] = turnaround.answerP99Ms;
-  state.counters["pickup_median_ms"] = turnaround.pickupMedianMs;
-  state.counters["pickup_mean_ms"] = turnaround.pickupMeanMs;
-  state.counters["own_median_ms"] = turnaround.ownMedianMs;
-  state.counters["own_p99_ms"] = turnaround.ownP99Ms;
-  state.counters["write_call_median_ms"] = rig.timed.WriteCallMedianMs();
+  ReportTurnaround(state, turnaround, rig.timed);
   const double limit = kvor::com232::BaudOf(baudIndex) / 10.0 / 72.0;
   state.counters["exchanges_per_s"] = exchanges / wall;
   state.counters["steady_per_s"] = turnaround.steadyPerS;
-  state.counters["stalls"] = static_cast<double>(turnaround.stalls);
   if (lineTime) {
     state.counters["line_limit_per_s"] = limit;
     state.counters["percent_of_limit"] = 100.0 * exchanges / wall / limit;
@@ -253,17 +259,13 @@ void BM_VideoMode(benchmark::State& state) {
   rig.timed.Record(false);
   // Five exchanges a cycle: the program's turnaround and the sensor's half of each.
   const kvor::bench::Turnaround turnaround = rig.StopAndMeasure();
-  state.counters["turnaround_median_ms"] = turnaround.medianMs;
-  state.counters["turnaround_p99_ms"] = turnaround.p99Ms;
-  state.counters["answer_mean_ms"] = turnaround.answerMeanMs;
-  state.counters["pickup_median_ms"] = turnaround.pickupMedianMs;
+  ReportTurnaround(state, turnaround, rig.timed);
   const double cycleBytes = 36 + 36 + 4 * (36 + 128);
   const double limit = kvor::com232::BaudOf(baudIndex) / 10.0 / cycleBytes;
   state.counters["cycles_per_s"] = cycles / wall;
   state.counters["line_limit_per_s"] = limit;
   state.counters["percent_of_limit"] = 100.0 * cycles / wall / limit;
   state.counters["steady_percent_of_limit"] = 100.0 * turnaround.steadyPerS / 5.0 / limit;
-  state.counters["stalls"] = static_cast<double>(turnaround.stalls);
 }
 BENCHMARK(BM_VideoMode)
     ->ArgName("baud")
