@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,7 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/awaited.h"
 #include "app/event_pump.h"
 #include "app/serial_port.h"
 #include "app/ui.h"
@@ -18,6 +21,7 @@
 #include "wire/measurement.h"
 #include "wire/parameter_set.h"
 #include "wire/reply_framer.h"
+#include "wire/reply_queue.h"
 #include "wire/sensor_identity.h"
 #include "wire/threshold_lines.h"
 
@@ -73,24 +77,38 @@ struct PendingRequest {
 };
 
 // The exchange on the line (com232): one request outstanding at a time; the receive handler is
-// the only writer of RxBuffer, ReplyCode and FrameReady.
+// the only writer of RxBuffer, and ReplyCode and FrameReady are its report of the last reply
+// handed over (operations clear them, and a callback inside a loop re-arms run mode with them).
 struct LineState {
+  // Recorder frames the sensor sends on its own that may wait for the recorder's next look:
+  // some three seconds of frames back to back at 115200 baud.
+  static constexpr std::size_t kRecorderQueueFrames = 1024;
+  // Replies that came together in one read; more than a few is a line full of junk.
+  static constexpr std::size_t kInboxFrames = 32;
+
   wire::ByteBuffer TxBuffer{};
   wire::ByteBuffer RxBuffer{};
   wire::FrameWords FrameData{};
   int ReplyCode = 0;
   int FrameReady = 0;
-  std::uint32_t RepliesReceived = 0;  // reply frames the receive handler has decoded
+  std::uint32_t RepliesReceived = 0;  // reply frames the receive handler has handed over
+  double ReplyTakenAt = 0.0;          // Timer() when the reply handed over last was complete
   PendingRequest Pending;
   // The bytes the receive handler has taken off the line and not yet framed, and how many more
   // it is waiting for before it looks again.
   wire::ReplyFramer Framer;
   int NotifyCount = 36;
   double FramerGrewAt = 0.0;  // Timer() when the handler last took bytes off the line
+  // Whole replies framed in one read and not yet handed over: the handler hands them over one
+  // at a time and stops at the one the wait in progress (Awaiting) waits for, so that a reply
+  // that came glued to another is seen by its operation, not overwritten by the other.
+  wire::ReplyQueue<kInboxFrames> Inbox;
+  std::optional<Awaited> Awaiting;
   // The code of the frames the sensor sends on its own (external-trigger recording); 0 while
-  // every frame answers a request. While it is set, a frame left unread keeps the ones behind it
-  // queued in Framer instead of being overwritten by them.
+  // every frame answers a request. While it is set, its frames wait in RecorderFrames for the
+  // recorder, and every other reply goes to the operation that asked for it.
   std::uint16_t StreamCode = 0;
+  wire::ReplyQueue<kRecorderQueueFrames> RecorderFrames;
 };
 
 // What the live displays show (live): the last frame, the threshold lines, the scales of the set
@@ -170,6 +188,16 @@ struct FileState {
   std::uintmax_t RecordedBytes = 0;
 };
 
+// The recording in progress or the last one made (recorder): when it started and when the reply
+// of each row was taken, so that a CSV made from it carries the times that happened.
+struct RecordingState {
+  std::filesystem::path Path;  // the file it wrote; empty until a recording ended
+  std::uintmax_t Bytes = 0;    // that file's size when the recording ended
+  double StartTimer = 0.0;     // Timer() at its start
+  std::chrono::system_clock::time_point StartWall{};  // the PC's clock at its start
+  std::vector<double> SampleSeconds;  // one per row written: seconds from the start to its reply
+};
+
 struct App {
   App(gui::Ui& ui, com232::SerialPorts& ports, EventPump& pump)
       : ui(ui), ports(ports), pump(pump) {}
@@ -203,6 +231,7 @@ struct App {
   CalibState Calib;
   AboutState About;
   FileState Files;
+  RecordingState Recording;
 };
 
 // Sets StatusText, cut to its 72 characters.

@@ -1,8 +1,19 @@
 #include "app/wait.h"
 
+#include "wire/measurement.h"
+
 namespace kvor::app {
 
 namespace {
+int PortOf(const App& app, const Awaited& awaited) {
+  return awaited.kind == Awaited::Kind::Bytes ? awaited.port : app.Link.ComPort;
+}
+
+bool IsMeasurementKind(int replyCode) {
+  return replyCode == wire::reply::kMeasure || replyCode == wire::reply::kMeasureExt;
+}
+}  // namespace
+
 bool Holds(App& app, const Awaited& awaited) {
   switch (awaited.kind) {
     case Awaited::Kind::AnyReply:
@@ -14,20 +25,29 @@ bool Holds(App& app, const Awaited& awaited) {
       return app.Line.Pending.takenOver || app.ports.BytesWaiting(awaited.port) >= awaited.value;
     case Awaited::Kind::ReplyAfter:
       return app.Line.RepliesReceived != static_cast<std::uint32_t>(awaited.value);
+    case Awaited::Kind::Measurement:
+      return (awaited.value == 0 ? IsMeasurementKind(app.Line.ReplyCode)
+                                 : app.Line.ReplyCode == awaited.value) &&
+             wire::PlausibleMeasurement(app.Line.ReplyCode, app.Line.FrameData,
+                                        app.Sensor.PixelCount);
   }
   return false;
 }
 
-int PortOf(const App& app, const Awaited& awaited) {
-  return awaited.kind == Awaited::Kind::Bytes ? awaited.port : app.Link.ComPort;
+AwaitingScope::AwaitingScope(App& app, Awaited awaited) : app_(app), before_(app.Line.Awaiting) {
+  app_.Line.Awaiting = awaited;
 }
-}  // namespace
+
+AwaitingScope::~AwaitingScope() {
+  app_.Line.Awaiting = before_;
+}
 
 bool WaitForReply(App& app, Awaited awaited) {
   return WaitForReplySince(app, awaited, app.pump.Timer());
 }
 
 bool WaitForReplySince(App& app, Awaited awaited, double start) {
+  const AwaitingScope scope(app, awaited);
   for (;;) {
     app.pump.ProcessSystemEventsUntil(start + kReplyTimeout);
     if (Holds(app, awaited)) return true;

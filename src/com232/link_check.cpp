@@ -38,7 +38,7 @@ int EchoCheck(app::App& app, int port) {
 int CheckLine(app::App& app, const std::function<void()>& onTheWay) {
   app.Line.FrameReady = 0;
   // Run and video mode call this with other callbacks free to run inside the wait.
-  if (Exchange(app, {.code = wire::cmd::kMeasure}, app::Awaited::Code(wire::reply::kMeasure),
+  if (Exchange(app, {.code = wire::cmd::kMeasure}, app::Awaited::Measurement(wire::reply::kMeasure),
                "Line Ok!", onTheWay) == Outcome::Answered) {
     return wire::reply::kMeasure;
   }

@@ -11,6 +11,8 @@ namespace kvor::com232 {
 
 namespace {
 
+constexpr std::size_t kHeaderBytes = 4;
+
 void SetNotifyCount(app::App& app, int port, int count) {
   if (app.Line.NotifyCount == count) return;
   app.Line.NotifyCount = count;
@@ -33,11 +35,61 @@ void TakeWaitingBytes(app::App& app, int port) {
   }
 }
 
-void Decode(app::App& app) {
+void HandOver(app::App& app, const wire::TakenReply& reply) {
+  std::copy(reply.bytes.begin(), reply.bytes.end(), app.Line.RxBuffer.begin());
   app.Line.ReplyCode = wire::DecodeReplyFrame(app.Line.RxBuffer, app.Line.FrameData);
   app.Line.FrameReady = 1;
+  app.Line.ReplyTakenAt = reply.takenAt;
   ++app.Line.RepliesReceived;
   app.ui.ReplyTaken();
+}
+
+// One of the frames the sensor sends on its own while StreamCode is set.
+bool IsStreamCode(const app::App& app, std::uint16_t code) {
+  const std::uint16_t stream = app.Line.StreamCode;
+  if (stream == 0) return false;
+  const auto recorder = [](std::uint16_t c) {
+    return c == wire::cmd::kRecorder || c == wire::cmd::kRecorderAlt;
+  };
+  return code == stream || (recorder(stream) && recorder(code));
+}
+
+// Frames every whole reply the framer holds: the sensor's own frames go to the recorder's queue,
+// every other reply to the inbox. With the recorder's queue full the rest waits on the line.
+void FrameReplies(app::App& app, bool settled) {
+  app::LineState& line = app.Line;
+  const bool stream = line.StreamCode != 0;
+  wire::ReplyBytes frame{};
+  for (;;) {
+    if (stream && line.RecorderFrames.Full()) return;
+    // The echo check looks at the frame itself: word 0 or word 1 must be the sync word.
+    const bool taken = !stream && app.Params.CommandWord == wire::cmd::kEcho
+                           ? line.Framer.TakeRaw(frame)
+                           : line.Framer.Take({.stream = stream, .settled = settled}, frame);
+    if (!taken) return;
+    const double now = app.pump.Timer();
+    if (IsStreamCode(app, wire::WordAt(&frame[2]))) {
+      line.RecorderFrames.Push(frame, now);
+    } else {
+      // A line that sends more than the inbox holds before anyone looks: the oldest go.
+      if (line.Inbox.Full()) line.Inbox.Pop();
+      line.Inbox.Push(frame, now);
+    }
+  }
+}
+
+// Hands the inbox over reply by reply up to the one the wait in progress waits for (with no wait
+// in progress, the first); what came behind it in the same read is dropped, as a flush after the
+// reply would (a frame still half in stays for the next look).
+void HandOverInbox(app::App& app) {
+  app::LineState& line = app.Line;
+  while (!line.Inbox.Empty()) {
+    const wire::TakenReply reply = line.Inbox.Front();
+    line.Inbox.Pop();
+    HandOver(app, reply);
+    if (!line.Awaiting || app::Holds(app, *line.Awaiting)) break;
+  }
+  line.Inbox.Clear();
 }
 
 // No byte has come for a few characters' time: the frame in hand is all there is.
@@ -47,19 +99,8 @@ bool LineQuiet(app::App& app) {
          app.pump.Timer() - app.Line.FramerGrewAt >= characters;
 }
 
-bool TakeNext(app::App& app, bool settled) {
-  bool taken = false;
-  if (app.Line.StreamCode != 0) {
-    taken = app.Line.Framer.Take(
-        {.request = app.Line.StreamCode, .stream = true, .settled = settled}, app.Line.RxBuffer);
-  } else if (app.Params.CommandWord == wire::cmd::kEcho) {
-    // The echo check looks at the frame itself: word 0 or word 1 must be the sync word.
-    taken = app.Line.Framer.TakeRaw(app.Line.RxBuffer);
-  } else {
-    taken = app.Line.Framer.Take({.request = app.Params.CommandWord}, app.Line.RxBuffer);
-  }
-  if (taken) Decode(app);
-  return taken;
+void ArmForWhatIsMissing(app::App& app, int port) {
+  SetNotifyCount(app, port, app.Line.Framer.Missing());
 }
 
 }  // namespace
@@ -67,39 +108,68 @@ bool TakeNext(app::App& app, bool settled) {
 void OnComReceive(app::App& app, int port, int eventMask) {
   if ((eventMask & kReceiveCountEvent) == 0) return;
   TakeWaitingBytes(app, port);
-  if (app.Line.StreamCode != 0) {
-    // A frame not yet handled keeps the ones behind it queued.
-    if (app.Line.FrameReady == 0) TakeNext(app, false);
-  } else {
-    // Replies glued together: each is decoded in turn, the last one stays.
-    while (TakeNext(app, false)) {
-    }
-  }
-  SetNotifyCount(app, port, app.Line.Framer.Missing());
+  FrameReplies(app, false);
+  HandOverInbox(app);
+  ArmForWhatIsMissing(app, port);
 }
 
 bool TakeQueuedReply(app::App& app) {
-  const bool taken = TakeNext(app, LineQuiet(app));
-  SetNotifyCount(app, app.Link.ComPort, app.Line.Framer.Missing());
-  return taken;
+  const int port = app.Link.ComPort;
+  app::LineState& line = app.Line;
+  TakeWaitingBytes(app, port);
+  FrameReplies(app, LineQuiet(app));
+  const bool any = !line.RecorderFrames.Empty();
+  wire::TakenReply reply;
+  if (any) {
+    reply = line.RecorderFrames.Front();
+    line.RecorderFrames.Pop();
+    // The queue has room again: what waited on the line can come in.
+    FrameReplies(app, false);
+  }
+  // Nobody waits for another reply now (the recorder's loop is running): it is handed over and
+  // passed, as it would have been had it come a moment earlier.
+  HandOverInbox(app);
+  ArmForWhatIsMissing(app, port);
+  if (any) HandOver(app, reply);
+  return any;
 }
 
 void InstallReceiveHandler(app::App& app, int port) {
   app.Line.Framer.Clear();
+  app.Line.Inbox.Clear();
   app.Line.NotifyCount = 0;
   SetNotifyCount(app, port, kNotifyCount);
 }
 
 void RemoveReceiveHandler(app::App& app, int port) {
   app.Line.Framer.Clear();
+  app.Line.Inbox.Clear();
   app.Line.NotifyCount = 0;
   app.ports.InstallReceiveNotification(port, 0, 0, {});
 }
 
 void FlushInput(app::App& app, int port) {
+  app::LineState& line = app.Line;
+  if (line.StreamCode != 0 && line.NotifyCount != 0) {
+    // The sensor's own frames are the recording, and they keep coming: a flush before another
+    // operation's request drops the stale replies, never them, nor one of them half in.
+    for (int pass = 0; pass < 8 && app.ports.BytesWaiting(port) > 0; ++pass) {
+      TakeWaitingBytes(app, port);
+      FrameReplies(app, false);
+      if (line.RecorderFrames.Full()) break;
+    }
+    const std::size_t held = line.Framer.Size();
+    const bool ownFrameHalfIn =
+        held < kHeaderBytes || IsStreamCode(app, wire::WordAt(line.Framer.Data() + 2));
+    if (!ownFrameHalfIn) line.Framer.Clear();
+    line.Inbox.Clear();
+    ArmForWhatIsMissing(app, port);
+    return;
+  }
   app.ports.FlushIn(port);
-  app.Line.Framer.Clear();
-  if (app.Line.NotifyCount != 0) SetNotifyCount(app, port, kNotifyCount);
+  line.Framer.Clear();
+  line.Inbox.Clear();
+  if (line.NotifyCount != 0) SetNotifyCount(app, port, kNotifyCount);
 }
 
 int PollInputQueue(app::App& app, int port, int count, double start) {

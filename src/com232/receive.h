@@ -6,16 +6,19 @@
 namespace kvor::com232 {
 
 // Runs from event processing when the bytes it waits for are in: takes what is waiting off the
-// line into App::Framer and decodes each whole reply it finds there into RxBuffer, FrameData and
-// ReplyCode, setting FrameReady. Bytes that cannot begin a reply to the request in hand are
-// dropped; a reply still arriving is waited for (the notification is set for the bytes it
-// lacks). While App::StreamCode is set, one frame is decoded at a time and the rest stay queued
-// until TakeQueuedReply.
+// line into LineState::Framer, frames every well-formed reply there, and hands them over in turn
+// (RxBuffer, FrameData, ReplyCode, FrameReady), stopping at the one the wait in progress waits
+// for (LineState::Awaiting), or the first with no wait in progress; whole replies behind it are
+// dropped, as a flush after the reply would. Bytes that cannot
+// begin a reply are dropped; a reply still arriving is waited for (the notification is set for
+// the bytes it lacks). While LineState::StreamCode is set, the frames the sensor sends on its
+// own wait in LineState::RecorderFrames for TakeQueuedReply; other replies are handed over as
+// they come.
 void OnComReceive(app::App& app, int port, int eventMask);
 
-// Decodes the next frame queued in Framer, if there is a whole one; true when it did. A frame
-// the sensor sent on its own counts once the next one starts behind it, or once the line has
-// been quiet for a few characters' time after it.
+// Hands over the oldest of the sensor's own frames (LineState::RecorderFrames), if there is one;
+// true when it did. A frame with another start inside it counts once the bytes behind it tell
+// which is real, or once the line has been quiet for a few characters' time.
 bool TakeQueuedReply(app::App& app);
 
 // Installs OnComReceive for 36 waiting bytes, with nothing framed yet.
@@ -23,7 +26,8 @@ void InstallReceiveHandler(app::App& app, int port);
 // Switches the handler off for a raw read; a reply arriving meanwhile raises no notification.
 void RemoveReceiveHandler(app::App& app, int port);
 
-// Empties the port's input queue and whatever the handler had taken off the line unframed.
+// Empties the port's input queue and whatever the handler had taken off the line and not handed
+// over. While the sensor sends frames of its own, those (and one of them half in) are kept.
 void FlushInput(app::App& app, int port);
 
 // Raw read: with the handler off, polls the input queue (processing events) until `count` bytes

@@ -77,22 +77,27 @@ void RunMeasurementLoop(app::App& app) {
 
   const bool layoutB = app.Sensor.HardwareSubVersion >= wire::kSubVersionLayoutB;
   bool portLost = false;
+  // Replies that came together are handed over one by one up to a measurement reply.
+  const app::AwaitingScope awaiting(app, app::Awaited::Measurement());
   for (;;) {
     bool show = false;
     if (app.Line.FrameReady == 1) {
-      // Only the answer to our own request is shown: after a callback's exchange (Send, Reset,
-      // Teach, ...) the frame in FrameData is that exchange's reply, and a reply of another kind
-      // has its words elsewhere.
-      if (app.Params.CommandWord == expected && IsMeasurementReply(app.Line.ReplyCode)) {
-        wire::DecodeRunReply(app.Live.Measurement, app.Params, expected, app.Line.FrameData);
+      const bool measurement = IsMeasurementReply(app.Line.ReplyCode);
+      // A frame whose pixels lie off the sensor's line was damaged on its way: it is not shown
+      // and asks for nothing, as if it had not come; the reply may still follow.
+      if (measurement && !wire::PlausibleMeasurement(app.Line.ReplyCode, app.Line.FrameData,
+                                                     app.Sensor.PixelCount)) {
+        app.Line.ReplyCode = 0;
+      } else if (measurement && app.Params.CommandWord == expected) {
+        // Only the answer to our own request is shown: after a callback's exchange (Send, Reset,
+        // Teach, ...) the frame in FrameData is that exchange's reply. Its words are read as
+        // the frame it is: a 0x1C request answered with an 8 frame carries the 8 frame's words.
+        wire::DecodeRunReply(app.Live.Measurement, app.Params,
+                             static_cast<std::uint16_t>(app.Line.ReplyCode), app.Line.FrameData);
         show = true;
       }
+      // A reply of another kind is passed over: the measurement reply may still come behind it.
       app.Line.FrameReady = 0;
-      // The next request flushes the line itself before it goes out.
-      if (!IsMeasurementReply(app.Line.ReplyCode)) {
-        com232::FlushInput(app, port);
-        app.ports.FlushOut(port);
-      }
     }
     if (IsMeasurementReply(app.Line.ReplyCode)) {
       // Sensors from sub-version 318 on alternate the extended frame with the plain one.

@@ -1,5 +1,7 @@
 #include "recorder/recorder.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <system_error>
@@ -175,28 +177,43 @@ bool RequestSample(app::App& app, int port) {
                             app::Awaited::Any()) == com232::Outcome::Answered;
 }
 
-// The recorder frame in FrameData: shown, and appended to the file as the next row.
+// The recorder frame in FrameData: shown, and appended to the file as the next row, with the
+// moment its reply was taken. A frame that cannot have come from the sensor in hand (its pixel
+// fields off the line) was damaged on its way: no row is written for it.
 void WriteRow(app::App& app, int& counter, std::string& fileError) {
   gui::Ui& ui = app.ui;
-  wire::DecodeRecorderReply(app.Live.Measurement, app.Line.FrameData);
-  app::ShowValuesStale(app, false);
-  if (app.Sensor.Type == wire::HardwareType::KxLine) {
-    live::ShowMeasurementC(app);
-  } else {
-    live::ShowMeasurementA(app);
-  }
-  SetState(app, "APPEND TO DATA-FILE...");
-  if (Append(app, RowText(app.Live.Measurement), fileError)) {
-    ++counter;
-    ui.SetInt(Ctl::RecCounter, counter);
-    app::SetStatusText(app, "Data-Recorder active!   Sample: " + std::to_string(counter));
-    app::ShowStatus(app);
-  } else if (app.StopFlag == StopState::Running || app.StopFlag == StopState::Stopped) {
-    app.StopFlag = StopState::FileError;
+  const bool plausible = wire::PlausibleMeasurement(wire::reply::kRecorder, app.Line.FrameData,
+                                                    app.Sensor.PixelCount);
+  if (plausible) {
+    wire::DecodeRecorderReply(app.Live.Measurement, app.Line.FrameData);
+    app::ShowValuesStale(app, false);
+    if (app.Sensor.Type == wire::HardwareType::KxLine) {
+      live::ShowMeasurementC(app);
+    } else {
+      live::ShowMeasurementA(app);
+    }
+    SetState(app, "APPEND TO DATA-FILE...");
+    if (Append(app, RowText(app.Live.Measurement), fileError)) {
+      ++counter;
+      app.Recording.SampleSeconds.push_back(app.Line.ReplyTakenAt - app.Recording.StartTimer);
+      ui.SetInt(Ctl::RecCounter, counter);
+      app::SetStatusText(app, "Data-Recorder active!   Sample: " + std::to_string(counter));
+      app::ShowStatus(app);
+    } else if (app.StopFlag == StopState::Running || app.StopFlag == StopState::Stopped) {
+      app.StopFlag = StopState::FileError;
+    }
   }
   app.Line.ReplyCode = 0;
   app.Line.FrameReady = 0;
   app.ports.FlushOut(app.Link.ComPort);
+}
+
+// Every frame the sensor sent on its own since the last look, each as its row.
+void WriteQueuedRows(app::App& app, int& counter, int samples, std::string& fileError,
+                     StopState goOnWhile) {
+  while (app.StopFlag == goOnWhile && counter < samples && com232::TakeQueuedReply(app)) {
+    WriteRow(app, counter, fileError);
+  }
 }
 
 }  // namespace
@@ -255,12 +272,16 @@ void RecordLoop(app::App& app) {
   app.Line.ReplyCode = 0;
   // In external-trigger mode the sensor sends its frames on its own, perhaps one half sent right
   // now: the receive handler frames them on their sync word and keeps them queued until each is
-  // written.
+  // written; the replies to Send, Get and Reset meanwhile go to those operations.
+  app.Line.RecorderFrames.Clear();
   if (mode == kExternalTrigger) app.Line.StreamCode = wire::cmd::kRecorder;
-
   const double interval = mode == kPolled ? Interval(app) : kTriggerCheckInterval;
   const int samples = mode == kPolled ? Samples(app) : kMaxSamples;
   const double start = app.pump.Timer();
+  app.Recording.StartTimer = start;
+  app.Recording.StartWall = std::chrono::system_clock::now();
+  app.Recording.SampleSeconds.clear();
+  app.Recording.SampleSeconds.reserve(static_cast<std::size_t>(std::min(samples, kMaxSamples)));
   double due = start + interval;  // the first request one interval after the start
   int counter = 0;
 
@@ -291,15 +312,11 @@ void RecordLoop(app::App& app) {
           SetState(app, "DATA-RECORDING NOT POSSIBLE!");
           break;
       }
-      // In external-trigger mode every frame that came since the last look is written.
-      if (mode == kExternalTrigger && app.Line.FrameReady == 0) com232::TakeQueuedReply(app);
-      while (app.Line.ReplyCode == wire::reply::kRecorder &&
-             (mode == kPolled || mode == kExternalTrigger)) {
+      if (mode == kExternalTrigger) {
+        WriteQueuedRows(app, counter, samples, fileError, StopState::Running);
+      } else if (mode == kPolled && app.Line.ReplyCode == wire::reply::kRecorder) {
+        // A reply of another kind writes no row for this interval.
         WriteRow(app, counter, fileError);
-        if (mode != kExternalTrigger || app.StopFlag != StopState::Running || counter >= samples ||
-            !com232::TakeQueuedReply(app)) {
-          break;
-        }
       }
     }
     ShowDuration(app, static_cast<std::int64_t>(app.pump.Timer() - start));
@@ -311,13 +328,13 @@ void RecordLoop(app::App& app) {
 
   // The frames the sensor sent before the Stop click are part of the series.
   if (mode == kExternalTrigger && app.StopFlag == StopState::Stopped) {
-    while (app.StopFlag == StopState::Stopped && counter < samples &&
-           (app.Line.ReplyCode == wire::reply::kRecorder || com232::TakeQueuedReply(app))) {
-      WriteRow(app, counter, fileError);
-    }
+    WriteQueuedRows(app, counter, samples, fileError, StopState::Stopped);
   }
   const StopState endState = app.StopFlag;
   app.Line.StreamCode = 0;
+  app.Line.RecorderFrames.Clear();
+  app.Recording.Path = app.Files.RecordPath;
+  app.Recording.Bytes = app.Files.RecordedBytes;
   app.Line.ReplyCode = 0;
   app.Line.FrameReady = 0;
   com232::FlushInput(app, port);

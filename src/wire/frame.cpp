@@ -2,6 +2,23 @@
 
 namespace kvor::wire {
 
+namespace {
+constexpr std::uint16_t kReplyCodes[] = {
+    cmd::kSendRam,        cmd::kGetRam,         cmd::kSendEeprom,     cmd::kGetEeprom,
+    cmd::kEcho,           cmd::kTeach,          cmd::kMeasure,        cmd::kHardwareInfo,
+    cmd::kResetMaxMin,    cmd::kRecorder,       cmd::kRecorderAlt,    cmd::kWriteCalibInfo,
+    cmd::kReadCalibInfo,  cmd::kMeasureExt,     cmd::kWriteCalibOld,  cmd::kErasePage,
+    cmd::kWriteCalibBlock, cmd::kChangeBaud,
+};
+}  // namespace
+
+bool KnownReplyCode(std::uint16_t code) {
+  for (const std::uint16_t known : kReplyCodes) {
+    if (code == known) return true;
+  }
+  return false;
+}
+
 void BuildCommandFrame(std::uint16_t code, std::uint16_t argument, const FrameWords& data,
                        ByteBuffer& tx) {
   PutWord(&tx[0], kHeaderWord);

@@ -16,6 +16,7 @@ inline constexpr int kFrameWords = 16;  // 15 data words of a frame, 16 for meas
 
 using FrameWords = std::array<std::uint16_t, kFrameWords>;
 using ByteBuffer = std::array<std::uint8_t, kBufferBytes>;
+using ReplyBytes = std::array<std::uint8_t, kFrameBytes>;  // one whole reply frame
 
 // Command codes of the request frame (bytes 2-3).
 namespace cmd {
@@ -44,6 +45,10 @@ inline constexpr std::uint16_t kChangeBaud = 190;       // 0xBE
 
 inline constexpr std::uint16_t kHeaderWord = 0x0055;
 inline constexpr std::uint16_t kSyncWord = 0x00AA;
+
+// The codes a reply frame can carry: the code of every request the sensor answers with a frame
+// (the dummy frame gets no answer, the firmware text and the video blocks come raw).
+bool KnownReplyCode(std::uint16_t code);
 
 // Reply kinds as the receive handler reports them in ReplyCode.
 namespace reply {

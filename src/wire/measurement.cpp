@@ -1,5 +1,6 @@
 #include "wire/measurement.h"
 
+#include <array>
 #include <cstddef>
 
 namespace kvor::wire {
@@ -73,6 +74,28 @@ void DecodeRunReply(MeasurementRecord& record, ParameterState& state, std::uint1
 
 void DecodeRecorderReply(MeasurementRecord& record, const FrameWords& frameData) {
   Fill(record, frameData, kRecorderWords, kRecorderPairs);
+}
+
+bool PlausibleMeasurement(int replyKind, const FrameWords& frameData, std::uint16_t pixelCount) {
+  // The pixel fields of each reply kind: edges and measured value, then the edge count.
+  struct PixelWords {
+    int kind;
+    std::array<std::size_t, 3> onTheLine;
+    int edgeCount;  // its word, or -1 when the reply carries none
+  };
+  constexpr PixelWords kPixelWords[] = {
+      {reply::kMeasure, {0, 1, 2}, 7},
+      {reply::kMeasureExt, {0, 1, 2}, -1},
+      {reply::kRecorder, {0, 1, 2}, 5},
+  };
+  for (const PixelWords& p : kPixelWords) {
+    if (p.kind != replyKind) continue;
+    for (const std::size_t w : p.onTheLine) {
+      if (frameData[w] > pixelCount) return false;
+    }
+    return p.edgeCount < 0 || frameData[static_cast<std::size_t>(p.edgeCount)] <= pixelCount;
+  }
+  return true;
 }
 
 }  // namespace kvor::wire

@@ -41,4 +41,11 @@ void DecodeRunReply(MeasurementRecord& record, ParameterState& state, std::uint1
 // Words 0-6 of a recorder (0x12) reply.
 void DecodeRecorderReply(MeasurementRecord& record, const FrameWords& frameData);
 
+// Whether a measurement (8, 0x1C) or recorder (0x12) reply of kind `replyKind` (its ReplyCode)
+// can have come from a sensor of `pixelCount` pixels: its edges and measured value lie on the
+// line, and it counts no more edges than the line has pixels. A frame that fails was damaged on
+// its way (junk that happens to begin like a reply) and is not shown or recorded. Micrometre
+// values and the held maximum and minimum are not judged; a reply of another kind always passes.
+bool PlausibleMeasurement(int replyKind, const FrameWords& frameData, std::uint16_t pixelCount);
+
 }  // namespace kvor::wire

@@ -7,26 +7,10 @@ namespace kvor::wire {
 
 namespace {
 constexpr std::size_t kHeaderBytes = 4;  // sync word and reply code
-}
-
-bool PlausibleReplyCode(std::uint16_t request, std::uint16_t replyCode) {
-  const auto measurementOrRecorder = [](std::uint16_t code) {
-    return code == cmd::kMeasure || code == cmd::kMeasureExt || code == cmd::kRecorder ||
-           code == cmd::kRecorderAlt;
-  };
-  switch (request) {
-    case cmd::kMeasure:
-    case cmd::kMeasureExt:
-      return replyCode == request;
-    case cmd::kRecorder:
-    case cmd::kRecorderAlt:
-      return replyCode == cmd::kRecorder || replyCode == cmd::kRecorderAlt;
-    case cmd::kHardwareInfo:
-      return true;
-    default:
-      return !measurementOrRecorder(replyCode);
-  }
-}
+constexpr std::size_t kFrame = kFrameBytes;
+// Bytes that show whether a start stands right behind a frame at the front.
+constexpr std::size_t kFrameAndHeader = kFrame + kHeaderBytes;
+}  // namespace
 
 std::size_t ReplyFramer::Append(const std::uint8_t* data, std::size_t count) {
   const std::size_t n = std::min(count, Room());
@@ -35,9 +19,9 @@ std::size_t ReplyFramer::Append(const std::uint8_t* data, std::size_t count) {
   return n;
 }
 
-bool ReplyFramer::StartsAt(std::size_t at, const ReplyExpectation& expect) const {
+bool ReplyFramer::StartsAt(std::size_t at) const {
   return at + kHeaderBytes <= size_ && WordAt(bytes_ + at) == kSyncWord &&
-         PlausibleReplyCode(expect.request, WordAt(bytes_ + at + 2));
+         KnownReplyCode(WordAt(bytes_ + at + 2));
 }
 
 void ReplyFramer::Drop(std::size_t count) {
@@ -63,52 +47,70 @@ void ReplyFramer::DropUnframed() {
   size_ = 0;
 }
 
-bool ReplyFramer::TakeRaw(ByteBuffer& frame) {
-  if (size_ < kFrameBytes) {
-    Need(kFrameBytes);
+bool ReplyFramer::TakeRaw(ReplyBytes& frame) {
+  if (size_ < kFrame) {
+    Need(kFrame);
     return false;
   }
-  std::memcpy(frame.data(), bytes_, kFrameBytes);
-  Drop(kFrameBytes);
-  Need(kFrameBytes);
+  std::memcpy(frame.data(), bytes_, kFrame);
+  Drop(kFrame);
+  Need(kFrame);
   return true;
 }
 
-bool ReplyFramer::Take(const ReplyExpectation& expect, ByteBuffer& frame) {
+ReplyFramer::Verdict ReplyFramer::Judge(std::size_t inner, bool settled) {
+  // The frame at the front came whole (36 bytes) if a start stands right behind it; the inner
+  // start is the real next frame (the front one was cut short) if a start stands right behind
+  // the inner frame. The first start behind the front frame says which.
+  const std::size_t innerEnd = inner + kFrame;
+  for (std::size_t at = kFrame; at + kHeaderBytes <= size_ && at <= innerEnd; ++at) {
+    if (!StartsAt(at)) continue;
+    // A frame began where the inner one would still be running: the inner one is data.
+    return at == innerEnd ? Verdict::GiveUp : Verdict::Keep;
+  }
+  // Neither frame has a start behind it: the one that came whole is kept.
+  if (size_ >= innerEnd + kHeaderBytes) return Verdict::Keep;
+  if (settled) {
+    // The line fell quiet: exactly where the inner frame ends, it was the last frame sent;
+    // anywhere else the front frame came whole (with stray bytes behind it, perhaps).
+    return size_ == innerEnd ? Verdict::GiveUp : Verdict::Keep;
+  }
+  Need(size_ < kFrameAndHeader ? kFrameAndHeader : innerEnd + kHeaderBytes);
+  return Verdict::Wait;
+}
+
+bool ReplyFramer::Take(const FramingRule& rule, ReplyBytes& frame) {
   for (;;) {
     std::size_t start = 0;
-    while (start + kHeaderBytes <= size_ && !StartsAt(start, expect)) ++start;
+    while (start + kHeaderBytes <= size_ && !StartsAt(start)) ++start;
     if (start + kHeaderBytes > size_) {
       DropUnframed();
-      Need(kFrameBytes);
+      Need(kFrame);
       return false;
     }
     Drop(start);
-    if (size_ < kFrameBytes) {
-      Need(kFrameBytes);
+    if (size_ < kFrame) {
+      Need(kFrame);
       return false;
     }
-    if (expect.stream) {
-      // Another start inside this frame: either this one was cut short and the other is the next
-      // frame, or two data words happen to look like a header. Frames the sensor sends on its
-      // own follow each other byte for byte, so a start right behind this frame settles it for
-      // this one; the other frame complete, or the line quiet, settles it for the other.
-      std::size_t other = 1;
-      while (other < kFrameBytes && !StartsAt(other, expect)) ++other;
-      if (other < kFrameBytes && !StartsAt(kFrameBytes, expect)) {
-        if (size_ >= other + kFrameBytes || expect.settled) {
-          Drop(other);
-          continue;
+    if (rule.stream) {
+      std::size_t inner = 1;
+      while (inner < kFrame && !StartsAt(inner)) ++inner;
+      if (inner < kFrame) {
+        switch (Judge(inner, rule.settled)) {
+          case Verdict::Keep:
+            break;
+          case Verdict::GiveUp:
+            Drop(inner);
+            continue;
+          case Verdict::Wait:
+            return false;
         }
-        const bool behindKnown = size_ >= kFrameBytes + kHeaderBytes;
-        Need(behindKnown ? other + kFrameBytes
-                         : std::min(other + kFrameBytes, kFrameBytes + kHeaderBytes));
-        return false;
       }
     }
-    std::memcpy(frame.data(), bytes_, kFrameBytes);
-    Drop(kFrameBytes);
-    Need(kFrameBytes);
+    std::memcpy(frame.data(), bytes_, kFrame);
+    Drop(kFrame);
+    Need(kFrame);
     return true;
   }
 }

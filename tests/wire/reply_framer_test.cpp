@@ -44,22 +44,22 @@ Bytes Inserted(Bytes b, std::size_t at, std::uint8_t byte) {
 
 // The frames taken out of `stream`, delivered in chunks of `chunk` bytes (1: byte by byte), as
 // the mark of each (its first word after the code).
-std::vector<std::uint16_t> Frames(const Bytes& stream, ReplyExpectation expect, std::size_t chunk,
+std::vector<std::uint16_t> Frames(const Bytes& stream, FramingRule rule, std::size_t chunk,
                                   int* missing = nullptr) {
   ReplyFramer framer;
-  ByteBuffer frame{};
+  ReplyBytes frame{};
   std::vector<std::uint16_t> marks;
   for (std::size_t at = 0; at < stream.size(); at += chunk) {
     const std::size_t n = std::min(chunk, stream.size() - at);
     EXPECT_EQ(framer.Append(stream.data() + at, n), n);
-    while (framer.Take(expect, frame)) {
+    while (framer.Take(rule, frame)) {
       EXPECT_EQ(WordAt(&frame[0]), kSyncWord) << "a frame is taken from its sync word only";
       marks.push_back(WordAt(&frame[4]));
     }
   }
-  if (expect.stream) {
+  if (rule.stream) {
     // The line falls quiet.
-    ReplyExpectation quiet = expect;
+    FramingRule quiet = rule;
     quiet.settled = true;
     while (framer.Take(quiet, frame)) marks.push_back(WordAt(&frame[4]));
   }
@@ -67,17 +67,25 @@ std::vector<std::uint16_t> Frames(const Bytes& stream, ReplyExpectation expect, 
   return marks;
 }
 
+// A frame whose data words hold the header of a `code` reply at byte `at`: 00 AA, then the code.
+Bytes WithLookalike(Bytes frame, std::size_t at, std::uint16_t code) {
+  frame[at] = 0x00;
+  frame[at + 1] = 0xAA;
+  frame[at + 2] = static_cast<std::uint8_t>(code >> 8);
+  frame[at + 3] = static_cast<std::uint8_t>(code & 0xFF);
+  return frame;
+}
+
 TEST(ReplyFramer, TakesWholeRepliesOnTheirSyncWordFromEveryStreamALineDelivers) {
   const Bytes a = Reply(8, 100);
   const Bytes b = Reply(8, 200);
   const Bytes c = Reply(8, 300);
   // Two measurement words 0x00AA and 0x0008 in a row look like a header inside the data.
-  Bytes lookalike = Reply(8, 400);
-  lookalike[12] = 0x00;
-  lookalike[13] = 0xAA;
-  lookalike[14] = 0x00;
-  lookalike[15] = 0x08;
+  const Bytes lookalike = WithLookalike(Reply(8, 400), 12, 8);
   const Bytes noise{0xEE, 0x00, 0x13, 0xAA};
+  // Measured value 170 (0x00AA) and left edge 18: a recorder frame's own words look like the
+  // header of a recorder frame.
+  const Bytes recorderLookalike = WithLookalike(Reply(18, 5), 4, 18);
   struct Case {
     const char* name;
     Bytes stream;
@@ -94,7 +102,16 @@ TEST(ReplyFramer, TakesWholeRepliesOnTheirSyncWordFromEveryStreamALineDelivers) 
       {"the tail of a cut reply, then a whole one", Join({Tail(a, 11), b}), false, {200}},
       {"a reply cut short at the end", Join({a, Cut(b, 30)}), false, {100}},
       {"a header lookalike inside the data", Join({lookalike, b}), false, {400, 200}},
-      {"a reply of another kind is not this request's", Join({Reply(18, 1), a}), false, {100}},
+      {"a header lookalike inside a reply, then nothing", lookalike, false, {400}},
+      // Which reply an operation takes is its own business: every well-formed one is framed.
+      {"replies of other kinds are framed too",
+       Join({Reply(18, 1), Reply(1, 2), Reply(28, 3), a}),
+       false,
+       {1, 2, 3, 100}},
+      {"a start with a code the protocol does not know is not a reply",
+       Join({Cut(Reply(0x1234, 1), 10), a}),
+       false,
+       {100}},
       {"garbled: no sync word anywhere", Bytes(80, 0x5A), false, {}},
       // Frames the sensor sends on its own (external trigger), back to back.
       {"stream: clean", Join({Reply(18, 1), Reply(18, 2), Reply(18, 3)}), true, {1, 2, 3}},
@@ -103,6 +120,10 @@ TEST(ReplyFramer, TakesWholeRepliesOnTheirSyncWordFromEveryStreamALineDelivers) 
        Join({Reply(18, 1), Cut(Reply(18, 2), 20), Reply(18, 3), Reply(18, 4)}),
        true,
        {1, 3, 4}},
+      {"stream: a frame cut short, then the last frame and a quiet line",
+       Join({Reply(18, 1), Cut(Reply(18, 2), 20), Reply(18, 3)}),
+       true,
+       {1, 3}},
       {"stream: stray bytes right behind a frame keep it",
        Join({Reply(18, 1), Reply(18, 2), noise, Reply(18, 3)}),
        true,
@@ -113,22 +134,37 @@ TEST(ReplyFramer, TakesWholeRepliesOnTheirSyncWordFromEveryStreamALineDelivers) 
        Join({Reply(18, 1), Inserted(Reply(18, 2), 20, 0xEE), Reply(18, 3)}),
        true,
        {1, 2, 3}},
-      {"stream: a header lookalike inside the data",
-       [&] {
-         Bytes f = Reply(18, 5);
-         f[12] = 0x00, f[13] = 0xAA, f[14] = 0x00, f[15] = 0x12;
-         return Join({f, Reply(18, 6), Reply(18, 7)});
-       }(),
+      {"stream: a header lookalike inside the data, followed at once by the next",
+       Join({WithLookalike(Reply(18, 5), 12, 18), Reply(18, 6), Reply(18, 7)}),
        true,
        {5, 6, 7}},
+      {"stream: a lookalike in the measured value and left edge, then a quiet line",
+       recorderLookalike,
+       true,
+       {0x00AA}},
+      {"stream: the same frame between two others, the line quiet after it",
+       Join({Reply(18, 4), recorderLookalike}),
+       true,
+       {4, 0x00AA}},
+      {"stream: the same frame with stray bytes behind it, then quiet",
+       Join({recorderLookalike, {0xEE, 0xEE, 0xEE}}),
+       true,
+       {0x00AA}},
+      {"stream: a lookalike frame followed at once by the next",
+       Join({recorderLookalike, Reply(18, 6)}),
+       true,
+       {0x00AA, 6}},
+      {"stream: another operation's reply among the sensor's frames",
+       Join({Reply(18, 1), Reply(1, 50), Reply(18, 2)}),
+       true,
+       {1, 50, 2}},
       {"stream: a code 19 frame counts as a recorder frame", Join({Reply(19, 9)}), true, {9}},
   };
   for (const Case& c : cases) {
-    const ReplyExpectation expect{.request = static_cast<std::uint16_t>(c.stream_mode ? 18 : 8),
-                                  .stream = c.stream_mode};
+    const FramingRule rule{.stream = c.stream_mode};
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, c.stream.size() + 1}) {
       SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunk));
-      EXPECT_EQ(Frames(c.stream, expect, chunk), c.taken);
+      EXPECT_EQ(Frames(c.stream, rule, chunk), c.taken);
     }
   }
 }
@@ -136,49 +172,42 @@ TEST(ReplyFramer, TakesWholeRepliesOnTheirSyncWordFromEveryStreamALineDelivers) 
 TEST(ReplyFramer, AStreamFrameWithAStartInsideWaitsUntilTheBytesOrAQuietLineTell) {
   const Bytes cut = Join({Cut(Reply(18, 1), 20), Cut(Reply(18, 2), 16)});
   ReplyFramer framer;
-  ByteBuffer frame{};
+  ReplyBytes frame{};
   framer.Append(cut.data(), cut.size());
-  EXPECT_FALSE(framer.Take({.request = 18, .stream = true}, frame));
+  EXPECT_FALSE(framer.Take({.stream = true}, frame));
   EXPECT_EQ(framer.Missing(), 4) << "the four bytes behind it tell";
   const Bytes rest = Tail(Reply(18, 2), 16);
   framer.Append(rest.data(), 4);
-  EXPECT_FALSE(framer.Take({.request = 18, .stream = true}, frame));
-  EXPECT_EQ(framer.Missing(), 16) << "no start behind it: the other frame's end tells";
-  EXPECT_FALSE(framer.Take({.request = 18, .stream = true, .settled = true}, frame))
-      << "a quiet line drops the cut frame; the next is not complete yet";
+  EXPECT_FALSE(framer.Take({.stream = true}, frame));
+  EXPECT_EQ(framer.Missing(), 20) << "no start behind it: what stands behind the inner one tells";
   framer.Append(rest.data() + 4, rest.size() - 4);
-  ASSERT_TRUE(framer.Take({.request = 18, .stream = true}, frame));
+  EXPECT_FALSE(framer.Take({.stream = true}, frame)) << "the inner frame is whole, nothing behind";
+  ASSERT_TRUE(framer.Take({.stream = true, .settled = true}, frame))
+      << "the line fell quiet just where the inner frame ends";
   EXPECT_EQ(WordAt(&frame[4]), 2) << "the cut frame is dropped, never glued to the next";
 }
 
 TEST(ReplyFramer, SaysHowManyBytesItStillLacks) {
   const Bytes a = Reply(8, 100);
   int missing = 0;
-  Frames(Join({{0xEE, 0xEE}, Cut(a, 30)}), {.request = 8}, 64, &missing);
+  Frames(Join({{0xEE, 0xEE}, Cut(a, 30)}), {}, 64, &missing);
   EXPECT_EQ(missing, 6) << "the stray bytes are gone; the reply lacks its last six";
-  Frames(Bytes(40, 0xEE), {.request = 8}, 64, &missing);
+  Frames(Bytes(40, 0xEE), {}, 64, &missing);
   EXPECT_EQ(missing, 36) << "nothing that could begin a reply is kept";
-  Frames(Join({Bytes(40, 0xEE), {0x00, 0xAA}}), {.request = 8}, 64, &missing);
+  Frames(Join({Bytes(40, 0xEE), {0x00, 0xAA}}), {}, 64, &missing);
   EXPECT_EQ(missing, 34) << "a sync word at the very end may begin one";
-  Frames(Join({a, a}), {.request = 8}, 64, &missing);
+  Frames(Join({a, a}), {}, 64, &missing);
   EXPECT_EQ(missing, 36);
 }
 
-TEST(ReplyFramer, PlausibleCodesFollowWhatEachWaitLetsThrough) {
-  struct Case {
-    std::uint16_t request;
-    std::uint16_t reply;
-    bool plausible;
-  };
-  const Case cases[] = {
-      {8, 8, true},     {8, 28, false},  {8, 1, false},  {28, 28, true}, {28, 8, false},
-      {18, 18, true},   {18, 19, true},  {18, 8, false}, {10, 10, true}, {10, 1234, true},
-      {1, 1, true},     {1, 2, true},    {1, 8, false},  {1, 18, false}, {182, 182, true},
-      {190, 190, true}, {11, 28, false}, {0, 1, true},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(PlausibleReplyCode(c.request, c.reply), c.plausible)
-        << "request " << c.request << ", reply " << c.reply;
+TEST(ReplyFramer, KnowsTheCodeOfEveryReplyFrameAndNoOther) {
+  for (const std::uint16_t code : {1, 2, 3, 4, 5, 6, 8, 10, 11, 18, 19, 23, 24, 28, 102, 180, 182,
+                                   190}) {
+    EXPECT_TRUE(KnownReplyCode(code)) << code;
+  }
+  // No answer (dummy frame), raw answers (firmware text, video blocks), and codes of nothing.
+  for (const std::uint16_t code : {0, 7, 9, 12, 20, 0xAA, 0x55, 0x1234, 0xFFFF}) {
+    EXPECT_FALSE(KnownReplyCode(code)) << code;
   }
 }
 
@@ -186,7 +215,7 @@ TEST(ReplyFramer, TheEchoReplyIsTakenAsItComes) {
   ReplyFramer framer;
   Bytes shifted = Join({{0x12, 0x34}, Cut(Reply(5, 1), 34)});
   framer.Append(shifted.data(), shifted.size());
-  ByteBuffer frame{};
+  ReplyBytes frame{};
   ASSERT_TRUE(framer.TakeRaw(frame));
   EXPECT_EQ(WordAt(&frame[2]), kSyncWord) << "word 1 holds the sync word; the check decides";
 }
@@ -196,8 +225,8 @@ TEST(ReplyFramer, KeepsNoMoreThanItsCapacity) {
   const Bytes big(ReplyFramer::kCapacity + 100, 0xEE);
   EXPECT_EQ(framer.Append(big.data(), big.size()), ReplyFramer::kCapacity);
   EXPECT_EQ(framer.Append(big.data(), 1), 0u);
-  ByteBuffer frame{};
-  EXPECT_FALSE(framer.Take({.request = 8}, frame));
+  ReplyBytes frame{};
+  EXPECT_FALSE(framer.Take({}, frame));
   EXPECT_EQ(framer.Size(), 0u) << "bytes that cannot begin a reply make room";
 }
 
