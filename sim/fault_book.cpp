@@ -17,6 +17,7 @@ void ReplyEffect::Combine(const ReplyEffect& other) {
     wrongCode = true;
     code = other.code;
   }
+  if (other.answerAs >= 0) answerAs = other.answerAs;
   if (other.word >= 0) {
     word = other.word;
     value = other.value;

@@ -52,14 +52,23 @@ void Usage() {
       "                   [--no-line-time] [--still] [--poti STEPS]\n"
       "                   [--trigger-period SECONDS] [--silent]\n"
       "                   [--para0 W0,...,W14] [--para1 W0,...,W14]\n"
+      "                   [--recorder-words W0,...,W6]\n"
       "                   [--fault drop|delay|truncate|extend|prefix|garble|wrongcode:N[:VALUE]]\n"
       "                   [--fault silence|vanish:N] [--fault powercycle:N[:SECONDS]]\n"
-      "                   [--fault wrongword:N:WORD:VALUE]\n"
+      "                   [--fault wrongword:N:WORD:VALUE] [--fault answeras:N:CODE]\n"
       "                   [--adapter-latency MS] [--write-times FILE] [--cpu N]\n"
       "Creates DIR/ports/COMn (default: . and COM1) linked to the pseudo-terminal.\n"
       "--tcp: listens on ADDRESS:PORT (a numeric IPv4 address; port 0 picks a free one and\n"
       "       prints it) as a serial device server in raw mode would, one client at a time.\n"
       "--para0/--para1 give the sensor's parameter records (RAM and EEPROM) as 15 words.\n"
+      "--recorder-words: every recorder frame (0x12) carries these seven words (measured\n"
+      "        value, left edge, right edge, micrometres low and high, edges, integration\n"
+      "        time) instead of what the sensor measures.\n"
+      "--fault: reply N (counted from the start, the connect sequence's replies included) is\n"
+      "        dropped, delayed, cut, extended, prefixed with stray bytes or garbled;\n"
+      "        wrongcode:N:CODE carries CODE in place of the command code; answeras:N:CODE\n"
+      "        is the answer to command CODE (its code and its words) in place of the one\n"
+      "        asked; wrongword:N:WORD:VALUE puts VALUE into data word WORD.\n"
       "--no-line-time: replies leave at once instead of taking their time at the baud rate.\n"
       "--still: the measured object stands still (no motion, no noise).\n"
       "--poti: the housing potentiometer, 0..2048 steps of the line (of the measuring range\n"
@@ -123,6 +132,8 @@ bool ParseFault(std::string_view text, kvor::sim::Fault& fault) {
     fault.kind = FaultKind::Garble;
   else if (kind == "wrongcode")
     fault.kind = FaultKind::WrongCode, fault.code = static_cast<std::uint16_t>(value);
+  else if (kind == "answeras")
+    fault.kind = FaultKind::AnswerAs, fault.code = static_cast<std::uint16_t>(value);
   else if (kind == "silence")
     fault.kind = FaultKind::GoSilent;
   else if (kind == "vanish")
@@ -137,8 +148,9 @@ bool ParseFault(std::string_view text, kvor::sim::Fault& fault) {
   return fault.replyNumber >= 1;
 }
 
-// Fifteen words 0..65535, separated by commas.
-bool ParseRecord(const char* text, std::array<std::uint16_t, 15>& record) {
+// Words 0..65535, separated by commas, as many as the record holds.
+template <std::size_t N>
+bool ParseRecord(const char* text, std::array<std::uint16_t, N>& record) {
   const char* at = text;
   for (std::size_t i = 0; i < record.size(); ++i) {
     char* end = nullptr;
@@ -205,6 +217,7 @@ int main(int argc, char** argv) {
   kvor::sim::Identity id;
   std::vector<kvor::sim::Fault> faults;
   std::array<std::optional<std::array<std::uint16_t, 15>>, 2> records;
+  std::optional<std::array<std::uint16_t, 7>> recorderWords;
   double adapterLatency = 0.0;
   bool ownCore = false;  // on a core of its own: the line is watched without sleeping
   std::filesystem::path writeTimesFile;
@@ -255,6 +268,13 @@ int main(int argc, char** argv) {
         return 2;
       }
       records[arg == "--para0" ? 0 : 1] = record;
+    } else if (arg == "--recorder-words") {
+      std::array<std::uint16_t, 7> words{};
+      if (!ParseRecord(next(), words)) {
+        Usage();
+        return 2;
+      }
+      recorderWords = words;
     } else if (arg == "--no-line-time")
       id.lineTime = false;
     else if (arg == "--still")
@@ -380,6 +400,7 @@ int main(int argc, char** argv) {
     sensor.SetEdgeMotion(motion);
   }
   if (triggerPeriod > 0) sensor.SetTriggerPeriod(triggerPeriod);
+  if (recorderWords) sensor.SetRecorderWords(*recorderWords);
   if (potentiometer) sensor.SetPotentiometer(*potentiometer);
   for (std::size_t which = 0; which < records.size(); ++which) {
     if (!records[which]) continue;

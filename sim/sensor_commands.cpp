@@ -281,8 +281,12 @@ void SensorModel::ExtendedWords(const Reading& reading,
 
 void SensorModel::RecorderWords(const Reading& reading,
                                 std::array<std::uint16_t, 16>& words) const {
-  const MicronScale scale(setup_, ram_, flash_);
   words.fill(0);
+  if (recorderWords_) {
+    std::copy(recorderWords_->begin(), recorderWords_->end(), words.begin());
+    return;
+  }
+  const MicronScale scale(setup_, ram_, flash_);
   words[0] = reading.value;
   words[1] = reading.leftEdge;
   words[2] = reading.rightEdge;

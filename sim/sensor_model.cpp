@@ -53,6 +53,9 @@ ReplyEffect EffectOf(const Fault& fault) {
       effect.wrongCode = true;
       effect.code = fault.code;
       break;
+    case FaultKind::AnswerAs:
+      effect.answerAs = fault.code;
+      break;
     case FaultKind::WrongWord:
       effect.word = std::clamp(fault.word, 0, 14);
       effect.value = fault.value;
@@ -190,6 +193,10 @@ const Identity& SensorModel::GetIdentity() const {
   return identity_;
 }
 
+void SensorModel::SetRecorderWords(const std::array<std::uint16_t, 7>& words) {
+  recorderWords_ = words;
+}
+
 void SensorModel::SetTriggerPeriod(double seconds) {
   if (!(seconds > 0.0)) return;
   triggerPeriod_ = std::max(kMinTriggerPeriod, seconds);
@@ -279,7 +286,11 @@ void SensorModel::HandleFrame(const FrameBytes& bytes, double time) {
 
   const Reading reading = Scan(time);
   Reply reply;
-  if (!Answer(request, reading, reply)) return;
+  // A fault may have the sensor answer another command than the one asked.
+  LoggedFrame answered = request;
+  const ReplyEffect next = faults_.EffectFor(repliesSent_ + 1);
+  if (next.answerAs >= 0) PutWord(&answered.bytes[2], static_cast<std::uint16_t>(next.answerAs));
+  if (!Answer(answered, reading, reply)) return;
   const double left = Send(reply, time + identity_.answerTime);
   if (reply.switchBaudTo >= 0) {
     if (std::isfinite(pendingBaudAt_)) baudIndex_ = pendingBaudIndex_;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ enum class FaultKind : std::uint8_t {
   Prefix,      // `bytes` stray bytes (say, the tail of an earlier frame) come before the reply
   Garble,      // every byte of the reply is inverted
   WrongCode,   // the reply carries `code` in place of the command code
+  AnswerAs,    // the reply is the sensor's answer to command `code`, its code and words, in place
+               // of the answer to the command asked (a frame of another kind)
   WrongWord,   // data word `word` of a frame reply (bytes 6 + 2 x word) carries `value`
   GoSilent,    // from this reply on nothing the sensor sends reaches the PC, as SetSilent(true)
   Vanish,      // the line closes just before this reply would leave, as Vanish()
@@ -126,6 +129,9 @@ class SensorModel {
 
   // In external-trigger mode (RS-232 mode 1) the sensor sends a recorder frame every period.
   void SetTriggerPeriod(double seconds);
+  // Every recorder frame (0x12) carries these words 0-6 (measured value, left and right edge,
+  // micrometres low and high half, edge count, integration time) instead of a reading.
+  void SetRecorderWords(const std::array<std::uint16_t, 7>& words);
 
   // The parameter layout the sensor's identity selects.
   Layout GetLayout() const;
@@ -194,6 +200,7 @@ class SensorModel {
   double pendingBaudAt_ = std::numeric_limits<double>::infinity();
   std::uint64_t repliesSent_ = 0;
   double triggerPeriod_ = 0.1;
+  std::optional<std::array<std::uint16_t, 7>> recorderWords_;
   std::int64_t nextTrigger_ = 1;  // the next trigger fires at nextTrigger_ * triggerPeriod_
   bool silent_ = false;
   bool vanished_ = false;

@@ -157,6 +157,8 @@ TEST_F(RunModeTest, BadRepliesEndTheRunByTimeoutAndAreNeverShown) {
       {"dropped", {3, sim::FaultKind::Drop}, 2},
       {"late beyond the time-out", {3, sim::FaultKind::Delay, 1.6}, 2},
       {"late within the time-out", {3, sim::FaultKind::Delay, 1.3}, 0},
+      // A right edge at 43520 on a 1024-pixel line: junk that begins like a reply.
+      {"pixels off the line", {3, sim::FaultKind::WrongWord, 0, 0, 0, 0, 43520}, 2},
       // Bytes trailing a good reply come in after the queues were emptied for the next request
       // and stand in front of its reply: the reply is found on its sync word behind them.
       {"extra bytes after it", {3, sim::FaultKind::Extend, 0, 7}, 0},
@@ -169,6 +171,7 @@ TEST_F(RunModeTest, BadRepliesEndTheRunByTimeoutAndAreNeverShown) {
     const double start = pump.Timer();
     StopAfter(2.5);
     Run();
+    EXPECT_NE(app.Live.Measurement.RightEdge, 43520);
     if (c.shown > 0) {
       EXPECT_EQ(ui.StatusLine(), "Timeout RS232-Line!");
       EXPECT_EQ(RollDraws() - draws, c.shown) << "nothing from the bad reply on is shown";
@@ -365,6 +368,20 @@ TEST_F(RunModeLayoutB, AlternatesTheExtendedFrameAndDecodesEachAsItsRequest) {
   EXPECT_GT(app.Roll.RollRangeSpanUm, 0);
   EXPECT_FALSE(Shown(std::string(live::kUnknownMeasuringRangeText)));
   EXPECT_DOUBLE_EQ(ui.GraphOf(Graph::RollGraphMm).yMin, app.Roll.RollRangeStartUm / 1000);
+}
+
+// A 0x1C request answered with an 8 frame is a measurement all the same: the run goes on, and the
+// next request is 0x1C again, as after every 8 frame.
+TEST_F(RunModeLayoutB, AnExtendedRequestAnsweredWithAPlainFrameKeepsTheRunGoing) {
+  sensor.AddFault({2, sim::FaultKind::AnswerAs, 0, 0, 8});  // the first 0x1C request's reply
+  StopAfter(0.8);
+  Run();
+  EXPECT_FALSE(Shown("Timeout RS232-Line!"));
+  const std::vector<int> requests = Requests();
+  ASSERT_GE(requests.size(), 8u);
+  const std::vector<int> first(requests.begin(), requests.begin() + 6);
+  EXPECT_EQ(first, (std::vector<int>{8, 28, 28, 8, 28, 8}));
+  ExpectIdle();
 }
 
 // The calibration information could not be read at connect (the sensor's block is marked

@@ -212,6 +212,62 @@ TEST_F(Recorder, ExternalTriggerWritesARowForEachFrameTheSensorSends) {
   EXPECT_EQ(ui.StatusLine(), "Data-Recorder stopped!");
 }
 
+// Replies the sensor should not have sent in answer to 0x12: a reply under another code, and a
+// recorder frame whose pixels lie off the sensor's line (junk that begins like a frame). Neither
+// writes a row, and the next request follows after the interval.
+TEST_F(Recorder, APolledReplyThatIsNoRecorderFrameWritesNoRowAndTheRecordingGoesOn) {
+  struct Case {
+    const char* name;
+    sim::Fault fault;
+  };
+  const Case cases[] = {
+      {"a reply under code 1", {3, sim::FaultKind::WrongCode, 0, 0, 1}},
+      {"a reply under code 8", {3, sim::FaultKind::WrongCode, 0, 0, 8}},
+      {"a left edge at 43520 on a 1024-pixel line", {3, sim::FaultKind::WrongWord, 0, 0, 0, 0, 43520}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sensor.ClearFrameLog();
+    sensor.AddFault(c.fault);
+    Mode(0);
+    Plan(0.1, 10);
+    ui.Click(Ctl::RecStart);
+    EXPECT_EQ(ui.GetText(Ctl::RecState), "DATA-RECORDER COMPLETED!");
+    EXPECT_EQ(ui.StatusLine(), "Data-Recorder completed successfully!");
+    EXPECT_EQ(FileLines().size(), 7u + 10u);
+    EXPECT_EQ(RecorderRequests(sensor), 11) << "one interval without a row";
+    for (std::size_t i = 7; i < FileLines().size(); ++i) {
+      EXPECT_EQ(FileLines()[i].find("43520"), std::string::npos) << FileLines()[i];
+    }
+    std::filesystem::remove(app.Files.RecordPath);
+  }
+}
+
+// Each row keeps the moment its reply was taken, for a CSV of the times that happened: at an
+// interval shorter than an exchange the samples come one exchange apart, not one interval.
+TEST_F(Recorder, EveryRowKeepsTheMomentItsReplyWasTaken) {
+  Mode(0);
+  Plan(0.01, 30);
+  const double start = pump.Timer();
+  ui.Click(Ctl::RecStart);
+  ASSERT_EQ(app.Recording.SampleSeconds.size(), 30u);
+  EXPECT_EQ(app.Recording.Path, app.Files.RecordPath);
+  std::vector<double> asked;
+  for (const auto& f : sensor.FrameLog()) {
+    if (f.Code() == wire::cmd::kRecorder) asked.push_back(f.time - start);
+  }
+  ASSERT_EQ(asked.size(), 30u);
+  const double exchange = 72 * sim::ByteTime(19200);
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    // The request reached the sensor; its reply followed after the answer time and the line.
+    EXPECT_GT(app.Recording.SampleSeconds[i], asked[i]) << i;
+    EXPECT_LT(app.Recording.SampleSeconds[i], asked[i] + exchange) << i;
+  }
+  EXPECT_GT(app.Recording.SampleSeconds.back() - app.Recording.SampleSeconds.front(),
+            29 * exchange)
+      << "thirty samples one exchange apart take over a second, not 0.3 s";
+}
+
 TEST_F(Recorder, FortyThousandSamplesStopAt32000) {
   Mode(0);
   Plan(0.01, 40000);
