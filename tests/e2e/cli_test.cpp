@@ -230,6 +230,24 @@ TEST_P(CliOnLink, RecordWritesTheRecorderFileOrItsCsv) {
   EXPECT_EQ(Lines(converted.out).size(), 7u + 3u) << converted.out;
 }
 
+// The sensor answers one of the recorder's requests with a frame of another kind: that interval
+// has no row, and the recording goes on to the samples asked for.
+TEST_P(CliOnLink, RecordSkipsAReplyOfAnotherKindAndGoesOn) {
+  // Replies 1-5 are the connect sequence's (echo, firmware, hardware, para0, para1).
+  const auto sensor = Start(2, {"--log", "--fault", "wrongcode:7:1"});
+  const Result r =
+      Run("record --interval 0.05 --samples 5 -o " + (dir_ / "skip.DAT").string(), *sensor);
+  ASSERT_EQ(r.code, kOk) << r.err;
+  EXPECT_EQ(Lines(ReadAll(dir_ / "skip.DAT")).size(), 7u + 5u);
+  std::size_t requests = 0;
+  const std::string log = sensor->Output();
+  for (std::size_t at = log.find("00 55 00 12"); at != std::string::npos;
+       at = log.find("00 55 00 12", at + 1)) {
+    ++requests;
+  }
+  EXPECT_EQ(requests, 6u) << "five rows and the interval without one\n" << log;
+}
+
 TEST_P(CliOnLink, FlashWriteThenReadGivesTheFilesInformationBlock) {
   const auto values = calib::test::Values(2048, [](std::size_t i) { return 4 * i; });
   const fs::path file = calib::test::WriteText(

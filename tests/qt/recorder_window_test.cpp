@@ -3,6 +3,8 @@
 // holds the header and one row per sample, byte for byte as a spreadsheet expects it. Pictures of
 // the window during and after the recording are kept in build/screenshots/recorder-*.png.
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QStyleFactory>
 #include <QTest>
@@ -15,6 +17,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/qt/qt_event_pump.h"
@@ -87,6 +90,55 @@ TEST_F(RecorderWindow, AShortSeriesLandsInTheFileByteForByte) {
     ++requests;
   }
   EXPECT_EQ(requests, 6u);
+  ports.Close(app.Link.ComPort);
+}
+
+// The sensor records on its external trigger while the operator sends and gets the parameters:
+// each gets its own reply, and the recording goes on row by row.
+TEST_F(RecorderWindow, SendAndGetAnswerWhileTheSensorRecordsOnItsTrigger) {
+  test::SimProcess sim(dir, 1, {"--trigger-period", "0.05"});
+  ASSERT_TRUE(sim.Ready()) << sim.Output();
+  program::Startup(app);
+  window.show();
+  ASSERT_FALSE(ui.IsDimmed(Ctl::MainRun)) << ui.GetText(Ctl::MainStatusLine);
+
+  test::ClickAndSettle(ui.WidgetOf(Ctl::MainTabRecorder));
+  auto* mode = qobject_cast<QComboBox*>(ui.WidgetOf(Ctl::RecRs232Mode));
+  ASSERT_NE(mode, nullptr);
+  mode->setCurrentIndex(mode->findData(1));
+  QCoreApplication::processEvents();
+  // The sensor takes RS-232 mode 1 with the set and sends on its trigger from then on.
+  test::ClickAndSettle(ui.WidgetOf(Ctl::MainSend));
+  ASSERT_EQ(ui.GetText(Ctl::MainStatusLine), "Transmission successful - Line Ok!");
+
+  std::vector<std::string> said;
+  const auto pressAt = [this, &said](int ms, Ctl button) {
+    QTimer::singleShot(ms, &window, [this, &said, button] {
+      test::ClickAndSettle(ui.WidgetOf(button));
+      said.push_back(ui.GetText(Ctl::MainStatusLine));
+    });
+  };
+  pressAt(500, Ctl::MainSend);
+  pressAt(1000, Ctl::MainGet);
+  QTimer::singleShot(1600, &window, [this] { test::LeftClick(ui.WidgetOf(Ctl::RecStop)); });
+  QElapsedTimer clock;
+  clock.start();
+  test::ClickAndSettle(ui.WidgetOf(Ctl::RecStart));
+  const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+
+  EXPECT_EQ(said, (std::vector<std::string>{"Transmission successful - Line Ok!",
+                                             "Parameter-frame received! - Line Ok!"}));
+  EXPECT_EQ(ui.GetText(Ctl::RecState), "DATA-RECORDER STOPPED!");
+  std::ifstream in(dir / "RECORD.DAT", std::ios::binary);
+  const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::size_t lines = 0;
+  for (std::size_t at = file.find("\r\n"); at != std::string::npos;
+       at = file.find("\r\n", at + 2)) {
+    ++lines;
+  }
+  ASSERT_GE(lines, 7u);
+  // A frame every 0.05 s for as long as the recording ran, give or take its first and last.
+  EXPECT_GE(static_cast<double>(lines - 7), seconds / 0.05 - 3) << file;
   ports.Close(app.Link.ComPort);
 }
 
