@@ -126,6 +126,19 @@ void ReceiveSeeds(const fs::path& dir) {
   Write(dir / "too_old.bin", RecordSession(Sensor(37, 309), {}));
 }
 
+// The framer's seeds: what the simulated sensor sent in a whole session, framed in each mode (the
+// first byte picks it).
+void ReplyFramerSeeds(const fs::path& dir) {
+  std::vector<Action> all;
+  for (int a = 0; a < static_cast<int>(Action::kCount); ++a) all.push_back(static_cast<Action>(a));
+  for (const std::uint8_t mode : {0, 1}) {
+    std::vector<std::uint8_t> seed{mode};
+    const std::vector<std::uint8_t> session = RecordSession(Sensor(37, 318), all);
+    seed.insert(seed.end(), session.begin(), session.end());
+    Write(dir / (mode == 0 ? "replies.bin" : "stream.bin"), seed);
+  }
+}
+
 // The settings file a program writes on close after starting on the simulated sensor `id`.
 std::vector<std::uint8_t> SettingsAfterStart(const sim::Identity& id,
                                              std::span<const std::string> history) {
@@ -234,6 +247,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path out = argv[1];
   kvor::fuzz::ReceiveSeeds(out / "receive");
+  kvor::fuzz::ReplyFramerSeeds(out / "reply_framer");
   kvor::fuzz::SettingsSeeds(out / "settings_file");
   kvor::fuzz::ParameterSeeds(out / "parameter_file");
   kvor::fuzz::CalibSeeds(out / "calib_file");

@@ -57,6 +57,33 @@ void RawRead(app::App& app, InputReader& input) {
   com232::InstallReceiveHandler(app, port);
 }
 
+// Takes every queued frame of the sensor's own, as the recorder does at each look.
+void TakeTriggerFrames(app::App& app) {
+  while (com232::TakeQueuedReply(app)) {
+    Require(app.Line.ReplyCode == wire::reply::kRecorder, "a frame of the sensor's own is 0x12");
+    Require(wire::ReplyCodeOf(app.Line.RxBuffer) == wire::cmd::kRecorder ||
+                wire::ReplyCodeOf(app.Line.RxBuffer) == wire::cmd::kRecorderAlt,
+            "a queued frame carries the recorder's code");
+  }
+}
+
+void TriggerStream(app::App& app) {
+  const int port = app.Link.ComPort;
+  app.Line.RecorderFrames.Clear();
+  app.Line.StreamCode = wire::cmd::kRecorder;
+  for (int pass = 0; pass < 3; ++pass) {
+    app.pump.ProcessSystemEvents();
+    TakeTriggerFrames(app);
+  }
+  // Send, Get and Reset stay usable: their replies reach them, the sensor's frames stay queued.
+  params::SendParameterFrame(app, app::TransferTarget::Ram, 0);
+  TakeTriggerFrames(app);
+  app.Line.StreamCode = 0;
+  app.Line.RecorderFrames.Clear();
+  com232::FlushInput(app, port);
+  com232::InstallReceiveHandler(app, port);
+}
+
 void CheckState(const app::App& app) {
   Require(app.StatusText.size() <= app::kStatusTextMax, "StatusText longer than 72 characters");
   Require(app.FirmwareText.size() <= static_cast<std::size_t>(program::kFirmwareTextBytes),
@@ -120,6 +147,9 @@ void RunAction(app::App& app, Action action) {
       break;
     case Action::VideoBlock:
       ReadVideoBlock(app);
+      break;
+    case Action::TriggerStream:
+      TriggerStream(app);
       break;
     case Action::kCount:
       break;

@@ -26,6 +26,9 @@ enum class Action : std::uint8_t {
   HardwareInfo,
   Echo,
   VideoBlock,  // raw read of one video block
+  // The receive side of an external-trigger recording: the sensor's own frames queued and taken
+  // one by one, a parameter send answered among them
+  TriggerStream,
   kCount
 };
 
