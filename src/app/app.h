@@ -193,8 +193,10 @@ struct FileState {
 struct RecordingState {
   std::filesystem::path Path;  // the file it wrote; empty until a recording ended
   std::uintmax_t Bytes = 0;    // that file's size when the recording ended
-  double StartTimer = 0.0;     // Timer() at its start
-  std::chrono::system_clock::time_point StartWall{};  // the PC's clock at its start
+  // The moment its header was written (the start the header names, to the second), by Timer()
+  // and by the PC's clock.
+  double StartTimer = 0.0;
+  std::chrono::system_clock::time_point StartWall{};
   std::vector<double> SampleSeconds;  // one per row written: seconds from the start to its reply
 };
 

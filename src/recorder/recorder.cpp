@@ -263,6 +263,11 @@ void RecordLoop(app::App& app) {
 
   const int port = app.Link.ComPort;
   const int mode = ui.GetInt(Ctl::RecRs232Mode);
+  // The header names the start to the second; the rows' times count from the same moment.
+  app.Recording.StartTimer = app.pump.Timer();
+  app.Recording.StartWall = std::chrono::system_clock::now();
+  app.Recording.Path.clear();
+  app.Recording.SampleSeconds.clear();
   const bool headerWritten = WriteRecorderHeader(app, mode, fileError);
   // From here on a Stop click counts.
   app.StopFlag = headerWritten ? StopState::Running : StopState::FileError;
@@ -278,9 +283,6 @@ void RecordLoop(app::App& app) {
   const double interval = mode == kPolled ? Interval(app) : kTriggerCheckInterval;
   const int samples = mode == kPolled ? Samples(app) : kMaxSamples;
   const double start = app.pump.Timer();
-  app.Recording.StartTimer = start;
-  app.Recording.StartWall = std::chrono::system_clock::now();
-  app.Recording.SampleSeconds.clear();
   app.Recording.SampleSeconds.reserve(static_cast<std::size_t>(std::min(samples, kMaxSamples)));
   double due = start + interval;  // the first request one interval after the start
   int counter = 0;
