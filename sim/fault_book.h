@@ -18,7 +18,7 @@ struct ReplyEffect {
   bool wrongCode = false;
   std::uint16_t code = 0;
   int answerAs = -1;  // the command answered in place of the one asked; negative = that one
-  int word = -1;  // data word replaced by `value`; negative = none
+  int word = -1;      // data word replaced by `value`; negative = none
   std::uint16_t value = 0;
   bool goSilent = false;
   bool vanish = false;

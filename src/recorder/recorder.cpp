@@ -182,8 +182,8 @@ bool RequestSample(app::App& app, int port) {
 // fields off the line) was damaged on its way: no row is written for it.
 void WriteRow(app::App& app, int& counter, std::string& fileError) {
   gui::Ui& ui = app.ui;
-  const bool plausible = wire::PlausibleMeasurement(wire::reply::kRecorder, app.Line.FrameData,
-                                                    app.Sensor.PixelCount);
+  const bool plausible =
+      wire::PlausibleMeasurement(wire::reply::kRecorder, app.Line.FrameData, app.Sensor.PixelCount);
   if (plausible) {
     wire::DecodeRecorderReply(app.Live.Measurement, app.Line.FrameData);
     app::ShowValuesStale(app, false);

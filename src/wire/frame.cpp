@@ -4,11 +4,24 @@ namespace kvor::wire {
 
 namespace {
 constexpr std::uint16_t kReplyCodes[] = {
-    cmd::kSendRam,        cmd::kGetRam,         cmd::kSendEeprom,     cmd::kGetEeprom,
-    cmd::kEcho,           cmd::kTeach,          cmd::kMeasure,        cmd::kHardwareInfo,
-    cmd::kResetMaxMin,    cmd::kRecorder,       cmd::kRecorderAlt,    cmd::kWriteCalibInfo,
-    cmd::kReadCalibInfo,  cmd::kMeasureExt,     cmd::kWriteCalibOld,  cmd::kErasePage,
-    cmd::kWriteCalibBlock, cmd::kChangeBaud,
+    cmd::kSendRam,
+    cmd::kGetRam,
+    cmd::kSendEeprom,
+    cmd::kGetEeprom,
+    cmd::kEcho,
+    cmd::kTeach,
+    cmd::kMeasure,
+    cmd::kHardwareInfo,
+    cmd::kResetMaxMin,
+    cmd::kRecorder,
+    cmd::kRecorderAlt,
+    cmd::kWriteCalibInfo,
+    cmd::kReadCalibInfo,
+    cmd::kMeasureExt,
+    cmd::kWriteCalibOld,
+    cmd::kErasePage,
+    cmd::kWriteCalibBlock,
+    cmd::kChangeBaud,
 };
 }  // namespace
 

@@ -127,7 +127,7 @@ TEST_F(RecorderWindow, SendAndGetAnswerWhileTheSensorRecordsOnItsTrigger) {
   const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
 
   EXPECT_EQ(said, (std::vector<std::string>{"Transmission successful - Line Ok!",
-                                             "Parameter-frame received! - Line Ok!"}));
+                                            "Parameter-frame received! - Line Ok!"}));
   EXPECT_EQ(ui.GetText(Ctl::RecState), "DATA-RECORDER STOPPED!");
   std::ifstream in(dir / "RECORD.DAT", std::ios::binary);
   const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

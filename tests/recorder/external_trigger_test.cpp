@@ -131,8 +131,8 @@ TEST(ExternalTrigger, SendGetAndResetDuringARecordingGetTheirRepliesAndNoFrameIs
     rig.pump.At(start + 2.0, [&rig] { rig.ui.Click(Ctl::RecStop); });
     rig.ui.Click(Ctl::RecStart);
     EXPECT_EQ(said, (std::vector<std::string>{"Transmission successful - Line Ok!",
-                                               "Parameter-frame received! - Line Ok!",
-                                               "Reset of analog-output Max/Min OK!"}));
+                                              "Parameter-frame received! - Line Ok!",
+                                              "Reset of analog-output Max/Min OK!"}));
     EXPECT_EQ(rig.ui.GetText(Ctl::RecState), "DATA-RECORDER STOPPED!");
     const int sent = static_cast<int>(2.0 / period);
     const int rows = RowsIn(rig.app.Files.RecordPath);

@@ -223,7 +223,8 @@ TEST_F(Recorder, APolledReplyThatIsNoRecorderFrameWritesNoRowAndTheRecordingGoes
   const Case cases[] = {
       {"a reply under code 1", {3, sim::FaultKind::WrongCode, 0, 0, 1}},
       {"a reply under code 8", {3, sim::FaultKind::WrongCode, 0, 0, 8}},
-      {"a left edge at 43520 on a 1024-pixel line", {3, sim::FaultKind::WrongWord, 0, 0, 0, 0, 43520}},
+      {"a left edge at 43520 on a 1024-pixel line",
+       {3, sim::FaultKind::WrongWord, 0, 0, 0, 0, 43520}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -263,8 +264,7 @@ TEST_F(Recorder, EveryRowKeepsTheMomentItsReplyWasTaken) {
     EXPECT_GT(app.Recording.SampleSeconds[i], asked[i]) << i;
     EXPECT_LT(app.Recording.SampleSeconds[i], asked[i] + exchange) << i;
   }
-  EXPECT_GT(app.Recording.SampleSeconds.back() - app.Recording.SampleSeconds.front(),
-            29 * exchange)
+  EXPECT_GT(app.Recording.SampleSeconds.back() - app.Recording.SampleSeconds.front(), 29 * exchange)
       << "thirty samples one exchange apart take over a second, not 0.3 s";
 }
 

@@ -201,8 +201,8 @@ TEST(ReplyFramer, SaysHowManyBytesItStillLacks) {
 }
 
 TEST(ReplyFramer, KnowsTheCodeOfEveryReplyFrameAndNoOther) {
-  for (const std::uint16_t code : {1, 2, 3, 4, 5, 6, 8, 10, 11, 18, 19, 23, 24, 28, 102, 180, 182,
-                                   190}) {
+  for (const std::uint16_t code :
+       {1, 2, 3, 4, 5, 6, 8, 10, 11, 18, 19, 23, 24, 28, 102, 180, 182, 190}) {
     EXPECT_TRUE(KnownReplyCode(code)) << code;
   }
   // No answer (dummy frame), raw answers (firmware text, video blocks), and codes of nothing.
