@@ -140,8 +140,8 @@ void BM_XFlashTableWrite(benchmark::State& state) {
   rig.app.Calib.CalibrationLoaded = true;  // as a calibration file leaves it
   rig.ui.SetInt(kvor::gui::Ctl::CalibWriteInfo, 1);
   rig.ui.SetInt(kvor::gui::Ctl::CalibWriteTable, 1);
-  kvor::com232::CheckLine(rig.app);  // warm up the port and the event loop
-  constexpr int kExchanges = 1 + 8 + 256;
+  kvor::com232::CheckLine(rig.app);            // warm up the port and the event loop
+  constexpr int kExchanges = 1 + 1 + 8 + 256;  // the information block is read back
   const double pauses = 8 * 0.1 + 256 * 0.01;
   const double lineTime = kExchanges * 72.0 * 10.0 / kvor::com232::BaudOf(baudIndex);
   double wall = 0.0;

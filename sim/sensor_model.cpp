@@ -190,6 +190,10 @@ const Identity& SensorModel::GetIdentity() const {
   return identity_;
 }
 
+void SensorModel::SetFlashQuirks(const FlashQuirks& quirks) {
+  flashQuirks_ = quirks;
+}
+
 void SensorModel::SetTriggerPeriod(double seconds) {
   if (!(seconds > 0.0)) return;
   triggerPeriod_ = std::max(kMinTriggerPeriod, seconds);

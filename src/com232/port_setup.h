@@ -33,7 +33,10 @@ std::string NetworkAddressOf(const app::LinkState& link);
 
 // The port the program talks to went away while open (a USB adapter pulled).
 bool PortLost(const app::App& app);
-// Says so plainly on the status line and in the connection dialog: which port, and what to do.
-void ShowPortLost(app::App& app);
+// Says so plainly on the status line and in the connection dialog: which port, and what to do;
+// `during`, when given, names what the program was doing ("Port lost (hardware info): COM1 ...").
+void ShowPortLost(app::App& app, std::string_view during = {});
+// True for the texts ShowPortLost shows.
+bool IsPortLostText(std::string_view text);
 
 }  // namespace kvor::com232
