@@ -38,8 +38,6 @@ constexpr std::string_view kNoFile = "No valid calib.-file selected!";
 constexpr std::string_view kIncomplete = "X-FLASH write incomplete - please write again!";
 // Once the table pages are erased, only a whole table written again gives the sensor one.
 constexpr std::string_view kTableIncomplete = "X-FLASH table incomplete - please write it again!";
-constexpr std::string_view kTableLineLost =
-    "X-FLASH table incomplete (line lost) - connect, then write it again!";
 constexpr std::string_view kInfoWriting = "XF-write PAGE1 ...";
 constexpr std::string_view kInfoReading = "XF-read PAGE1 ...";
 
@@ -385,8 +383,9 @@ XFlashWriteResult WriteXFlash(app::App& app) {
   if (r.complete || !table) return r;
   if (r.line != 0) {
     // The connection dialog's field keeps the port's own text; the status line says what the
-    // operator has to do about the sensor.
-    app::ShowOnStatusLine(app, kTableLineLost);
+    // operator has to do about the sensor too.
+    app::ShowOnStatusLine(app, std::string(com232::PortLostWords(app)) +
+                                   " - X-FLASH table incomplete: connect, write it again!");
   } else {
     app::SetStatusText(app, r.tableIncomplete ? kTableIncomplete : kIncomplete);
     app::ShowStatus(app);

@@ -135,7 +135,7 @@ void InstallProgramHooks(App& app) {
 void OnPortLost(App& app, int port) {
   // The layer tells from its event loop, which may be after the operation that met the loss has
   // said so in its own words (which step, what is left to do): those stay.
-  if (port == app.Link.ComPort && !com232::IsPortLostText(app.StatusText)) {
+  if (port == app.Link.ComPort && !com232::IsPortLostText(app.ui.GetText(Ctl::MainStatusLine))) {
     com232::ShowPortLost(app);
   }
 }

@@ -242,7 +242,7 @@ const Case kCases[] = {
     {"PulledDuringXFlashWrite",
      Op::XFlash,
      {"vanish:10"},
-     "X-FLASH table incomplete (line lost) - connect, then write it again!",
+     "Port lost - X-FLASH table incomplete: connect, write it again!",
      true},
     {"PulledDuringBaudRateChange", Op::BaudChange, {"vanish:1"}, kLost, true},
     // The sensor switched off for two seconds in run mode.
