@@ -109,10 +109,13 @@ int Connect(Context& c) {
     return Fail(c, kExitPort, c.portName + ": the port went away while " + doing);
   }
   if (connected.failedAt == program::ConnectStep::Parameters) {
-    // The records the commands work on did not come: nothing the tool would print is the
-    // sensor's.
-    return Fail(c, app.StatusText.starts_with(com232::kTimeoutText) ? kExitTimeout : kExitFailure,
-                c.portName + ": " + app.StatusText);
+    // The records the commands work on did not come: what the tool would print or keep would
+    // not be the sensor's.
+    if (app.StatusText.starts_with(com232::kTimeoutText)) {
+      return Fail(c, kExitTimeout,
+                  c.portName + ": the sensor did not answer in time (" + doing + ")");
+    }
+    return Fail(c, kExitFailure, c.portName + ": " + app.StatusText);
   }
   if (connected.accepted) return kExitOk;
   if (app.FirmwareText.empty()) {

@@ -434,10 +434,11 @@ TEST_P(CliOnLink, TimeOutsMissingPortsAndStrangeSensorsHaveTheirOwnExitCodes) {
   const auto other = Start(4, {"--family", "PQ"});
   // Answers the connect sequence and three measurements, then closes the line.
   const auto vanishing = Start(5, {"--fault", "vanish:9"});
-  // Closes the line when the hardware information is asked for.
+  // Closes the line when the hardware information is asked for; falls silent when para0 is.
   const auto leaving = Start(6, {"--fault", "vanish:3"});
+  const auto recordless = Start(7, {"--fault", "silence:4"});
   ASSERT_TRUE(silent->Ready() && fading->Ready() && other->Ready() && vanishing->Ready() &&
-              leaving->Ready());
+              leaving->Ready() && recordless->Ready());
   const std::string missing = GetParam() == Link::Pty
                                   ? " --port " + (dir_ / "ports/COM9").string()
                                   : " --port tcp://127.0.0.1:" + std::to_string(FreeLoopbackPort());
@@ -452,6 +453,8 @@ TEST_P(CliOnLink, TimeOutsMissingPortsAndStrangeSensorsHaveTheirOwnExitCodes) {
       {"identify" + missing, kPort, GetParam() == Link::Pty ? "Cannot open" : "refused"},
       {"identify" + other->Port(), kSensor, "Incompatible hardware"},
       {"identify" + leaving->Port(), kPort, "the port went away while reading the hardware info"},
+      // Without the sensor's records, get would print the program's own as if they were its.
+      {"get" + recordless->Port(), kTimeout, "did not answer in time (reading the parameters)"},
   };
   for (const Case& c : cases) {
     const Result r = Cli(dir_.path(), c.args);
