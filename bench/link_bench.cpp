@@ -121,9 +121,9 @@ void BM_WaitingForSilentSensor(benchmark::State& state) {
 }
 BENCHMARK(BM_WaitingForSilentSensor)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The whole X-FLASH write of the newer form: 0x17, 8 x 0xB4 with 0.1 s after each, 256 x 0xB6
-// with 0.01 s after each. The least it can take is those pauses plus 265 exchanges of 36 bytes
-// out and 36 back at 10 bits a byte.
+// The whole X-FLASH write of the newer form: 0x17 and its read-back (0x18), 8 x 0xB4 with 0.1 s
+// after each, 256 x 0xB6 with 0.01 s after each. The least it can take is those pauses plus 266
+// exchanges of 36 bytes out and 36 back at 10 bits a byte.
 void BM_XFlashTableWrite(benchmark::State& state) {
   Qt();
   const int baudIndex = static_cast<int>(state.range(0));
@@ -141,7 +141,7 @@ void BM_XFlashTableWrite(benchmark::State& state) {
   rig.ui.SetInt(kvor::gui::Ctl::CalibWriteInfo, 1);
   rig.ui.SetInt(kvor::gui::Ctl::CalibWriteTable, 1);
   kvor::com232::CheckLine(rig.app);  // warm up the port and the event loop
-  constexpr int kExchanges = 1 + 8 + 256;
+  constexpr int kExchanges = 1 + 1 + 8 + 256;
   const double pauses = 8 * 0.1 + 256 * 0.01;
   const double lineTime = kExchanges * 72.0 * 10.0 / kvor::com232::BaudOf(baudIndex);
   double wall = 0.0;

@@ -57,6 +57,7 @@ void Usage() {
       "                   [--fault silence|vanish:N] [--fault powercycle:N[:SECONDS]]\n"
       "                   [--fault wrongword:N:WORD:VALUE] [--fault answeras:N:CODE]\n"
       "                   [--adapter-latency MS] [--write-times FILE] [--cpu N]\n"
+      "                   [--ack-code CODE] [--info-altered WORD]\n"
       "Creates DIR/ports/COMn (default: . and COM1) linked to the pseudo-terminal.\n"
       "--tcp: listens on ADDRESS:PORT (a numeric IPv4 address; port 0 picks a free one and\n"
       "       prints it) as a serial device server in raw mode would, one client at a time.\n"
@@ -82,7 +83,12 @@ void Usage() {
       "--cpu: runs on core N only and watches the line without sleeping, as a device of its own\n"
       "        would: a sensor never waits for the PC's processor, nor to be woken. It does so at\n"
       "        idle priority, so any other work on that core goes first: keep the core free.\n"
-      "        Without it the simulator sleeps between bytes and the system places it.\n");
+      "        Without it the simulator sleeps between bytes and the system places it.\n"
+      "--ack-code: the calibration flash's writes (0x17, 0xB4, 0xB6, 0x66) are acknowledged\n"
+      "        under CODE (1..65535, decimal or 0x...) instead of their own code.\n"
+      "--info-altered: every write of the calibration information block stores its word WORD\n"
+      "        (0..14) with the bits inverted; the write is acknowledged as usual and a read\n"
+      "        (0x18) gives the block as stored.\n");
 }
 
 long long MonotonicNs() {
@@ -221,6 +227,7 @@ int main(int argc, char** argv) {
   double adapterLatency = 0.0;
   bool ownCore = false;  // on a core of its own: the line is watched without sleeping
   std::filesystem::path writeTimesFile;
+  kvor::sim::FlashQuirks flashQuirks;
 
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -320,6 +327,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kvor-mz-sim: cannot keep to core %ld: %s\n", cpu,
                      std::strerror(errno));
       }
+    } else if (arg == "--ack-code" || arg == "--info-altered") {
+      char* end = nullptr;
+      const char* text = next();
+      const long value = std::strtol(text, &end, 0);
+      const long most = arg == "--ack-code" ? 0xFFFF : 14;
+      const long least = arg == "--ack-code" ? 1 : 0;
+      if (end == text || *end != '\0' || value < least || value > most) {
+        Usage();
+        return 2;
+      }
+      if (arg == "--ack-code") {
+        flashQuirks.ackCode = static_cast<std::uint16_t>(value);
+      } else {
+        flashQuirks.alteredInfoWord = static_cast<int>(value);
+      }
     } else if (arg == "--trigger-period")
       triggerPeriod = std::atof(next());
     else if (arg == "--fault") {
@@ -392,6 +414,7 @@ int main(int argc, char** argv) {
 
   kvor::sim::SensorModel sensor(id);
   for (const auto& f : faults) sensor.AddFault(f);
+  sensor.SetFlashQuirks(flashQuirks);
   sensor.SetSilent(silent);
   if (still) {
     kvor::sim::EdgeMotion motion = sensor.GetEdgeMotion();

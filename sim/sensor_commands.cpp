@@ -175,13 +175,24 @@ void SensorModel::AnswerHardwareInfo(Reply& reply) const {
 }
 
 void SensorModel::AnswerFlash(const LoggedFrame& request, Reply& reply) {
+  WriteOrReadFlash(request, reply);
+  // A write's acknowledgement under another code, when the firmware has that quirk.
+  if (request.Code() != kReadCalibInfo && flashQuirks_.ackCode != 0 && reply.size >= 4) {
+    PutWord(reply.bytes.data() + 2, flashQuirks_.ackCode);
+  }
+}
+
+void SensorModel::WriteOrReadFlash(const LoggedFrame& request, Reply& reply) {
   // A request for a place outside the flash is acknowledged and writes nothing.
   const std::uint16_t address = request.Argument();
   switch (request.Code()) {
     case kWriteCalibInfo:
       if (address == kInfoAddress) {
         for (std::size_t i = 0; i < kInfoWords; ++i) {
-          flash_[kInfoPage][i] = request.DataWord(static_cast<int>(i));
+          std::uint16_t word = request.DataWord(static_cast<int>(i));
+          if (static_cast<int>(i) == flashQuirks_.alteredInfoWord)
+            word = static_cast<std::uint16_t>(~word);
+          flash_[kInfoPage][i] = word;
         }
       }
       Acknowledge(request, reply);

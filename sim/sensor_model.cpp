@@ -197,6 +197,10 @@ void SensorModel::SetRecorderWords(const std::array<std::uint16_t, 7>& words) {
   recorderWords_ = words;
 }
 
+void SensorModel::SetFlashQuirks(const FlashQuirks& quirks) {
+  flashQuirks_ = quirks;
+}
+
 void SensorModel::SetTriggerPeriod(double seconds) {
   if (!(seconds > 0.0)) return;
   triggerPeriod_ = std::max(kMinTriggerPeriod, seconds);

@@ -126,6 +126,8 @@ class SensorModel {
   // X-FLASH, 10 pages of 256 words; page 1 holds the calibration information block.
   std::array<std::array<std::uint16_t, 256>, 10>& Flash();
   const Identity& GetIdentity() const;
+  // How the firmware keeps the flash otherwise than asked (sim/xflash.h); none from the factory.
+  void SetFlashQuirks(const FlashQuirks& quirks);
 
   // In external-trigger mode (RS-232 mode 1) the sensor sends a recorder frame every period.
   void SetTriggerPeriod(double seconds);
@@ -171,6 +173,7 @@ class SensorModel {
   void AnswerVideo(const LoggedFrame& request, const Reading& reading, Reply& reply) const;
   void AnswerHardwareInfo(Reply& reply) const;
   void AnswerFlash(const LoggedFrame& request, Reply& reply);
+  void WriteOrReadFlash(const LoggedFrame& request, Reply& reply);
   void AnswerBaudChange(const LoggedFrame& request, Reply& reply);
   void RunWords(const Reading& reading, std::array<std::uint16_t, 16>& words) const;
   void ExtendedWords(const Reading& reading, std::array<std::uint16_t, 16>& words) const;
@@ -186,6 +189,7 @@ class SensorModel {
   Records ram_{};
   Records eeprom_{};
   FlashPages flash_{};
+  FlashQuirks flashQuirks_;
 
   FrameReceiver receiver_;
   ReplyLine line_;

@@ -49,6 +49,17 @@ struct MeasuringRange {
 };
 MeasuringRange RangeOf(const FlashPages& flash);
 
+// How a sensor's firmware may keep its calibration flash otherwise than asked, for the PC's
+// checks: both off from the factory.
+struct FlashQuirks {
+  // The code the acknowledgements of the writes (information block, page erase and both table
+  // writes) carry in place of their request's; 0: their own.
+  std::uint16_t ackCode = 0;
+  // The word of the information block (0..14) that every write of the block stores with its bits
+  // inverted, acknowledged as usual; negative: the block is stored as written.
+  int alteredInfoWord = -1;
+};
+
 // A factory-fresh flash: a valid information block for a 30 mm range starting at 20 mm, a
 // rising linearisation table, everything else erased.
 FlashPages DefaultFlash(std::uint16_t pixelCount, std::uint16_t calibDataSize);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 
 #include "app/wait.h"
 #include "calib/calib_file.h"
@@ -35,6 +36,10 @@ constexpr int kLastOffset = kPageWords - kBlockWords;
 constexpr std::string_view kTimeout = com232::kTimeoutText;
 constexpr std::string_view kNoFile = "No valid calib.-file selected!";
 constexpr std::string_view kIncomplete = "X-FLASH write incomplete - please write again!";
+// Once the table pages are erased, only a whole table written again gives the sensor one.
+constexpr std::string_view kTableIncomplete = "X-FLASH table incomplete - please write it again!";
+constexpr std::string_view kInfoWriting = "XF-write PAGE1 ...";
+constexpr std::string_view kInfoReading = "XF-read PAGE1 ...";
 
 std::string Hex(unsigned value) {
   std::array<char, 8> text{};
@@ -57,18 +62,49 @@ int ReportLineGone(app::App& app) {
   return com232::kPortNotOpen;
 }
 
-// One request and its reply: 1 when a generic reply came, 0 on a time-out, a negative port code
-// (reported) when the line is gone.
+// One request and its reply: 1 when the reply carries the request's code, -1 when it carries
+// another, 0 on a time-out, a negative port code (reported) when the line is gone.
 int Step(app::App& app, const com232::Request& request) {
   switch (com232::Exchange(app, request, app::Awaited::GenericReply())) {
     case com232::Outcome::Answered:
-      return 1;
+      return wire::ReplyCodeOf(app.Line.RxBuffer) == request.code ? 1 : -1;
     case com232::Outcome::TimedOut:
       return 0;
     case com232::Outcome::LineGone:
       break;
   }
   return ReportLineGone(app);
+}
+
+// The reply just taken came under another code than the step's request: "<step> not
+// acknowledged (code 0x18)!".
+std::string NotAcknowledgedText(const app::App& app, std::string_view step) {
+  return std::string(step) + " not acknowledged (code 0x" +
+         Hex(wire::ReplyCodeOf(app.Line.RxBuffer)) + ")!";
+}
+
+// The information block, read into `block`: 1 when the reply is the block, -1 when it came under
+// another code, 0 on a time-out, a port code when the line is gone.
+int ReadInfoBlock(app::App& app, InfoBlock& block) {
+  const int result = Step(app, {.code = wire::cmd::kReadCalibInfo, .argument = kInfoBlockAddress});
+  if (result == 0) app::ShowOnStatusLine(app, kTimeout);
+  if (result == -1) {
+    app::ShowOnStatusLine(app, std::string(kInfoReading) + " wrong reply (code 0x" +
+                                   Hex(wire::ReplyCodeOf(app.Line.RxBuffer)) + ")!");
+  }
+  if (result != 1) return result;
+  std::copy_n(app.Line.FrameData.begin(), block.size(), block.begin());
+  return 1;
+}
+
+// "XF-write PAGE1 ... read back: word 3 is 63487, not 2048 (+1 more)", within the status line's
+// 72 characters.
+std::string DifferenceText(const std::vector<InfoDifference>& differences) {
+  const InfoDifference& first = differences.front();
+  std::string text = std::string(kInfoWriting) + " read back: word " + std::to_string(first.word) +
+                     " is " + std::to_string(first.read) + ", not " + std::to_string(first.written);
+  if (differences.size() > 1) text += " (+" + std::to_string(differences.size() - 1) + " more)";
+  return text;
 }
 
 // The 15 data words of a table block: `lead` (the count or the page), then 8 table words.
@@ -117,35 +153,54 @@ bool KxWithSlope(const wire::SensorIdentity& sensor) {
          sensor.Type == wire::HardwareType::KxLine;
 }
 
+// A step's result: the first failure's text (the status line's, unless given) and a line gone
+// are what the end of the write reports.
+void Note(const app::App& app, XFlashWriteResult& r, int result, std::string_view text = {}) {
+  if (result == 1) return;
+  if (r.failure.empty()) {
+    r.failure = text.empty() ? app.ui.GetText(Ctl::MainStatusLine) : std::string(text);
+  }
+  if (LineGone(result)) r.line = result;
+}
+
 // Erases the eight table pages, a pause after each whatever its outcome. False when the line is
-// gone; `complete` is cleared by an erase that was not acknowledged.
-bool EraseTablePages(app::App& app, bool& complete) {
+// gone; `whole` is cleared by an erase that was not acknowledged.
+bool EraseTablePages(app::App& app, XFlashWriteResult& r, bool& whole) {
   for (int page = kFirstTablePage; page <= kLastTablePage; ++page) {
     const int result = EraseXFlashPage(app, PageAddress(page));
+    Note(app, r, result);
     if (LineGone(result)) return false;
-    if (result != 1) complete = false;
+    if (result != 1) whole = false;
     app.pump.Delay(kErasePause);
   }
   return true;
 }
 
 // The newer form: 256 blocks one after the other; the first that fails ends the write.
-bool WriteTableByAddress(app::App& app) {
+bool WriteTableByAddress(app::App& app, XFlashWriteResult& r) {
   for (int address = kTableAddress; address < kTableEnd; address += kBlockWords) {
-    if (WriteCalibBlock(app, static_cast<std::uint16_t>(address)) != 1) return false;
+    const int result = WriteCalibBlock(app, static_cast<std::uint16_t>(address));
+    Note(app, r, result);
+    if (result != 1) return false;
     app.pump.Delay(kBlockPause);
   }
   return true;
 }
 
 // The older form: page by page; a block that times out ends its page and the next page goes on.
-// False when the line is gone.
-bool WriteTableByPage(app::App& app, bool& complete) {
+// False when the line is gone; `whole` is cleared by a block that was not acknowledged.
+bool WriteTableByPage(app::App& app, XFlashWriteResult& r, bool& whole) {
   for (int page = kFirstTablePage; page <= kLastTablePage; ++page) {
     for (int offset = 0; offset <= kLastOffset; offset += kBlockWords) {
       const int result = WriteCalibBlockByPage(app, page, offset);
+      const bool otherBlock =
+          result == -1 && wire::ReplyCodeOf(app.Line.RxBuffer) == wire::cmd::kWriteCalibOld;
+      Note(app, r, result,
+           otherBlock ? "X-FLASH-write PAGE" + std::to_string(page) + " ... offset " +
+                            std::to_string(offset) + " answered for another block"
+                      : std::string());
       if (LineGone(result)) return false;
-      if (result != 1) complete = false;
+      if (result != 1) whole = false;
       if (result == 0) break;
     }
   }
@@ -171,27 +226,44 @@ std::string BlockOkText(std::uint16_t blockAddress) {
          Hex(blockAddress + kBlockWords - 1);
 }
 
-int WriteCalibInfo(app::App& app) {
-  app::ShowOnStatusLine(app, "XF-write PAGE1 ...");
+int WriteCalibInfo(app::App& app, std::vector<InfoDifference>& differences) {
+  differences.clear();
+  app::ShowOnStatusLine(app, kInfoWriting);
+  const InfoBlock& written = app.Calib.CalibInfo;
   wire::FrameWords words{};
-  std::copy(app.Calib.CalibInfo.begin(), app.Calib.CalibInfo.end(), words.begin());
-  const int result = Step(app, {.code = wire::cmd::kWriteCalibInfo,
-                                .argument = kInfoBlockAddress,
-                                .payload = com232::Payload::Words,
-                                .flush = com232::Flush::None,
-                                .words = &words});
-  if (result == 1) app::ShowOnStatusLine(app, "XF-write PAGE1 ... OK!");
+  std::copy(written.begin(), written.end(), words.begin());
+  int result = Step(app, {.code = wire::cmd::kWriteCalibInfo,
+                          .argument = kInfoBlockAddress,
+                          .payload = com232::Payload::Words,
+                          .flush = com232::Flush::None,
+                          .words = &words});
   if (result == 0) app::ShowOnStatusLine(app, kTimeout);
-  return result;
+  if (result == -1) app::ShowOnStatusLine(app, NotAcknowledgedText(app, kInfoWriting));
+  if (result != 1) return result;
+
+  // Unlike the table, the block can be read back: what the sensor keeps is what counts.
+  app::ShowOnStatusLine(app, kInfoReading);
+  InfoBlock stored{};
+  result = ReadInfoBlock(app, stored);
+  if (result != 1) return result;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    if (stored[i] != written[i]) differences.push_back({i, written[i], stored[i]});
+  }
+  if (!differences.empty()) {
+    app::ShowOnStatusLine(app, DifferenceText(differences));
+    return -1;
+  }
+  app::ShowOnStatusLine(app, "XF-write PAGE1 ... OK!");
+  return 1;
 }
 
 int ReadCalibInfo(app::App& app) {
-  app::ShowOnStatusLine(app, "XF-read PAGE1 ...");
-  const int result = Step(app, {.code = wire::cmd::kReadCalibInfo, .argument = kInfoBlockAddress});
-  if (result == 0) app::ShowOnStatusLine(app, kTimeout);
+  app::ShowOnStatusLine(app, kInfoReading);
+  InfoBlock block{};
+  const int result = ReadInfoBlock(app, block);
   if (result != 1) return result;
   app::ShowOnStatusLine(app, "XF-read PAGE1 ... OK!");
-  std::copy_n(app.Line.FrameData.begin(), app.Calib.CalibInfo.size(), app.Calib.CalibInfo.begin());
+  app.Calib.CalibInfo = block;
   if (app.Calib.CalibInfo[0] > kInvalidInfoWord0) {
     app::ShowOnStatusLine(app, "Error-read-calib-info");
     return -1;
@@ -205,6 +277,11 @@ int EraseXFlashPage(app::App& app, std::uint16_t pageAddress) {
       {.code = wire::cmd::kErasePage, .argument = pageAddress, .payload = com232::Payload::Zero});
   if (result == 1) app::ShowOnStatusLine(app, EraseOkText(pageAddress));
   if (result == 0) app::ShowOnStatusLine(app, kTimeout);
+  if (result == -1) {
+    app::ShowOnStatusLine(
+        app, NotAcknowledgedText(app, "XF-erase PAGE" + std::to_string(PageOf(pageAddress)) +
+                                          " ... 0x" + Hex(pageAddress)));
+  }
   return result;
 }
 
@@ -215,6 +292,11 @@ int WriteCalibBlock(app::App& app, std::uint16_t address) {
                                 .payload = com232::Payload::Words,
                                 .words = &words});
   if (result == 0) app::ShowOnStatusLine(app, kTimeout);
+  if (result == -1) {
+    app::ShowOnStatusLine(
+        app, NotAcknowledgedText(app, "XF-write PAGE" + std::to_string(PageOf(address)) +
+                                          " ... 0x" + Hex(address + kBlockWords - 1)));
+  }
   if (result != 1) return result;
   app::ShowOnStatusLine(app, BlockOkText(address));
   app.ui.SetXRange(Graph::LineGraph, kProgressMin, kProgressMax);
@@ -234,8 +316,11 @@ int WriteCalibBlockByPage(app::App& app, int page, int offset) {
                                 .argument = static_cast<std::uint16_t>(offset),
                                 .payload = com232::Payload::Words,
                                 .words = &words});
-  if (result == 0) {
-    app::SetStatusText(app, kTimeout);
+  if (result == 0 || result == -1) {
+    app::SetStatusText(
+        app, result == 0 ? std::string(kTimeout)
+                         : NotAcknowledgedText(app, "X-FLASH-write PAGE" + std::to_string(page) +
+                                                        " ... offset " + std::to_string(offset)));
     app::ShowStatus(app);
   }
   if (result != 1) return result;
@@ -261,7 +346,8 @@ int WriteCalibBlockByPage(app::App& app, int page, int offset) {
   return repliedPage == page && repliedOffset == offset ? 1 : -1;
 }
 
-bool WriteXFlash(app::App& app) {
+XFlashWriteResult WriteXFlash(app::App& app) {
+  XFlashWriteResult r;
   const bool info = app.ui.GetInt(Ctl::CalibWriteInfo) != 0;
   const bool table = app.ui.GetInt(Ctl::CalibWriteTable) != 0;
   NormalGraph(app);
@@ -270,30 +356,41 @@ bool WriteXFlash(app::App& app) {
   if (table && !app.Calib.CalibrationLoaded) {
     app::SetStatusText(app, kNoFile);
     app::ShowStatus(app);
-    return false;
+    r.failure = kNoFile;
+    return r;
   }
 
   const bool newer = app.Sensor.HardwareSubVersion >= wire::kSubVersionLayoutB;
-  // Every step of the write acknowledged: only then does the end read as a success.
-  bool complete = true;
   if (info && HasInfoBlock(app.Sensor)) {
     TakeInfoFields(app, !newer);
-    const int result = WriteCalibInfo(app);
-    if (LineGone(result)) return false;
-    complete = result == 1;
+    Note(app, r, WriteCalibInfo(app, r.differences));
+    if (r.line != 0) return r;
   }
-  if (!table) return complete;
-  if (!EraseTablePages(app, complete)) return false;
-  if (newer) {
-    if (!WriteTableByAddress(app)) return false;
-  } else if (!WriteTableByPage(app, complete)) {
-    return false;
+  if (table && (com232::PortLost(app) || !app.ports.IsOpen(app.Link.ComPort))) {
+    // Nothing of the table goes out on a line already gone: the sensor's table is as it was.
+    Note(app, r, ReportLineGone(app));
+    return r;
   }
-  if (!complete) {
-    app::SetStatusText(app, kIncomplete);
+  if (table) {
+    // From the first erase on, the sensor has a whole table again only once every erase and
+    // every block has been acknowledged.
+    bool whole = true;
+    const bool ran = EraseTablePages(app, r, whole) &&
+                     (newer ? WriteTableByAddress(app, r) : WriteTableByPage(app, r, whole));
+    r.tableIncomplete = !ran || !whole;
+  }
+  r.complete = r.failure.empty();
+  if (r.complete || !table) return r;
+  if (r.line != 0) {
+    // The connection dialog's field keeps the port's own text; the status line says what the
+    // operator has to do about the sensor too.
+    app::ShowOnStatusLine(app, std::string(com232::PortLostWords(app)) +
+                                   " - X-FLASH table incomplete: connect, write it again!");
+  } else {
+    app::SetStatusText(app, r.tableIncomplete ? kTableIncomplete : kIncomplete);
     app::ShowStatus(app);
   }
-  return complete;
+  return r;
 }
 
 void ReadXFlash(app::App& app) {

@@ -2,16 +2,21 @@
 // 0x1000; page 1 holds the calibration information block, pages 2 to 9 the linearisation table
 // (table word i at 0x1200 + i), written in blocks of 8 words.
 //
-// Every step is one request and its reply, waited for as always. Steps report 1 when the sensor
-// answered and 0 on a time-out ("Timeout-RS-232..."); when the request cannot go out because the
-// port is gone or not open, or the port went away while waiting, they report the port's negative
-// code and say so on the status line, and a sequence stops there at once.
+// Every step is one request and its reply, waited for as always. A step counts as done only on
+// a reply under its own command code; steps report 1 then, -1 for a reply under another code
+// (its own text on the status line, naming the step and the code received), and 0 on a time-out
+// ("Timeout-RS-232..."); when the request cannot go out because the port is gone or not open,
+// or the port went away while waiting, they report the port's negative code and say so on the
+// status line, and a sequence stops there at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
+#include "calib/calib_info.h"
 
 namespace kvor::calib {
 
@@ -40,10 +45,21 @@ bool LineGone(int result);
 std::string EraseOkText(std::uint16_t pageAddress);
 std::string BlockOkText(std::uint16_t blockAddress);
 
-// Writes App::CalibInfo to the information block (the port's queues are left alone).
-int WriteCalibInfo(app::App& app);
+// A word of the information block that the sensor keeps otherwise than it was written.
+struct InfoDifference {
+  std::size_t word = 0;
+  std::uint16_t written = 0;
+  std::uint16_t read = 0;
+};
+
+// Writes App::CalibInfo to the information block (the port's queues are left alone), then reads
+// the block back and compares. 1 when it was acknowledged and read back as written; -1 when the
+// reply was not its acknowledgement, the read-back came under another code, or the block read
+// back differs (each differing word in `differences`, the first on the status line); 0 on a
+// time-out of either.
+int WriteCalibInfo(app::App& app, std::vector<InfoDifference>& differences);
 // Reads the information block into App::CalibInfo. 1 valid block, -1 a block marked invalid
-// (word 0 above 65000), 0 time-out.
+// (word 0 above 65000) or a reply under another code (the block is left as it was), 0 time-out.
 int ReadCalibInfo(app::App& app);
 // Erases the page starting at `pageAddress`.
 int EraseXFlashPage(app::App& app, std::uint16_t pageAddress);
@@ -52,15 +68,27 @@ int EraseXFlashPage(app::App& app, std::uint16_t pageAddress);
 int WriteCalibBlock(app::App& app, std::uint16_t address);
 // The older form: the 8 table words at `offset` (0..248) of page `page` (2..9), by page and
 // offset; progress is a bar up to the table index, over the table's 2048 words, and the reply
-// naming the last block fills the pixel graph grey. -1 when the reply names another block than
-// the one sent.
+// naming the last block fills the pixel graph grey. -1 also when the reply names another block
+// than the one sent.
 int WriteCalibBlockByPage(app::App& app, int page, int offset);
+
+// How a write ended.
+struct XFlashWriteResult {
+  // Every step acknowledged, and the information block read back as written.
+  bool complete = false;
+  // The table pages were erased (or asked to be) and the table was not written and acknowledged
+  // whole: the sensor's table is incomplete until it is written again.
+  bool tableIncomplete = false;
+  int line = 0;         // the port's negative code when the line went away, else 0
+  std::string failure;  // the status text of the first step that failed; empty when complete
+  std::vector<InfoDifference> differences;  // of the information block read back
+};
 
 // The write button: information block and table as the panel's two boxes choose, in the form of
 // the connected sensor's generation. Every step shows its outcome; the end says whether all of
-// it was acknowledged. A table write before any calibration file was loaded sends nothing.
-// True when every step of the write was acknowledged.
-bool WriteXFlash(app::App& app);
+// it was acknowledged, and a table write cut short says that the sensor's table must be written
+// again. A table write before any calibration file was loaded sends nothing.
+XFlashWriteResult WriteXFlash(app::App& app);
 // The read button: the information block into the panel's fields and the layout-B range.
 void ReadXFlash(app::App& app);
 

@@ -47,13 +47,22 @@ constexpr std::array<CommandSpec, 10> kCommands = {{
      "sample, the header lines as named fields), to FILE or standard output.\n"},
     {"flash-write", true, 1, "flash-write CALIBFILE --port PORT [--info] [--table]",
      "Writes a calibration file into the sensor's X-FLASH: the information block (--info),\n"
-     "the linearisation table (--table), or both when neither is given.\n"},
+     "the linearisation table (--table), or both when neither is given. Each step counts only\n"
+     "when the sensor acknowledges it under the step's own code; the information block is read\n"
+     "back and compared word by word (a table cannot be read back). A table write that stops\n"
+     "or fails after the erase ends with exit code 7: the sensor's table is then incomplete\n"
+     "and must be written again.\n"},
     {"flash-read", true, 0, "flash-read --port PORT [--json]",
      "Reads the calibration information block from the sensor's X-FLASH.\n"},
     {"baud", true, 1, "baud RATE --port PORT [--baud RATE]",
      "Changes the sensor's baud rate (9600, 19200, 38400, 57600, 115200); --baud is the rate\n"
-     "it talks at now.\n"},
+     "it talks at now. Not over tcp://: a device server's serial speed is set on the server.\n"},
 }};
+
+// As the window hides its baud-rate controls on a TCP/IP link, and why.
+constexpr std::string_view kNoBaudOverTcp =
+    "baud is refused over tcp://: a device server's serial speed is set on the server itself, "
+    "so TCP/IP offers no baud rate";
 
 constexpr std::string_view kPortHelp =
     "  --port PORT   COMn, a device path (/dev/ttyUSB0), or tcp://HOST:PORT\n"
@@ -124,7 +133,8 @@ std::string HelpText(std::string_view command) {
             "\n'kvor-mz-cli COMMAND --help' tells more about a command.\n"
             "Exit codes: 0 done, 1 the sensor did not take what was sent, 2 usage error,\n"
             "3 port error, 4 the sensor did not answer in time, 5 no sensor of this family,\n"
-            "6 file error.\n";
+            "6 file error, 7 an X-FLASH table write did not finish (the sensor's table is\n"
+            "incomplete: write it again).\n";
     return text;
   }
   const CommandSpec* entry = FindCommand(command);
@@ -230,6 +240,12 @@ ParseResult ParseArguments(std::span<const std::string> args) {
       return r;
     }
     o.newBaudIndex = *index;
+  }
+  if (o.command == "baud" && o.port && o.port->kind == PortSpec::Kind::Tcp) {
+    // The device server would pass the change on and stay at the old rate itself: the sensor
+    // would be out of reach.
+    r.error = std::string(kNoBaudOverTcp);
+    return r;
   }
   if (entry->sensor && !o.port) {
     r.error = o.command + " needs --port (COMn, a device path or tcp://HOST:PORT)";

@@ -20,6 +20,9 @@ enum ExitCode : int {
   kExitTimeout = 4,  // the sensor did not answer in time
   kExitSensor = 5,   // no sensor of this family on the line, or it refused
   kExitFile = 6,     // a file cannot be read, is malformed, or cannot be written
+  // An X-FLASH table write was cut short or not acknowledged after the erase: the sensor's table
+  // is incomplete and must be written again (whatever the cause, which the message names).
+  kExitTableIncomplete = 7,
 };
 
 struct PortSpec {

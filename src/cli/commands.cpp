@@ -101,12 +101,26 @@ int Connect(Context& c) {
     return Fail(c, kExitPort, text);
   }
   c.holdPopups = true;
-  const bool connected = program::ConnectSensor(app, c.port, program::OnNoEcho::Report);
+  const program::ConnectResult connected =
+      program::ConnectSensor(app, c.port, program::OnNoEcho::Report);
   c.holdPopups = false;
-  if (connected) return kExitOk;
-  if (com232::PortLost(app)) return Fail(c, kExitPort, c.portName + ": the port went away");
+  const std::string doing(program::ConnectStepDoing(connected.failedAt));
+  if (connected.lineGone) {
+    return Fail(c, kExitPort, c.portName + ": the port went away while " + doing);
+  }
+  if (connected.failedAt == program::ConnectStep::Parameters) {
+    // The records the commands work on did not come: what the tool would print or keep would
+    // not be the sensor's.
+    if (app.StatusText.starts_with(com232::kTimeoutText)) {
+      return Fail(c, kExitTimeout,
+                  c.portName + ": the sensor did not answer in time (" + doing + ")");
+    }
+    return Fail(c, kExitFailure, c.portName + ": " + app.StatusText);
+  }
+  if (connected.accepted) return kExitOk;
   if (app.FirmwareText.empty()) {
-    return Fail(c, kExitTimeout, c.portName + ": no sensor answered (" + app.StatusText + ")");
+    return Fail(c, kExitTimeout,
+                c.portName + ": no sensor answered (" + doing + ": " + app.StatusText + ")");
   }
   std::string why = c.heldPopup.empty() ? app.StatusText : c.heldPopup;
   return Fail(c, kExitSensor, c.portName + ": " + app.FirmwareText + ": " + why);
@@ -414,19 +428,38 @@ int FlashWrite(Context& c) {
       }
     };
   }
-  const bool complete = calib::WriteXFlash(app);
+  const calib::XFlashWriteResult written = calib::WriteXFlash(app);
   c.ui.onText = nullptr;
   if (c.io.progress) c.io.err << '\n';
-  if (complete) {
-    c.io.out << "X-FLASH written\n";
+  const bool infoWritten = info && calib::HasInfoBlock(app.Sensor);
+  if (written.complete) {
+    // What was checked, and how: the block was read back, the table only acknowledged.
+    std::string how;
+    if (infoWritten) how = "information block read back unchanged";
+    if (table) {
+      how += std::string(how.empty() ? "" : "; ") +
+             "table acknowledged block by block (a table cannot be read back)";
+    }
+    c.io.out << "X-FLASH written" << (how.empty() ? "" : ": " + how) << '\n';
     return kExitOk;
   }
-  if (com232::PortLost(app) || !app.ports.IsOpen(c.port)) {
+  for (const calib::InfoDifference& d : written.differences) {
+    c.io.err << "kvor-mz-cli: information block word " << d.word << ": written " << d.written
+             << ", the sensor holds " << d.read << '\n';
+  }
+  if (written.tableIncomplete) {
+    constexpr std::string_view kAgain = "; the sensor's table is incomplete, write it again";
+    return Fail(
+        c, kExitTableIncomplete,
+        (written.line != 0 ? c.portName + ": the port went away while writing the X-FLASH table"
+                           : "X-FLASH table not written whole: " + written.failure) +
+            std::string(kAgain));
+  }
+  if (written.line != 0) {
     return Fail(c, kExitPort, c.portName + ": the port went away while writing the X-FLASH");
   }
-  const std::string status = c.ui.GetText(Ctl::MainStatusLine);
-  return Fail(c, status == com232::kTimeoutText ? kExitTimeout : kExitFailure,
-              "X-FLASH write incomplete: " + status);
+  return Fail(c, written.failure == com232::kTimeoutText ? kExitTimeout : kExitFailure,
+              "X-FLASH write incomplete: " + written.failure);
 }
 
 int FlashRead(Context& c) {
@@ -435,7 +468,10 @@ int FlashRead(Context& c) {
     return Fail(c, kExitSensor, "this sensor keeps no calibration information block");
   }
   const int result = calib::ReadCalibInfo(app);
-  if (result == -1) return Fail(c, kExitSensor, "the sensor's information block is marked invalid");
+  if (result == -1 && c.ui.GetText(Ctl::MainStatusLine) == "Error-read-calib-info") {
+    return Fail(c, kExitSensor, "the sensor's information block is marked invalid");
+  }
+  if (result == -1) return Fail(c, kExitFailure, c.ui.GetText(Ctl::MainStatusLine));
   if (result != 1) return NoAnswer(c, "reading the X-FLASH");
   const calib::InfoBlock& info = app.Calib.CalibInfo;
   if (c.options.json) {

@@ -90,18 +90,35 @@ bool PortLost(const app::App& app) {
   return app.ports.IsLost(app.Link.ComPort);
 }
 
-void ShowPortLost(app::App& app) {
+namespace {
+constexpr std::string_view kPortLost = "Port lost";
+constexpr std::string_view kConnectionLost = "Connection lost";
+}  // namespace
+
+std::string_view PortLostWords(const app::App& app) {
+  return app.Link.CommType == 1 ? kConnectionLost : kPortLost;
+}
+
+void ShowPortLost(app::App& app, std::string_view during) {
   app::ShowValuesStale(app, true);
+  const std::string lost =
+      std::string(PortLostWords(app)) + (during.empty() ? "" : " (" + std::string(during) + ")");
   if (app.Link.CommType == 1) {
     // The layer's reason names the address; without one, the address is named here.
     std::string reason = app.ports.FailureReason(app.Link.ComPort);
     if (reason.empty()) reason = NetworkAddressOf(app.Link);
-    app::SetStatusText(app, "Connection lost: " + reason + " - press CONNECT");
+    app::SetStatusText(app, lost + ": " + reason + " - press CONNECT");
   } else {
-    app::SetStatusText(app, "Port lost: COM" + std::to_string(app.Link.ComPort) +
-                                " - check the cable, then press CONNECT");
+    // Naming what it was doing leaves the words of a shorter advice within the status text.
+    app::SetStatusText(app, lost + ": COM" + std::to_string(app.Link.ComPort) +
+                                (during.empty() ? " - check the cable, then press CONNECT"
+                                                : " - check the cable, press CONNECT"));
   }
   app::ShowLinkStatus(app);
+}
+
+bool IsPortLostText(std::string_view text) {
+  return text.starts_with(kPortLost) || text.starts_with(kConnectionLost);
 }
 
 }  // namespace kvor::com232

@@ -33,7 +33,12 @@ std::string NetworkAddressOf(const app::LinkState& link);
 
 // The port the program talks to went away while open (a USB adapter pulled).
 bool PortLost(const app::App& app);
-// Says so plainly on the status line and in the connection dialog: which port, and what to do.
-void ShowPortLost(app::App& app);
+// Says so plainly on the status line and in the connection dialog: which port, and what to do;
+// `during`, when given, names what the program was doing ("Port lost (hardware info): COM1 ...").
+void ShowPortLost(app::App& app, std::string_view during = {});
+// "Port lost", or "Connection lost" on a TCP/IP link: how every text about a lost port begins.
+std::string_view PortLostWords(const app::App& app);
+// True for a text that begins so.
+bool IsPortLostText(std::string_view text);
 
 }  // namespace kvor::com232

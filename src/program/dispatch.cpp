@@ -141,8 +141,12 @@ void Dispatch(App& app, Ctl ctl, gui::Event event) {
     const bool wasLost = com232::PortLost(app);
     callback(app, event);
     // A port that went away while the operation ran is what the operator has to act on, not the
-    // time-out or read error the operation saw because of it.
-    if (!wasLost && com232::PortLost(app)) com232::ShowPortLost(app);
+    // time-out or read error the operation saw because of it; an operation that said so itself
+    // (naming what it was doing, or what the loss leaves to do) keeps its words.
+    if (!wasLost && com232::PortLost(app) &&
+        !com232::IsPortLostText(app.ui.GetText(Ctl::MainStatusLine))) {
+      com232::ShowPortLost(app);
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include "calib/calib_panel.h"
 #include "com232/exchange.h"
 #include "com232/link_check.h"
+#include "com232/port_setup.h"
 #include "com232/receive.h"
 #include "com232/request.h"
 #include "gui/dimming.h"
@@ -42,6 +43,32 @@ constexpr std::array<Family, 3> kFamilies = {{
 
 constexpr std::string_view kPopupTitle = "Attention !!!";
 
+struct StepName {
+  std::string_view label;
+  std::string_view doing;
+};
+constexpr std::array<StepName, 7> kStepNames = {{
+    {"dummy frame", "sending the dummy frame"},
+    {"echo check", "checking the echo"},
+    {"firmware info", "reading the firmware info"},
+    {"hardware info", "reading the hardware info"},
+    {"parameter read", "reading the parameters"},
+    {"calibration read", "reading the calibration information"},
+    {"", ""},
+}};
+
+// The port went away during `step`: the status line and the dialog name the step.
+ConnectResult LostDuring(app::App& app, ConnectStep step) {
+  com232::ShowPortLost(app, ConnectStepLabel(step));
+  return {.accepted = false, .failedAt = step, .lineGone = true};
+}
+
+// The step failed in another way; its own text stands on the status line.
+ConnectResult FailedAt(app::App& app, ConnectStep step) {
+  app::ShowLinkStatus(app);
+  return {.accepted = false, .failedAt = step};
+}
+
 const Family* FamilyOf(std::string_view text) {
   for (const Family& f : kFamilies) {
     if (text.substr(0, f.prefix.size()) == f.prefix) return &f;
@@ -64,6 +91,14 @@ void OpenConnectionDialog(app::App& app) {
 }
 
 }  // namespace
+
+std::string_view ConnectStepLabel(ConnectStep step) {
+  return kStepNames[static_cast<std::size_t>(step)].label;
+}
+
+std::string_view ConnectStepDoing(ConnectStep step) {
+  return kStepNames[static_cast<std::size_t>(step)].doing;
+}
 
 std::string_view FirmwareTextOf(const std::uint8_t* bytes, int count) {
   const int n = std::clamp(count, 0, kFirmwareTextBytes);
@@ -106,24 +141,28 @@ int ReadHardwareInfo(app::App& app) {
   return 1;
 }
 
-bool ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho) {
+ConnectResult ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho) {
+  // Each step looks at the line once it is over: a port gone is what the operator must hear of,
+  // not the time-out or short read it caused.
+  const auto gone = [&app, port] { return app.ports.IsLost(port) || !app.ports.IsOpen(port); };
   SendDummyFrame(app, port);
   app.pump.Delay(kStepPause);
+  if (gone()) return LostDuring(app, ConnectStep::DummyFrame);
   if (EchoCheck(app, port) != 1) {
     if (onNoEcho == OnNoEcho::OfferDialog) {
       OpenConnectionDialog(app);
     } else {
       gui::SetSensorControlsDimmed(app, 1);
     }
-    app::ShowLinkStatus(app);
-    return false;
+    if (gone()) return LostDuring(app, ConnectStep::EchoCheck);
+    return FailedAt(app, ConnectStep::EchoCheck);
   }
 
   app.pump.Delay(kStepPause);
   if (ReadFirmwareInfo(app) < kFirmwareTextBytes) {
+    if (gone()) return LostDuring(app, ConnectStep::FirmwareInfo);
     app::SetStatusText(app, "Error reading firmware-info!");
-    app::ShowLinkStatus(app);
-    return false;
+    return FailedAt(app, ConnectStep::FirmwareInfo);
   }
 
   const Family* family = FamilyOf(app.FirmwareText);
@@ -132,14 +171,14 @@ bool ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho) {
   if (!accepted) {
     if (family != nullptr) app.ui.MessagePopup(kPopupTitle, family->refusal);
     app::ShowLinkStatus(app);
-    return false;
+    return {};
   }
 
   app.pump.Delay(kStepPause);
   if (ReadHardwareInfo(app) == 0) {
+    if (gone()) return LostDuring(app, ConnectStep::HardwareInfo);
     app::SetStatusText(app, "Error reading HARDWARE-info!");
-    app::ShowLinkStatus(app);
-    return false;
+    return FailedAt(app, ConnectStep::HardwareInfo);
   }
 
   if (app.Sensor.HardwareSubVersion < wire::kSubVersionMin) {
@@ -149,24 +188,29 @@ bool ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho) {
     app::SetStatusText(app, "Please use K-VOR-MZ-Vediv Version 3.0x !");
     gui::SetSensorControlsDimmed(app, 1);
     app::ShowLinkStatus(app);
-    return false;
+    return {};
   }
 
   app.pump.Delay(kStepPause);
   const bool recordsRead = params::GetBothRecords(app, app::TransferTarget::Ram, kStepPause);
+  if (gone()) return LostDuring(app, ConnectStep::Parameters);
   const std::string readStatus = app.StatusText;
   app.pump.Delay(kStepPause);
 
   calib::ShowCalibrationInfo(app);
+  if (gone()) return LostDuring(app, ConnectStep::CalibrationInfo);
   // The set was shown before the calibration was read: the layout-B roll graph takes the
   // measuring range that read gave (a failed read leaves the range as it was).
   app.Roll.RollRangeStartUm = app.Calib.CalibRangeStartUm;
   app.Roll.RollRangeSpanUm = app.Calib.CalibRangeSpanUm;
   // A record that could not be read leaves the panels with what they held; the operator is told
-  // rather than shown the firmware text as if all went well.
-  app::SetStatusText(app, recordsRead ? app.FirmwareText : readStatus);
+  // rather than shown the firmware text as if all went well, and told which step it was.
+  app::SetStatusText(
+      app, recordsRead
+               ? app.FirmwareText
+               : readStatus + " (" + std::string(ConnectStepLabel(ConnectStep::Parameters)) + ")");
   app::ShowLinkStatus(app);
-  return true;
+  return {.accepted = true, .failedAt = recordsRead ? ConnectStep::Done : ConnectStep::Parameters};
 }
 
 }  // namespace kvor::program

@@ -10,15 +10,40 @@ namespace kvor::program {
 
 inline constexpr int kFirmwareTextBytes = 72;
 
-// Dummy frame, echo check, firmware and hardware information, compatibility checks, the
-// sensor's parameters from RAM and its calibration information; the outcome on the status line
-// and in the connection dialog. An echo check that fails opens the connection dialog.
 // When the echo check fails: open the connection dialog (start-up, try-to-connect), or only
 // report it (going back to the old port on discard, where reopening the dialog would leave the
 // operator no way out of it).
 enum class OnNoEcho : std::uint8_t { OfferDialog, Report };
-// True when a sensor of this program's family answered and was accepted.
-bool ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho = OnNoEcho::OfferDialog);
+
+// The steps of the connect sequence, in order.
+enum class ConnectStep : std::uint8_t {
+  DummyFrame,
+  EchoCheck,
+  FirmwareInfo,
+  HardwareInfo,
+  Parameters,
+  CalibrationInfo,
+  Done,  // no step failed
+};
+// What a step is called on the status line ("hardware info") and in a sentence ("reading the
+// hardware info").
+std::string_view ConnectStepLabel(ConnectStep step);
+std::string_view ConnectStepDoing(ConnectStep step);
+
+struct ConnectResult {
+  // A sensor of this program's family answered, was accepted, and the line stayed.
+  bool accepted = false;
+  // The step that got no answer or a wrong one, or lost the line (a refused sensor is no failed
+  // step; a failed parameter read leaves the sensor accepted).
+  ConnectStep failedAt = ConnectStep::Done;
+  bool lineGone = false;  // the port went away during `failedAt`
+};
+
+// Dummy frame, echo check, firmware and hardware information, compatibility checks, the
+// sensor's parameters from RAM and its calibration information; the outcome on the status line
+// and in the connection dialog. A port that goes away ends the sequence at once, and the status
+// line names the step it went away in.
+ConnectResult ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho = OnNoEcho::OfferDialog);
 
 // Raw read of the firmware text (command 7). Returns the number of bytes that were waiting
 // (72 or more on success); App::FirmwareText and StatusText take the text.

@@ -133,14 +133,18 @@ void InstallProgramHooks(App& app) {
 }
 
 void OnPortLost(App& app, int port) {
-  if (port == app.Link.ComPort) com232::ShowPortLost(app);
+  // The layer tells from its event loop, which may be after the operation that met the loss has
+  // said so in its own words (which step, what is left to do): those stay.
+  if (port == app.Link.ComPort && !com232::IsPortLostText(app.ui.GetText(Ctl::MainStatusLine))) {
+    com232::ShowPortLost(app);
+  }
 }
 
 bool ReconnectLostPort(App& app) {
   const int port = app.Link.ComPort;
   app.ports.Close(port);
   if (com232::OpenSerialPort(app, port, app.Link.BaudIndex) != 0) return false;
-  const bool accepted = ConnectSensor(app, port, OnNoEcho::Report);
+  const bool accepted = ConnectSensor(app, port, OnNoEcho::Report).accepted;
   ApplyUiState(app);
   return accepted;
 }
@@ -152,7 +156,6 @@ void Startup(App& app) {
   // The remembered link type decides: a serial port, or the device server's TCP connection.
   if (com232::OpenSerialPort(app, app.Link.ComPort, app.Link.BaudIndex) == 0) {
     program::ConnectSensor(app, app.Link.ComPort);
-    if (com232::PortLost(app)) com232::ShowPortLost(app);
   }
   ApplyUiState(app);
 

@@ -97,6 +97,9 @@ class CalibRig : public kvor::test::Rig {
 };
 
 inline constexpr const char* kIncomplete = "X-FLASH write incomplete - please write again!";
+inline constexpr const char* kTableIncomplete = "X-FLASH table incomplete - please write it again!";
+inline constexpr const char* kTableLineLost =
+    "Port lost - X-FLASH table incomplete: connect, write it again!";
 inline constexpr const char* kPortLost = "Port lost: COM1 - check the cable, then press CONNECT";
 
 }  // namespace kvor::calib::test

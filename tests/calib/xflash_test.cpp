@@ -49,17 +49,19 @@ TEST(XFlashWrite, NewerFormSendsTheBlockTheErasesAndTheTableAndTheFlashHoldsThem
   rig.ui.SetReal(Ctl::CalibSlope, 9.0);  // not written from 318 on
   rig.ui.Click(Ctl::CalibWrite);
 
-  std::vector<int> expected = {kInfoWrite};
+  // The information block is read back before the table's pages are erased.
+  std::vector<int> expected = {kInfoWrite, kInfoRead};
   expected.insert(expected.end(), 8, kErase);
   expected.insert(expected.end(), 256, kBlock);
   EXPECT_EQ(rig.ReceivedCodes(), expected);
 
   const auto& log = rig.sensor.FrameLog();
   EXPECT_EQ(log[0].Argument(), 0x1100);
+  EXPECT_EQ(log[1].Argument(), 0x1100);
   const auto erases = rig.Frames(kErase);
   for (int p = 0; p < 8; ++p) {
     EXPECT_EQ(erases[p].Argument(), 0x1200 + 0x100 * p);
-    EXPECT_GE(log[2 + p].time - log[1 + p].time, 0.1) << "a pause after each erase";
+    EXPECT_GE(log[3 + p].time - log[2 + p].time, 0.1) << "a pause after each erase";
   }
   const auto blocks = rig.Frames(kBlock);
   for (int b = 0; b < 256; ++b) {
@@ -82,7 +84,7 @@ TEST(XFlashWrite, NewerFormSendsTheBlockTheErasesAndTheTableAndTheFlashHoldsThem
   EXPECT_EQ(sim::JoinPair(page1[12], page1[13]), -2500);
   for (int w : {4, 5, 6, 7, 8, 9, 14}) EXPECT_EQ(page1[w], read[w]) << "word " << w;
 
-  for (const char* text : {"XF-write PAGE1 ...", "XF-write PAGE1 ... OK!",
+  for (const char* text : {"XF-write PAGE1 ...", "XF-read PAGE1 ...", "XF-write PAGE1 ... OK!",
                            "XF-erase OK: PAGE2 ... 0x1200", "XF-erase OK: PAGE9 ... 0x1900",
                            "XF-write OK: PAGE2 ... 0x1207", "XF-write OK: PAGE2 ... 0x120F",
                            "XF-write OK: PAGE3 ... 0x1307", "XF-write OK: PAGE9 ... 0x19FF"}) {
@@ -126,32 +128,157 @@ TEST(XFlashWrite, NewerFormShowsItsProgressAsABarOverTheFlashAddresses) {
   EXPECT_GE(bars, 3) << "the bar is seen growing while the write runs";
 }
 
-TEST(XFlashWrite, NewerFormEndsAtTheFirstBlockWithoutReply) {
-  // The sensor misses block 100, or falls silent from it on: reply 1 + 8 + 100.
+TEST(XFlashWrite, NewerFormEndsAtTheFirstBlockWithoutReplyAndSaysTheTableIsIncomplete) {
+  // The sensor misses block 100, or falls silent from it on: reply 1 + 1 + 8 + 100 (the
+  // information block's write and its read-back first).
   for (const auto kind : {sim::FaultKind::Drop, sim::FaultKind::GoSilent}) {
     SCOPED_TRACE(static_cast<int>(kind));
     CalibRig rig(Sensor318());
     ReadyToWrite(rig);
-    rig.sensor.AddFault(FaultAt(109, kind));
+    rig.sensor.AddFault(FaultAt(110, kind));
     rig.ui.Click(Ctl::CalibWrite);
     EXPECT_EQ(rig.Frames(kBlock).size(), 100u);
-    EXPECT_EQ(rig.ui.StatusLine(), "Timeout-RS-232...");
+    EXPECT_TRUE(rig.StatusShown("Timeout-RS-232..."));
+    EXPECT_EQ(rig.ui.StatusLine(), kTableIncomplete) << "the pages are erased: write again";
     EXPECT_FALSE(rig.StatusShown("XF-write successful!"));
     ExpectTableInFlash(rig, 0, 99 * 8);
   }
 }
 
 TEST(XFlashWrite, NewerFormAfterAMissedStepDoesNotSaySuccessful) {
-  // The information block's reply (1) or page 5's erase reply (5) goes missing.
-  for (const int reply : {1, 5}) {
-    SCOPED_TRACE(reply);
+  struct Case {
+    int reply;  // the reply that goes missing
+    const char* end;
+  };
+  // The information block's acknowledgement (1), its read-back (2): the table is whole, the
+  // block not; page 4's erase (5): the table is not to be trusted.
+  for (const Case c : {Case{1, kIncomplete}, Case{2, kIncomplete}, Case{5, kTableIncomplete}}) {
+    SCOPED_TRACE(c.reply);
     CalibRig rig(Sensor318());
     ReadyToWrite(rig);
-    rig.sensor.AddFault(FaultAt(reply, sim::FaultKind::Drop));
+    rig.sensor.AddFault(FaultAt(c.reply, sim::FaultKind::Drop));
     rig.ui.Click(Ctl::CalibWrite);
     EXPECT_EQ(rig.Frames(kBlock).size(), 256u) << "the write goes on";
     EXPECT_TRUE(rig.StatusShown("Timeout-RS-232..."));
-    EXPECT_EQ(rig.ui.StatusLine(), kIncomplete);
+    EXPECT_EQ(rig.ui.StatusLine(), c.end);
+  }
+}
+
+sim::Fault WrongCodeAt(int reply, std::uint16_t code) {
+  sim::Fault f = FaultAt(reply, sim::FaultKind::WrongCode);
+  f.code = code;
+  return f;
+}
+
+// An acknowledgement under another code than the step's (junk that starts like a reply, the
+// answer to something else) is no acknowledgement: the step fails with its own text and the end
+// does not say written.
+TEST(XFlashWrite, OnlyAReplyUnderTheStepsOwnCodeAcknowledgesIt) {
+  struct Case {
+    const char* name;
+    sim::Identity identity;
+    int reply;
+    std::uint16_t code;
+    const char* shown;   // the failed step's text
+    std::size_t blocks;  // table blocks sent
+    const char* end;
+  };
+  const Case cases[] = {
+      {"information block as a read", Sensor318(), 1, 0x18,
+       "XF-write PAGE1 ... not acknowledged (code 0x18)!", 256, kIncomplete},
+      {"erase of page 3 as a table block", Sensor318(), 1 + 1 + 2, 0x66,
+       "XF-erase PAGE3 ... 0x1300 not acknowledged (code 0x66)!", 256, kTableIncomplete},
+      {"block 100 as a parameter write", Sensor318(), 1 + 1 + 8 + 100, 0x01,
+       "XF-write PAGE5 ... 0x151F not acknowledged (code 0x1)!", 100, kTableIncomplete},
+      {"older block at page 2, offset 8, as a newer one", Sensor317(), 8 + 2, 0xB6,
+       "X-FLASH-write PAGE2 ... offset 8 not acknowledged (code 0xB6)!", 256, kTableIncomplete},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CalibRig rig(c.identity);
+    ReadyToWrite(rig);
+    rig.sensor.AddFault(WrongCodeAt(c.reply, c.code));
+    rig.ui.Click(Ctl::CalibWrite);
+    EXPECT_TRUE(rig.StatusShown(c.shown));
+    EXPECT_EQ(rig.Frames(c.identity.subVersion >= 318 ? kBlock : kBlockByPage).size(), c.blocks);
+    EXPECT_EQ(rig.ui.StatusLine(), c.end);
+  }
+  // The information block not acknowledged is not read back either.
+  CalibRig rig(Sensor318());
+  ReadyToWrite(rig);
+  rig.Tick(true, false);
+  rig.sensor.AddFault(WrongCodeAt(1, 0x18));
+  rig.ui.Click(Ctl::CalibWrite);
+  EXPECT_EQ(rig.ReceivedCodes(), std::vector<int>{kInfoWrite});
+  EXPECT_EQ(rig.ui.StatusLine(), "XF-write PAGE1 ... not acknowledged (code 0x18)!");
+}
+
+// A sensor whose every flash acknowledgement comes under another code: nothing counts as done.
+TEST(XFlashWrite, ASensorAcknowledgingUnderAnotherCodeGetsNothingCalledWritten) {
+  for (const auto& identity : {Sensor318(), Sensor317()}) {
+    SCOPED_TRACE(identity.subVersion);
+    CalibRig rig(identity);
+    ReadyToWrite(rig);
+    rig.sensor.SetFlashQuirks({.ackCode = 0x18});
+    rig.ui.Click(Ctl::CalibWrite);
+    EXPECT_EQ(rig.ui.StatusLine(), kTableIncomplete);
+    EXPECT_TRUE(rig.StatusShown("XF-erase PAGE9 ... 0x1900 not acknowledged (code 0x18)!"));
+    if (identity.subVersion >= 318) {
+      EXPECT_TRUE(rig.StatusShown("XF-write PAGE1 ... not acknowledged (code 0x18)!"));
+      EXPECT_TRUE(rig.StatusShown("XF-write PAGE2 ... 0x1207 not acknowledged (code 0x18)!"));
+      EXPECT_EQ(rig.Frames(kBlock).size(), 1u) << "the first block not acknowledged ends it";
+    } else {
+      EXPECT_EQ(rig.StatusCount("X-FLASH-write PAGE9 ... offset 248 not acknowledged (code 0x18)!"),
+                1);
+    }
+  }
+}
+
+// The information block is read back and compared word by word; a sensor that keeps it otherwise
+// has not had it written.
+TEST(XFlashWrite, TheInformationBlockIsReadBackAndADifferenceIsNoSuccess) {
+  for (const bool table : {false, true}) {
+    SCOPED_TRACE(table);
+    CalibRig rig(Sensor318());
+    ReadyToWrite(rig);
+    rig.Tick(true, table);
+    rig.sensor.SetFlashQuirks({.alteredInfoWord = 3});
+    rig.ui.Click(Ctl::CalibWrite);
+    const std::string differs = "XF-write PAGE1 ... read back: word 3 is " +
+                                std::to_string(static_cast<std::uint16_t>(~2048u)) + ", not 2048";
+    EXPECT_TRUE(rig.StatusShown(differs));
+    EXPECT_FALSE(rig.StatusShown("XF-write PAGE1 ... OK!"));
+    EXPECT_EQ(rig.ui.StatusLine(), table ? kIncomplete : differs);
+    EXPECT_EQ(rig.ReceivedCodes()[1], kInfoRead);
+  }
+  // Two words kept otherwise: the first is named, the rest counted.
+  CalibRig rig(Sensor318());
+  ReadyToWrite(rig);
+  rig.Tick(true, false);
+  sim::Fault wrong = FaultAt(2, sim::FaultKind::WrongWord);  // the read-back's word 0
+  wrong.word = 0;
+  wrong.value = 99;
+  rig.sensor.AddFault(wrong);
+  rig.sensor.SetFlashQuirks({.alteredInfoWord = 12});
+  rig.ui.Click(Ctl::CalibWrite);
+  EXPECT_EQ(rig.ui.StatusLine(), "XF-write PAGE1 ... read back: word 0 is 99, not 12 (+1 more)");
+}
+
+TEST(XFlashWrite, AReadBackThatDoesNotComeOrIsNoBlockIsNoSuccess) {
+  struct Case {
+    sim::Fault fault;
+    const char* shown;
+  };
+  for (const Case& c : {Case{FaultAt(2, sim::FaultKind::Drop), "Timeout-RS-232..."},
+                        Case{WrongCodeAt(2, 0x17), "XF-read PAGE1 ... wrong reply (code 0x17)!"}}) {
+    SCOPED_TRACE(c.shown);
+    CalibRig rig(Sensor318());
+    ReadyToWrite(rig);
+    rig.Tick(true, false);
+    rig.sensor.AddFault(c.fault);
+    rig.ui.Click(Ctl::CalibWrite);
+    EXPECT_EQ(rig.ReceivedCodes(), (std::vector<int>{kInfoWrite, kInfoRead}));
+    EXPECT_EQ(rig.ui.StatusLine(), c.shown);
   }
 }
 
@@ -212,7 +339,7 @@ TEST(XFlashWrite, OlderFormTimeOutOnPage4SkipsToPage5AndTheEndSaysSo) {
   ExpectTableInFlash(rig, 0, 512 + 24);
   EXPECT_EQ(rig.FlashTableWord(512 + 24), 0xFFFF) << "the rest of page 4 stays erased";
   ExpectTableInFlash(rig, 768, 2048);
-  EXPECT_EQ(rig.ui.StatusLine(), kIncomplete);
+  EXPECT_EQ(rig.ui.StatusLine(), kTableIncomplete);
 }
 
 TEST(XFlashWrite, OlderFormAgainstASensorFallenSilentTriesEachPageOnce) {
@@ -222,7 +349,7 @@ TEST(XFlashWrite, OlderFormAgainstASensorFallenSilentTriesEachPageOnce) {
   rig.ui.Click(Ctl::CalibWrite);
   EXPECT_EQ(rig.Frames(kBlockByPage).size(), 100u + 4);
   ExpectTableInFlash(rig, 0, 99 * 8);
-  EXPECT_EQ(rig.ui.StatusLine(), kIncomplete);
+  EXPECT_EQ(rig.ui.StatusLine(), kTableIncomplete);
 }
 
 // The reply names the page written: a page of the table shows as written, any other number
@@ -246,7 +373,7 @@ TEST(XFlashWrite, OlderFormReplyNamingAnotherPageIsNotASuccess) {
     EXPECT_EQ(rig.StatusCount("X-FLASH-write OK: PAGE2 ..."), c.page2Texts);
     EXPECT_EQ(rig.StatusCount("X-FLASH-write OK: PAGE3 ..."), 31);
     EXPECT_EQ(rig.StatusCount("X-FLASH-write OK: PAGE7 ..."), c.page7Texts);
-    EXPECT_EQ(rig.ui.StatusLine(), kIncomplete);
+    EXPECT_EQ(rig.ui.StatusLine(), kTableIncomplete);
   }
 }
 
@@ -259,7 +386,7 @@ TEST(XFlashWrite, KxSensorAt316WritesTheSlopeAndReadsItBack) {
   rig.ui.SetReal(Ctl::CalibSlope, 2.5);
   rig.ui.SetReal(Ctl::CalibSpan, 60000);
   rig.ui.Click(Ctl::CalibWrite);
-  EXPECT_EQ(rig.ReceivedCodes(), std::vector<int>{kInfoWrite});
+  EXPECT_EQ(rig.ReceivedCodes(), (std::vector<int>{kInfoWrite, kInfoRead}));
   EXPECT_EQ(rig.sensor.FrameLog()[0].DataWord(8), 2560);
   EXPECT_EQ(rig.sensor.FrameLog()[0].DataWord(9), 0);
   EXPECT_EQ(rig.ui.StatusLine(), "XF-write PAGE1 ... OK!");
@@ -353,22 +480,38 @@ TEST(XFlash, APortLostMidTransferStopsAtOnce) {
     int reply;  // the reply the line dies at
     std::size_t tableWordsWritten;
   };
-  for (const Case& c : {Case{"newer form, block 50", Sensor318(), 1 + 8 + 50, 49 * 8},
-                        Case{"newer form, erase of page 4", Sensor318(), 1 + 3, 0},
-                        Case{"older form, block 50", Sensor317(), 8 + 50, 49 * 8}}) {
+  // Once the table's pages are being erased, the sensor is left without a whole table: the status
+  // line says so, the connection dialog which port went away.
+  for (const Case& c : {Case{"newer form, block 50", Sensor318(), 1 + 1 + 8 + 50, 49 * 8},
+                        Case{"newer form, erase of page 4", Sensor318(), 1 + 1 + 3, 0},
+                        Case{"older form, block 50", Sensor317(), 8 + 50, 49 * 8},
+                        Case{"newer form, the information block", Sensor318(), 1, 0},
+                        Case{"newer form, its read-back", Sensor318(), 2, 0}}) {
     SCOPED_TRACE(c.name);
     CalibRig rig(c.identity);
     ReadyToWrite(rig);
+    const auto table = rig.sensor.Flash();
     rig.sensor.AddFault(FaultAt(c.reply, sim::FaultKind::Vanish));
     rig.ui.Click(Ctl::CalibWrite);
     EXPECT_EQ(rig.sensor.FrameLog().size(), static_cast<std::size_t>(c.reply));
     EXPECT_LE(rig.pump.Timer() - rig.sensor.FrameLog().back().time, 1.6);
-    EXPECT_EQ(rig.ui.StatusLine(), kPortLost);
-    ExpectTableInFlash(rig, 0, c.tableWordsWritten);
+    const bool erasing = rig.sensor.FrameLog().back().Code() == kErase ||
+                         rig.sensor.FrameLog().back().Code() == kBlock ||
+                         rig.sensor.FrameLog().back().Code() == kBlockByPage;
+    EXPECT_EQ(rig.ui.StatusLine(), erasing ? kTableLineLost : kPortLost);
+    EXPECT_EQ(rig.ui.GetText(Ctl::ConnectStatus), kPortLost);
+    if (erasing) {
+      ExpectTableInFlash(rig, 0, c.tableWordsWritten);
+    } else {
+      EXPECT_EQ(rig.sensor.Flash()[2], table[2]) << "the table was not touched";
+    }
 
+    // A further press finds the port gone at once, and sends nothing to claim more of the table.
     const double before = rig.pump.Timer();
-    rig.ui.Click(Ctl::CalibRead);  // a further press finds the port gone at once
-    EXPECT_EQ(rig.ui.StatusLine(), kPortLost);
+    for (const Ctl button : {Ctl::CalibWrite, Ctl::CalibRead}) {
+      rig.ui.Click(button);
+      EXPECT_EQ(rig.ui.StatusLine(), kPortLost);
+    }
     EXPECT_LT(rig.pump.Timer() - before, 0.01);
   }
 }
@@ -402,7 +545,7 @@ TEST(XFlash, PressesDuringATransferAreIgnored) {
     });
   }
   rig.ui.Click(Ctl::CalibWrite);
-  std::vector<int> expected = {kInfoWrite};
+  std::vector<int> expected = {kInfoWrite, kInfoRead};
   expected.insert(expected.end(), 8, kErase);
   expected.insert(expected.end(), 256, kBlock);
   EXPECT_EQ(rig.ReceivedCodes(), expected);

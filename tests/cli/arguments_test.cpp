@@ -83,6 +83,8 @@ TEST(CommandLine, TakesEachCommandsOwnOptionsAndRefusesTheRest) {
       {"record --port COM1 --samples 40000 -o r.DAT", "1 to 32000"},
       {"baud 1200 --port COM1", "baud needs"},
       {"identify --port COM1 --baud 1200", "--baud needs"},
+      {"baud 57600 --port tcp://127.0.0.1:4001", "serial speed is set on the server itself"},
+      {"identify --port tcp://127.0.0.1:4001", ""},
   };
   for (const Case& c : cases) {
     const ParseResult r = ParseArguments(Words(c.line));

@@ -75,7 +75,8 @@ std::vector<std::string> Split(const std::string& line) {
 }
 
 // Exit codes of the tool.
-constexpr int kOk = 0, kFailure = 1, kUsage = 2, kPort = 3, kTimeout = 4, kSensor = 5, kFile = 6;
+constexpr int kOk = 0, kFailure = 1, kUsage = 2, kPort = 3, kTimeout = 4, kSensor = 5, kFile = 6,
+              kTableIncomplete = 7;
 
 // A loopback TCP port nobody listens on: bound once to let the system choose it, then let go.
 int FreeLoopbackPort() {
@@ -254,7 +255,9 @@ TEST_P(CliOnLink, FlashWriteThenReadGivesTheFilesInformationBlock) {
       dir_ / "XF.DAT", calib::test::Sectioned({"7", "8", "12345", "23456", "9", "2048"}, values));
   const Result w = Run("flash-write " + file.string());
   ASSERT_EQ(w.code, kOk) << w.err;
-  EXPECT_EQ(w.out, "X-FLASH written\n");
+  EXPECT_EQ(w.out,
+            "X-FLASH written: information block read back unchanged; table acknowledged block by "
+            "block (a table cannot be read back)\n");
   const Result r = Run("flash-read --json");
   ASSERT_EQ(r.code, kOk) << r.err;
   EXPECT_NE(r.out.find("\"start_um\": 23456, \"span_um\": 12345"), std::string::npos) << r.out;
@@ -268,18 +271,71 @@ TEST_P(CliOnLink, FlashWriteThenReadGivesTheFilesInformationBlock) {
   EXPECT_EQ(bad.code, kFile);
 }
 
-TEST_P(CliOnLink, BaudChangesTheSensorsRateAndTheToolFollowsWithBaud) {
+// A sensor that acknowledges the flash writes under another code, and one that keeps a word of
+// the information block otherwise: neither write is called done.
+TEST_P(CliOnLink, FlashWriteTakesOnlyTrueAcknowledgementsAndReadsTheBlockBack) {
+  const fs::path file = calib::test::WriteText(
+      dir_ / "XF.DAT",
+      calib::test::Sectioned({"7", "8", "12345", "23456", "9", "2048"},
+                             calib::test::Values(2048, [](std::size_t i) { return 4 * i; })));
+  const auto answersOtherwise = Start(2, {"--sub-version", "318", "--ack-code", "24"});
+  const auto keepsOtherwise = Start(3, {"--sub-version", "318", "--info-altered", "3"});
+  ASSERT_TRUE(answersOtherwise->Ready() && keepsOtherwise->Ready());
+  struct Case {
+    std::string args;
+    const Sensor& sensor;
+    int code;
+    std::vector<std::string> lines;  // what standard error says, line by line
+  };
+  const Case cases[] = {
+      {"flash-write --info ",
+       *answersOtherwise,
+       kFailure,
+       {"kvor-mz-cli: X-FLASH write incomplete: XF-write PAGE1 ... not acknowledged (code 0x18)!"}},
+      {"flash-write ",
+       *answersOtherwise,
+       kTableIncomplete,
+       {"kvor-mz-cli: X-FLASH table not written whole: XF-write PAGE1 ... not acknowledged (code "
+        "0x18)!; the sensor's table is incomplete, write it again"}},
+      {"flash-write --info ",
+       *keepsOtherwise,
+       kFailure,
+       {"kvor-mz-cli: information block word 3: written 2048, the sensor holds 63487",
+        "kvor-mz-cli: X-FLASH write incomplete: XF-write PAGE1 ... read back: word 3 is 63487, not "
+        "2048"}},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run(c.args + file.string(), c.sensor);
+    EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_EQ(Lines(r.err), c.lines) << c.args;
+  }
+}
+
+// Behind a device server the change would reach the sensor while the server's serial side stayed
+// at the old rate: the tool refuses it there, as the window offers no baud rate on TCP/IP.
+TEST_P(CliOnLink, BaudChangesTheSensorsRateOnASerialLineAndIsRefusedOverTcp) {
+  if (GetParam() == Link::Tcp) {
+    const Result refused = Run("baud 57600");
+    EXPECT_EQ(refused.code, kUsage) << refused.err;
+    EXPECT_NE(refused.err.find("a device server's serial speed is set on the server itself"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+    EXPECT_TRUE(refused.out.empty()) << refused.out;
+    EXPECT_EQ(sim_.Output().find("00 55 00 BE"), std::string::npos) << "nothing was sent";
+    const Result still = Run("get");
+    ASSERT_EQ(still.code, kOk) << still.err;
+    EXPECT_TRUE(HasLine(still.out, "RS-232-Baudrate = 1")) << still.out;
+    return;
+  }
   const Result changed = Run("baud 57600");
   ASSERT_EQ(changed.code, kOk) << changed.err;
   EXPECT_EQ(changed.out, "baud rate now 57600\n");
   const Result held = Run("get --baud 57600");
   ASSERT_EQ(held.code, kOk) << held.err;
   EXPECT_TRUE(HasLine(held.out, "RS-232-Baudrate = 3")) << held.out;
-  // Behind a device server the PC's side has no rate of its own (the server's serial side runs
-  // at the sensor's), so only on the terminal does the old rate find nobody.
-  if (GetParam() == Link::Pty) {
-    EXPECT_EQ(Run("identify").code, kTimeout) << "the sensor no longer talks at 19200";
-  }
+  EXPECT_EQ(Run("identify").code, kTimeout) << "the sensor no longer talks at 19200";
   EXPECT_EQ(Run("baud 19200 --baud 57600").code, kOk);
   const Result back = Run("get");
   ASSERT_EQ(back.code, kOk) << back.err;
@@ -347,18 +403,26 @@ TEST_P(CliOnLink, EveryCommandTimesOutWhenTheSensorFallsSilentAfterConnecting) {
   struct Case {
     std::string args;
     std::string message;
+    int code = kTimeout;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"get --eeprom", "did not answer in time (reading the EEPROM records)"},
       {"send " + parameters.string(), "did not answer in time (sending para0)"},
       {"run --count 3", "did not answer in time (measuring)"},
       {"video", "did not answer in time (measuring)"},
       {"record --interval 0.05 --samples 3 -o " + (dir_ / "silent.DAT").string(),
        "did not answer in time (recording)"},
-      {"flash-write " + calibration.string(), "X-FLASH write incomplete: Timeout"},
+      {"flash-write --info " + calibration.string(), "X-FLASH write incomplete: Timeout"},
+      // The table's pages may have been erased: what is left to do is what counts.
+      {"flash-write " + calibration.string(),
+       "X-FLASH table not written whole: Timeout-RS-232...; the sensor's table is incomplete, "
+       "write it again",
+       kTableIncomplete},
       {"flash-read", "did not answer in time (reading the X-FLASH)"},
-      {"baud 57600", "did not answer in time (changing the baud rate)"},
   };
+  if (GetParam() == Link::Pty) {
+    cases.push_back({"baud 57600", "did not answer in time (changing the baud rate)"});
+  }
   // Each row has a sensor of its own; the rows wait out their time-outs side by side.
   std::vector<std::unique_ptr<Sensor>> sensors;
   std::vector<std::future<Result>> results;
@@ -375,7 +439,7 @@ TEST_P(CliOnLink, EveryCommandTimesOutWhenTheSensorFallsSilentAfterConnecting) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     const Result r = results[i].get();
-    EXPECT_EQ(r.code, kTimeout) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
   }
@@ -388,7 +452,11 @@ TEST_P(CliOnLink, TimeOutsMissingPortsAndStrangeSensorsHaveTheirOwnExitCodes) {
   const auto other = Start(4, {"--family", "PQ"});
   // Answers the connect sequence and three measurements, then closes the line.
   const auto vanishing = Start(5, {"--fault", "vanish:9"});
-  ASSERT_TRUE(silent->Ready() && fading->Ready() && other->Ready() && vanishing->Ready());
+  // Closes the line when the hardware information is asked for; falls silent when para0 is.
+  const auto leaving = Start(6, {"--fault", "vanish:3"});
+  const auto recordless = Start(7, {"--fault", "silence:4"});
+  ASSERT_TRUE(silent->Ready() && fading->Ready() && other->Ready() && vanishing->Ready() &&
+              leaving->Ready() && recordless->Ready());
   const std::string missing = GetParam() == Link::Pty
                                   ? " --port " + (dir_ / "ports/COM9").string()
                                   : " --port tcp://127.0.0.1:" + std::to_string(FreeLoopbackPort());
@@ -402,6 +470,9 @@ TEST_P(CliOnLink, TimeOutsMissingPortsAndStrangeSensorsHaveTheirOwnExitCodes) {
       {"run --count 1" + silent->Port(), kTimeout, "no sensor answered"},
       {"identify" + missing, kPort, GetParam() == Link::Pty ? "Cannot open" : "refused"},
       {"identify" + other->Port(), kSensor, "Incompatible hardware"},
+      {"identify" + leaving->Port(), kPort, "the port went away while reading the hardware info"},
+      // Without the sensor's records, get would print the program's own as if they were its.
+      {"get" + recordless->Port(), kTimeout, "did not answer in time (reading the parameters)"},
   };
   for (const Case& c : cases) {
     const Result r = Cli(dir_.path(), c.args);

@@ -272,6 +272,38 @@ TEST(ConnectSensor, AWrongHardwareReplyIsReported) {
   EXPECT_FALSE(rig.ui.IsDimmed(Ctl::MainRun)) << "the family was accepted before";
 }
 
+// The port going away at any step ends the sequence there, and the operator hears which step it
+// was, not the time-out or short read the loss caused.
+TEST(ConnectSensor, APortLostNamesTheStepItWentAwayIn) {
+  struct Case {
+    int reply;  // the reply the line dies at
+    const char* label;
+  };
+  for (const Case c :
+       {Case{1, "echo check"}, Case{2, "firmware info"}, Case{3, "hardware info"},
+        Case{4, "parameter read"}, Case{5, "parameter read"}, Case{6, "calibration read"}}) {
+    SCOPED_TRACE(c.label);
+    test::Rig rig(test::LayoutB());
+    rig.sensor.AddFault({c.reply, sim::FaultKind::Vanish});
+    ASSERT_TRUE(rig.Connect());
+    const std::string text =
+        "Port lost (" + std::string(c.label) + "): COM1 - check the cable, press CONNECT";
+    EXPECT_EQ(rig.ui.StatusLine(), text);
+    EXPECT_EQ(rig.ui.GetText(Ctl::ConnectStatus), text);
+    EXPECT_EQ(rig.sensor.FrameLog().size(), static_cast<std::size_t>(c.reply) + 1)
+        << "nothing more is sent after the loss";
+  }
+}
+
+// A step that gets no answer is named too, where the fixed texts do not name it already.
+TEST(ConnectSensor, AParameterReadThatTimesOutIsNamedAndLeavesTheSensorAccepted) {
+  test::Rig rig(test::LayoutB());
+  rig.sensor.AddFault({4, sim::FaultKind::Drop});
+  ASSERT_TRUE(rig.Connect());
+  EXPECT_EQ(rig.ui.StatusLine(), "Timeout-RS-232... (parameter read)");
+  EXPECT_FALSE(rig.ui.IsDimmed(Ctl::MainRun)) << "the sensor was accepted";
+}
+
 TEST(FirmwareText, EndsAtTheFirstZeroOrAfter72Characters) {
   std::array<std::uint8_t, 80> bytes{};
   for (auto& b : bytes) b = 'A';

@@ -229,13 +229,21 @@ constexpr const char* kRunTimeout = "Timeout RS232-Line!";
 // Reply numbers count from the first reply of the operation (of the start for Connect).
 const Case kCases[] = {
     // The adapter pulled while each kind of exchange is under way.
-    {"PulledWhileConnecting", Op::Connect, {"vanish:2"}, kLost, true},
+    {"PulledWhileConnecting",
+     Op::Connect,
+     {"vanish:2"},
+     "Port lost (firmware info): COM1 - check the cable, press CONNECT",
+     true},
     {"PulledDuringGet", Op::Get, {"vanish:1"}, kLost, true},
     {"PulledDuringSend", Op::Send, {"vanish:1"}, kLost, true},
     {"PulledInRunMode", Op::Run, {"vanish:30"}, kLost, true},
     {"PulledInVideoMode", Op::Video, {"vanish:4"}, kLost, true},
     {"PulledWhileRecording", Op::Record, {"vanish:4"}, kLost, true},
-    {"PulledDuringXFlashWrite", Op::XFlash, {"vanish:10"}, kLost, true},
+    {"PulledDuringXFlashWrite",
+     Op::XFlash,
+     {"vanish:10"},
+     "Port lost - X-FLASH table incomplete: connect, write it again!",
+     true},
     {"PulledDuringBaudRateChange", Op::BaudChange, {"vanish:1"}, kLost, true},
     // The sensor switched off for two seconds in run mode.
     {"PowerCycledInRunMode", Op::Run, {"powercycle:30:2"}, kRunTimeout, false, true},
@@ -260,7 +268,7 @@ const Case kCases[] = {
     {"XFlashAcknowledgementDropped",
      Op::XFlash,
      {"drop:10"},
-     "X-FLASH write incomplete - please write again!"},
+     "X-FLASH table incomplete - please write it again!"},
     // The sensor switched but its acknowledgement was lost: an echo at the new rate finds it.
     {"BaudRateAcknowledgementDropped", Op::BaudChange, {"drop:1"}, "Baudrate-change OK!"},
 };

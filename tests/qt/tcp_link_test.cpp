@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 peer->readAll();
                                 peer->close();
                               },
-                              "Connection lost: closed by 127.0.0.1:PORT - press CONNECT"}),
+                              "Connection lost (echo check): closed by 127.0.0.1:PORT - press "
+                              "CONNECT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The real window over TCP/IP against the simulated sensor behind its device server.

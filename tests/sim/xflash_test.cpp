@@ -121,5 +121,41 @@ TEST_F(Flash, OlderBlockWriteOutsideTheTablePagesWritesNothing) {
   EXPECT_EQ(sensor.Flash(), before);
 }
 
+// A firmware with a quirk: every write acknowledged under another code, the data still written;
+// the read answers under its own.
+TEST_F(Flash, AcknowledgementsUnderAnotherCodeStillWrite) {
+  sensor.SetFlashQuirks({.ackCode = 3});
+  struct Case {
+    RequestBytes request;
+    std::uint16_t code;
+  };
+  const std::array<std::uint16_t, 15> block = {5, 6, 7};
+  for (const Case& c :
+       {Case{RequestWithRecord(23, 0x1100, block), 3}, Case{Request(180, 0x1300), 3},
+        Case{Request(182, 0x1200, {8, 1, 2, 3, 4, 5, 6, 7, 8}), 3},
+        Case{Request(102, 0, {4, 1, 2, 3, 4, 5, 6, 7, 8}), 3}, Case{Request(24, 0x1100), 24}}) {
+    const Received r = link.Ask(c.request);
+    ASSERT_EQ(r.bytes.size(), 36u);
+    EXPECT_EQ(WordAt(r.bytes, 2), c.code);
+  }
+  EXPECT_EQ(sensor.Flash()[1][2], 7);
+  EXPECT_EQ(sensor.Flash()[2][7], 8);
+  EXPECT_EQ(sensor.Flash()[3][0], 0xFFFF);
+  EXPECT_EQ(sensor.Flash()[4][0], 1);
+}
+
+TEST_F(Flash, AnAlteredInformationWordIsStoredAndReadAsStored) {
+  sensor.SetFlashQuirks({.alteredInfoWord = 3});
+  std::array<std::uint16_t, 15> block{};
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint16_t>(100 + i);
+  const Received ack = link.Ask(RequestWithRecord(23, 0x1100, block));
+  EXPECT_EQ(WordAt(ack.bytes, 2), 23);
+  EXPECT_EQ(DataWord(ack.bytes, 3), 103) << "the acknowledgement echoes what was sent";
+  const Received read = link.Ask(Request(24, 0x1100));
+  for (int i = 0; i < 15; ++i) {
+    EXPECT_EQ(DataWord(read.bytes, i), i == 3 ? static_cast<std::uint16_t>(~103u) : block[i]) << i;
+  }
+}
+
 }  // namespace
 }  // namespace kvor::sim::test
