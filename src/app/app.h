@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,8 @@ struct LinkState {
   // Numbers the port picker gave to devices the fixed numbering has none for: number -> the
   // device it opens (com232/port_names).
   std::map<int, std::string> GivenPorts;
+  // The port numbers routed to a serial device server when they were last opened.
+  std::set<int> NetworkPorts;
   // A connect was tried from the dialog since it opened (the open port may then differ from the
   // saved one).
   bool DialogTried = false;

@@ -37,6 +37,15 @@ void CC_CBTNChangeBaudRate(app::App& app, gui::Event event) {
     return;
   }
   if (event != gui::Event::Commit) return;
+  // Through a device server the command would reach the sensor, but the server's serial side
+  // would stay at the old rate and the sensor would be out of reach: its speed is set on the
+  // server itself. The dialog hides the button for TCP/IP; this holds when the dialog has been
+  // switched back to RS-232 while the open link is still the server's.
+  if (app.Link.NetworkPorts.contains(app.ui.GetInt(Ctl::ConnectComPort))) {
+    app::SetStatusText(app, "Baudrate-change refused: set the speed on the device server!");
+    app::ShowLinkStatus(app);
+    return;
+  }
   const app::Running changing(app, app::Activity::BaudChange);
 
   const int oldBaudIndex = app.Link.BaudIndex;

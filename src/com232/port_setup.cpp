@@ -61,6 +61,11 @@ std::string NetworkAddressOf(const app::LinkState& link) {
 
 void RouteLink(app::App& app, int port) {
   const bool network = app.Link.CommType == 1;
+  if (network) {
+    app.Link.NetworkPorts.insert(port);
+  } else {
+    app.Link.NetworkPorts.erase(port);
+  }
   app.ports.RouteToNetwork(port, network ? app.Link.IpAddress : std::string(),
                            network ? std::atoi(app.Link.TcpPortText.c_str()) : 0);
   // A number the picker gave a device opens that device, unless a ports/COMn link has taken the

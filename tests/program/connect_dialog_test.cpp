@@ -87,6 +87,30 @@ TEST_F(ConnectDialog, TryToConnectOverTcpReachesTheDeviceServerAndTheNextStartGo
   EXPECT_EQ(next.ui.StatusLine(), again.GetIdentity().firmwareText);
 }
 
+// Connected through a device server, the operator switches the dialog back to RS-232: the baud
+// button shows again, but the open link is still the server's, whose serial side would stay at
+// the old rate. The change is refused and nothing is sent.
+TEST_F(ConnectDialog, NoBaudChangeGoesThroughADeviceServer) {
+  sim::SensorModel served;
+  ports.AttachNetwork("127.0.0.1", 5000, served);
+  Open();
+  ui.SetInt(Ctl::ConnectCommType, 1);
+  program::Dispatch(app, Ctl::ConnectCommType, Event::Commit);
+  ui.SetText(Ctl::ConnectIpAddress, "127.0.0.1");
+  ui.SetText(Ctl::ConnectTcpPort, "5000");
+  Press(Ctl::ConnectTryToConnect);
+  ASSERT_EQ(ui.StatusLine(), served.GetIdentity().firmwareText);
+  ui.SetInt(Ctl::ConnectCommType, 0);
+  program::Dispatch(app, Ctl::ConnectCommType, Event::Commit);
+  ASSERT_TRUE(ui.IsVisible(Ctl::ConnectChangeBaudRate));
+  served.ClearFrameLog();
+  ui.SetInt(Ctl::ConnectBaudRate, 4);
+  Press(Ctl::ConnectChangeBaudRate);
+  EXPECT_TRUE(served.FrameLog().empty());
+  EXPECT_EQ(served.BaudIndex(), 1);
+  EXPECT_EQ(ui.StatusLine(), "Baudrate-change refused: set the speed on the device server!");
+}
+
 TEST_F(ConnectDialog, ARefusedTcpConnectionSaysWhyAndDiscardGoesBackToTheSerialPort) {
   Open();
   ui.SetInt(Ctl::ConnectCommType, 1);
