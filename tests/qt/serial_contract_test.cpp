@@ -177,14 +177,26 @@ class QtSide : public Side {
     pty_->ReadInto(received_);
     return received_;
   }
-  void Vanish() override { pty_->Close(); }
+  // The adapter is pulled: the line closes and its device node is gone. The link is pointed at a
+  // name that never exists, since the system may give the freed terminal's number to another
+  // program's new one (tests running side by side) before the listing looks.
+  void Vanish() override {
+    pty_->Close();
+    std::error_code ec;
+    std::filesystem::remove(Link(), ec);
+    std::filesystem::create_symlink(dir_.path() / "pulled-adapter", Link(), ec);
+  }
   void PlugIn() override {
-    pty_ = std::make_unique<Pty>(dir_ / "ports" / ("COM" + std::to_string(Port())));
+    pty_ = std::make_unique<Pty>(Link());
     received_.clear();
     ASSERT_TRUE(pty_->Ready());
   }
 
  private:
+  std::filesystem::path Link() const {
+    return dir_.path() / "ports" / ("COM" + std::to_string(Port()));
+  }
+
   test::TempDir dir_{"serial_contract"};
   std::unique_ptr<Pty> pty_;
   com232::QtSerialPorts ports_{dir_.path()};
