@@ -226,7 +226,7 @@ TEST_P(CliOnLink, RecordWritesTheRecorderFileOrItsCsv) {
   const Result converted = Cli(dir_.path(), "record-csv " + (dir_ / "r.DAT").string());
   ASSERT_EQ(converted.code, kOk) << converted.err;
   EXPECT_EQ(Lines(converted.out)[6],
-            "sample,time,elapsed_s,M-VALUE,E-LEFT,E-RIGHT,EDGES,M-VAL[µm]");
+            "sample,nominal_time,nominal_elapsed_s,M-VALUE,E-LEFT,E-RIGHT,EDGES,M-VAL[µm]");
   EXPECT_EQ(Lines(converted.out).size(), 7u + 3u) << converted.out;
 }
 
@@ -313,7 +313,7 @@ TEST_P(CliOnLink, SendReportsEveryWordTheSensorReadsBackOtherwise) {
   ASSERT_EQ(Run("get -o " + file.string()).code, kOk);
   const Result r = Run("send " + file.string(), *target);
   EXPECT_EQ(r.code, kFailure) << r.err;
-  EXPECT_NE(r.err.find("para0 word 3: sent"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Eval-Mode (para0 word 3): sent"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("1 word(s) read back differ"), std::string::npos) << r.err;
 }
 

@@ -19,6 +19,7 @@
 #include "support/rig.h"
 #include "support/sim_ports.h"
 #include "support/small_disk.h"
+#include "support/temp_dir.h"
 #include "support/virtual_pump.h"
 #include "wire/parameter_set.h"
 
@@ -30,7 +31,6 @@ using settings::IniDocument;
 using settings::IniReadResult;
 using settings::IniReadStatus;
 using settings::IniSection;
-using settings::IniTempPath;
 using settings::ReadIniFile;
 
 namespace fs = std::filesystem;
@@ -186,7 +186,7 @@ TEST_F(AppSettingsTest, FirstStartWithoutAFileWritesTheCompleteFileOnClose) {
   first.ui.SetMaximized(true);
   ASSERT_TRUE(WriteSettingsFile(first.app, file_));
   EXPECT_EQ(Slurp(), kFirstStartFile);
-  EXPECT_FALSE(fs::exists(IniTempPath(file_)));
+  EXPECT_EQ(test::NamesIn(dir_.path()), std::vector<std::string>{file_.filename().string()});
 }
 
 TEST_F(AppSettingsTest, AFolderInPlaceOfTheFileCountsAsAFirstStart) {
@@ -576,15 +576,26 @@ TEST_F(AppSettingsTest, AWriteIntoAMissingFolderFailsAndCreatesNothing) {
   EXPECT_FALSE(fs::exists(missing.parent_path()));
 }
 
-TEST_F(AppSettingsTest, AFailedWriteKeepsTheOldFileWholeAndTellsTheOperator) {
-  const std::string old = Crlf({"[CONNECTION]", "COM Port = 5", ""});
-  Put(old);
-  fs::create_directory(IniTempPath(file_));  // the new text has nowhere to go
+TEST_F(AppSettingsTest, AFolderInTheFilesPlaceIsLeftAloneAndTheOperatorToldWhy) {
+  fs::create_directory(file_);
   first.ui.SetInt(Ctl::ConnectComPort, 9);
-
   EXPECT_FALSE(WriteSettingsFile(first.app, file_));
-  EXPECT_EQ(Slurp(), old);
-  EXPECT_EQ(first.ui.StatusLine(), "Settings not saved: is a directory");
+  EXPECT_TRUE(fs::is_directory(file_));
+  EXPECT_EQ(first.ui.StatusLine(), "Settings not saved: it is a folder, not a file");
+}
+
+// An operator who keeps the settings elsewhere and links them in: the file the link names is the
+// one updated, and the link stays.
+TEST_F(AppSettingsTest, ASettingsFileThatIsALinkIsUpdatedThroughIt) {
+  fs::create_directory(dir_ / "kept");
+  const fs::path kept = dir_ / "kept" / "MZ-Vediv.ini";
+  Put(Crlf({"[CONNECTION]", "COM Port = 5", ""}));
+  fs::rename(file_, kept);
+  fs::create_symlink(kept, file_);
+  first.ui.SetInt(Ctl::ConnectComPort, 9);
+  ASSERT_TRUE(WriteSettingsFile(first.app, file_));
+  EXPECT_TRUE(fs::is_symlink(file_));
+  EXPECT_NE(test::ReadAll(kept).find("COM Port = 9\r\n"), std::string::npos);
 }
 
 TEST_F(AppSettingsTest, ASuccessfulWriteLeavesTheStatusLineAlone) {
@@ -616,12 +627,13 @@ TEST_P(SettingsOnAFaultyDisk, TheOldFileStaysAndTheStatusLineSaysWhy) {
   const std::string old = Crlf({"[CONNECTION]", "COM Port = 5", ""});
   Put(old);
   ASSERT_TRUE((disk.*GetParam().make)());
+  const std::vector<std::string> names = test::NamesIn(disk.path());
   first.ui.SetInt(Ctl::ConnectComPort, 9);
 
   EXPECT_FALSE(WriteSettingsFile(first.app, file_));
   EXPECT_EQ(first.ui.StatusLine(), GetParam().statusLine);
   EXPECT_EQ(Slurp(), old);
-  EXPECT_FALSE(fs::exists(IniTempPath(file_)));
+  EXPECT_EQ(test::NamesIn(disk.path()), names) << "no temporary file is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SettingsOnAFaultyDisk,
