@@ -67,6 +67,28 @@ const CommandSpec* FindCommand(std::string_view name) {
 
 using wire::NumberOf;
 
+// A host as a name or an IPv4 address (letters, digits, '.', '-', '_'), or an IPv6 address in
+// brackets; the brackets are dropped. Nothing for anything else: a blank, a control character or
+// a stray colon is no host and would only come back in a message.
+std::optional<std::string> HostOf(std::string_view text) {
+  constexpr std::size_t kLongestHost = 253;
+  const auto any = [](std::string_view t, std::string_view allowed) {
+    return !t.empty() && t.size() <= kLongestHost &&
+           t.find_first_not_of(allowed) == std::string_view::npos;
+  };
+  constexpr std::string_view kNameChars =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_";
+  if (text.size() > 2 && text.front() == '[' && text.back() == ']') {
+    const std::string_view inner = text.substr(1, text.size() - 2);
+    if (any(inner, "0123456789abcdefABCDEF:.") && inner.find(':') != std::string_view::npos) {
+      return std::string(inner);
+    }
+    return std::nullopt;
+  }
+  if (any(text, kNameChars)) return std::string(text);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<PortSpec> ParsePort(std::string_view text) {
@@ -83,9 +105,10 @@ std::optional<PortSpec> ParsePort(std::string_view text) {
     const auto colon = rest.rfind(':');
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;
     const auto port = NumberOf<int>(rest.substr(colon + 1));
-    if (!port || *port < 1 || *port > 65535) return std::nullopt;
+    const auto host = HostOf(rest.substr(0, colon));
+    if (!port || *port < 1 || *port > 65535 || !host) return std::nullopt;
     target.kind = PortSpec::Kind::Tcp;
-    target.host = std::string(rest.substr(0, colon));
+    target.host = *host;
     target.tcpPort = *port;
     return target;
   }

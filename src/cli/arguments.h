@@ -31,7 +31,9 @@ struct PortSpec {
   int tcpPort = 0;
 };
 
-// "COM3", "/dev/ttyUSB0" (any path), "tcp://127.0.0.1:4001"; nothing for anything else.
+// "COM3", "/dev/ttyUSB0" (any path), "tcp://127.0.0.1:4001", "tcp://sensor-7.lan:4001",
+// "tcp://[::1]:4001" (the host without its brackets); nothing for anything else, a host with a
+// blank, a control character or a colon outside brackets included.
 std::optional<PortSpec> ParsePort(std::string_view text);
 
 // The baud-rate index (0..4) of 9600, 19200, 38400, 57600 or 115200; nothing for other rates.

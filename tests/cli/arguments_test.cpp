@@ -38,6 +38,15 @@ TEST(PortOption, NamesAComNumberADevicePathOrATcpAddress) {
       {"tcp://127.0.0.1", false, {}, 0, "", "", 0},
       {"tcp://:4001", false, {}, 0, "", "", 0},
       {"tcp://127.0.0.1:70000", false, {}, 0, "", "", 0},
+      {"tcp://sensor-7.lan:4001", true, PortSpec::Kind::Tcp, 0, "", "sensor-7.lan", 4001},
+      {"tcp://[::1]:4001", true, PortSpec::Kind::Tcp, 0, "", "::1", 4001},
+      {"tcp://::1:4001", false, {}, 0, "", "", 0},
+      {"tcp://[]:4001", false, {}, 0, "", "", 0},
+      {"tcp://[::1]x:4001", false, {}, 0, "", "", 0},
+      {"tcp://a b:4001", false, {}, 0, "", "", 0},
+      {"tcp://a\x1b[2J:4001", false, {}, 0, "", "", 0},
+      {"tcp://127.0.0.1:+4001", false, {}, 0, "", "", 0},
+      {"tcp://127.0.0.1:04001x", false, {}, 0, "", "", 0},
       {"", false, {}, 0, "", "", 0},
   };
   for (const Case& c : cases) {

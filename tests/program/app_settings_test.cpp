@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "settings/ini_file.h"
@@ -227,6 +228,24 @@ TEST_F(AppSettingsTest, TheLinkTypeIsReadOnlyWithAnAddressToGoTo) {
     // Written back as read: the TCP/IP keys only for a TCP/IP link.
     ASSERT_TRUE(WriteSettingsFile(program.app, file_));
     EXPECT_EQ(Written().GetInt("CONNECTION", "Link Type").has_value(), c.commType == 1) << c.keys;
+  }
+}
+
+// The port of the device server is a number with its range checked: a hand-edited value beyond
+// it (or of any length) is no port, never a wrapped one; the text itself stays as the file has it.
+TEST_F(AppSettingsTest, TheTcpPortIsANumberFrom1To65535OrNone) {
+  const std::pair<const char*, int> cases[] = {
+      {"5000", 5000},  {" 4001 ", 4001}, {"65535", 65535},       {"65536", 0},
+      {"0", 0},        {"-1", 0},        {"4001abc", 0},          {"", 0},
+      {"+80", 0},      {"99999999999999999999999999999999", 0},
+  };
+  for (const auto& [text, port] : cases) {
+    Program program;
+    Put("[CONNECTION]\r\nLink Type = 1\r\nIP Address = \"127.0.0.1\"\r\nTCP Port = \"" +
+        std::string(text) + "\"\r\n");
+    ReadSettingsFile(program.app, file_);
+    EXPECT_EQ(program.app.Link.TcpPort, port) << text;
+    EXPECT_EQ(program.app.Link.TcpPortText, text);
   }
 }
 
