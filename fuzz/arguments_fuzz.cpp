@@ -30,8 +30,8 @@ void CheckPort(const PortSpec& port) {
               "a host with a blank or a control character");
       Require(port.tcpPort >= 1 && port.tcpPort <= 65535, "a TCP port out of range");
       const bool v6 = port.host.find(':') != std::string::npos;
-      const std::string again = "tcp://" + (v6 ? "[" + port.host + "]" : port.host) + ":" +
-                                std::to_string(port.tcpPort);
+      const std::string again =
+          "tcp://" + (v6 ? "[" + port.host + "]" : port.host) + ":" + std::to_string(port.tcpPort);
       const auto back = cli::ParsePort(again);
       Require(back && back->host == port.host && back->tcpPort == port.tcpPort,
               "a TCP address that does not read back the same");

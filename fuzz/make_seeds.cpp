@@ -244,9 +244,9 @@ void RecorderSeeds(const fs::path& dir) {
     bool range;
     double interval;
     const char* name;
-  } kFiles[] = {{0, false, 0.5, "polled.dat"},        {1, false, 0.0, "external_trigger.dat"},
+  } kFiles[] = {{0, false, 0.5, "polled.dat"},           {1, false, 0.0, "external_trigger.dat"},
                 {2, true, 0.05, "continuous_range.dat"}, {3, false, 1.0, "three_titles.dat"},
-                {0, false, 0.0001, "fine.dat"},        {0, true, 99999.0, "long.dat"}};
+                {0, false, 0.0001, "fine.dat"},          {0, true, 99999.0, "long.dat"}};
   for (const auto& f : kFiles) {
     recorder::HeaderValues v;
     v.date = "12-31-2026";

@@ -95,8 +95,8 @@ std::size_t CheckCsv(const recorder::CsvResult& r, std::size_t fileSize, bool me
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::vector<std::string> cells = CellsOf(lines[i]);
     for (const std::string& cell : cells) {
-      const bool formulaLike = !cell.empty() && std::string_view("=+-@\t\r").find(cell[0]) !=
-                                                    std::string_view::npos;
+      const bool formulaLike =
+          !cell.empty() && std::string_view("=+-@\t\r").find(cell[0]) != std::string_view::npos;
       Require(!formulaLike || IsPlainNumber(cell), "a cell a spreadsheet would run");
     }
     if (i <= table + 1) continue;

@@ -1,9 +1,9 @@
 #include "calib/calib_file.h"
 
 #include <charconv>
-#include <sstream>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
 #include "settings/safe_file.h"

@@ -69,6 +69,10 @@ ParseResult ParseArguments(std::span<const std::string> args);
 // True for the commands that talk to a sensor (and need --port).
 bool NeedsSensor(std::string_view command);
 
+// Text from outside (an argument, a file name) as a message shows it: control characters, a line
+// break above all, as \x and two hex digits, so that every message stays one line.
+std::string Printable(std::string_view text);
+
 // The tool's help, or a command's; empty for an unknown command.
 std::string HelpText(std::string_view command = {});
 

@@ -49,7 +49,8 @@ struct Context {
 };
 
 int Fail(Context& c, int code, const std::string& message) {
-  c.io.err << "kvor-mz-cli: " << message << '\n';
+  // One line whatever a file name or the sensor's text holds.
+  c.io.err << "kvor-mz-cli: " << Printable(message) << '\n';
   return code;
 }
 
@@ -63,8 +64,7 @@ int NoAnswer(Context& c, std::string_view what) {
 }
 
 // "cannot be read: it is a folder, not a file", with the size limit for a file too large.
-std::string ReadFailure(const std::error_code& error, std::string_view kind,
-                        std::uintmax_t limit) {
+std::string ReadFailure(const std::error_code& error, std::string_view kind, std::uintmax_t limit) {
   if (error == settings::FileFault::TooLarge) {
     return "too large for " + std::string(kind) + " (over " + settings::SizeText(limit) + ")";
   }

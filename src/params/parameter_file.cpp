@@ -51,8 +51,7 @@ std::string_view KeyOf(Layout layout, const wire::FieldSpec& fieldSpec) {
 
 }  // namespace
 
-std::string ParameterFileText(const wire::ParameterState& state,
-                              std::optional<Layout> fileLayout) {
+std::string ParameterFileText(const wire::ParameterState& state, std::optional<Layout> fileLayout) {
   settings::IniDocument doc;
   if (fileLayout) {
     const Layout layout = *fileLayout;

@@ -1,6 +1,5 @@
 #include "program/connect_dialog.h"
 
-
 #include "com232/port_names.h"
 #include "com232/port_setup.h"
 #include "program/app_settings.h"

@@ -164,11 +164,10 @@ void ConvertRecorderFile(app::App& app) {
   const settings::FileRead read = settings::ReadFileSafely(*source, recorder::kRecorderFileLimit);
   const std::string sourceName = source->filename().string();
   if (read.error) {
-    const std::string why =
-        read.error == settings::FileFault::TooLarge
-            ? " is too large for a recorder file (over " +
-                  settings::SizeText(recorder::kRecorderFileLimit) + ")!"
-            : " cannot be read: " + read.error.message();
+    const std::string why = read.error == settings::FileFault::TooLarge
+                                ? " is too large for a recorder file (over " +
+                                      settings::SizeText(recorder::kRecorderFileLimit) + ")!"
+                                : " cannot be read: " + read.error.message();
     app::SetStatusText(app, "Export failed: " + sourceName + why);
     app::ShowStatus(app);
     return;

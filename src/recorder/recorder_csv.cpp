@@ -81,8 +81,8 @@ std::optional<std::string_view> ValueAfter(std::string_view line, std::string_vi
 using wire::NumberOf;
 
 bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(),
-                                      [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // MM-DD-YYYY and HH:MM:SS as a point in time (no time zone: the file has none).
@@ -173,8 +173,8 @@ bool IsNumber(std::string_view text) {
 // A cell: a text a spreadsheet would take for a formula gets a leading apostrophe; quoted when it
 // holds a comma, a quote or a line break. `text` is UTF-8 already.
 void AppendCell(std::string& out, std::string_view text) {
-  const bool formulaLike = !text.empty() && std::string_view("=+-@\t\r").find(text.front()) !=
-                                                std::string_view::npos;
+  const bool formulaLike =
+      !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
   const bool guard = formulaLike && !IsNumber(text);
   if (!guard && text.find_first_of(",\"\r\n") == std::string_view::npos) {
     out += text;
@@ -269,7 +269,8 @@ CsvResult Convert(std::string_view file, const std::span<const double>* measured
   AppendFileCell(out, slope ? *slope : *range, scratch);
   out += "\r\n";
   if (!note.empty()) out += "note," + note + "\r\n";
-  out += measured != nullptr ? "\r\nsample,time,elapsed_s" : "\r\nsample,nominal_time,nominal_elapsed_s";
+  out += measured != nullptr ? "\r\nsample,time,elapsed_s"
+                             : "\r\nsample,nominal_time,nominal_elapsed_s";
   std::vector<std::string_view> titles;
   SplitFields(header[6], titles);
   for (const std::string_view title : titles) {

@@ -48,6 +48,64 @@ std::string TemporaryName(const fs::path& name) {
   return out + ".tmp";
 }
 
+// Calls `write(data, count)` (the system's own: the bytes taken, or -1 and errno) until every
+// byte is out. An interrupted call is made again; a call that takes nothing is an error, so a
+// device that never takes anything cannot make this spin.
+template <typename Write>
+std::error_code WriteWhole(std::string_view bytes, Write write) {
+  constexpr std::size_t kLargestCall = std::size_t{1} << 30;
+  while (!bytes.empty()) {
+    const auto n =
+        static_cast<long long>(write(bytes.data(), std::min(bytes.size(), kLargestCall)));
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      return std::make_error_code(std::errc::io_error);
+    } else if (errno != EINTR) {
+      return LastError();
+    }
+  }
+  return {};
+}
+
+// What a file opened to be read must be: a plain file (else `typeFault`) of at most `limit`
+// bytes as it stands now.
+std::error_code Readable(bool regular, std::error_code typeFault, std::uintmax_t size,
+                         std::uintmax_t limit) {
+  if (!regular) return typeFault;
+  if (size > limit) return FileFault::TooLarge;
+  return {};
+}
+
+// Calls `read(data, count)` (the system's own) until the end of the file, taking at most one byte
+// beyond `limit`, so that a file that grew past it meanwhile is told and never read on.
+template <typename Read>
+std::error_code ReadBounded(std::uintmax_t limit, std::string& bytes, Read read) {
+  constexpr std::uintmax_t kChunk = 64 * 1024;
+  for (;;) {
+    const auto want = static_cast<std::size_t>(std::min(kChunk, limit + 1 - bytes.size()));
+    if (want == 0) break;
+    const std::size_t had = bytes.size();
+    bytes.resize(had + want);
+    const auto n = static_cast<long long>(read(bytes.data() + had, want));
+    bytes.resize(had + static_cast<std::size_t>(std::max(n, 0LL)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return LastError();
+    if (n == 0) break;
+  }
+  if (bytes.size() > limit) return FileFault::TooLarge;
+  return {};
+}
+
+// What a file opened to be appended to must be: plain (else `typeFault`), and of the size the
+// appender left it at.
+std::error_code Appendable(bool regular, std::error_code typeFault, std::uintmax_t size,
+                           std::uintmax_t expectedSize) {
+  if (!regular) return typeFault;
+  if (size != expectedSize) return FileFault::Changed;
+  return {};
+}
+
 }  // namespace
 
 #ifdef _WIN32
@@ -71,13 +129,9 @@ bool IsRegular(unsigned mode) {
 }
 
 std::error_code WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1U << 30));
-    const int n = ::_write(fd, bytes.data(), chunk);
-    if (n <= 0) return n < 0 ? LastError() : std::make_error_code(std::errc::io_error);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
+  return WriteWhole(bytes, [fd](const char* data, std::size_t count) {
+    return ::_write(fd, data, static_cast<unsigned>(count));
+  });
 }
 
 }  // namespace
@@ -113,25 +167,15 @@ std::error_code ReadRegularFile(const fs::path& file, std::uintmax_t limit, std:
   if (!IsRegular(st.st_mode)) return FaultOfMode(st.st_mode);
   const int fd = ::_wsopen(file.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
   if (fd < 0) return LastError();
-  std::error_code error;
-  if (::_fstat64(fd, &st) != 0) {
-    error = LastError();
-  } else if (!IsRegular(st.st_mode)) {
-    error = FaultOfMode(st.st_mode);
-  } else if (static_cast<std::uintmax_t>(st.st_size) > limit) {
-    error = FileFault::TooLarge;
+  std::error_code error = ::_fstat64(fd, &st) != 0
+                              ? LastError()
+                              : Readable(IsRegular(st.st_mode), FaultOfMode(st.st_mode),
+                                         static_cast<std::uintmax_t>(st.st_size), limit);
+  if (!error) {
+    error = ReadBounded(limit, bytes, [fd](char* data, std::size_t count) {
+      return ::_read(fd, data, static_cast<unsigned>(count));
+    });
   }
-  while (!error) {
-    const std::size_t want = std::min<std::uintmax_t>(64 * 1024, limit + 1 - bytes.size());
-    if (want == 0) break;
-    const std::size_t had = bytes.size();
-    bytes.resize(had + want);
-    const int n = ::_read(fd, bytes.data() + had, static_cast<unsigned>(want));
-    bytes.resize(had + static_cast<std::size_t>(std::max(n, 0)));
-    if (n < 0) error = LastError();
-    if (n <= 0) break;
-  }
-  if (!error && bytes.size() > limit) error = FileFault::TooLarge;
   ::_close(fd);
   if (error) bytes.clear();
   return error;
@@ -145,18 +189,18 @@ std::error_code AppendToRegularFile(const fs::path& file, std::string_view bytes
   const int fd = ::_wsopen(file.c_str(), flags, _SH_DENYNO, _S_IREAD | _S_IWRITE);
   if (fd < 0) return LastError();
   Stat st{};
-  std::error_code error;
-  if (::_fstat64(fd, &st) != 0) {
-    error = LastError();
-  } else if (!IsRegular(st.st_mode)) {
-    error = FaultOfMode(st.st_mode);
-  } else if (static_cast<std::uintmax_t>(st.st_size) != expectedSize) {
-    size = static_cast<std::uintmax_t>(st.st_size);
-    error = FileFault::Changed;
-  } else if ((error = WriteAll(fd, bytes))) {
-    ::_chsize_s(fd, static_cast<__int64>(expectedSize));
-  } else {
-    size = expectedSize + bytes.size();
+  std::error_code error = ::_fstat64(fd, &st) != 0
+                              ? LastError()
+                              : Appendable(IsRegular(st.st_mode), FaultOfMode(st.st_mode),
+                                           static_cast<std::uintmax_t>(st.st_size), expectedSize);
+  if (error == FileFault::Changed) size = static_cast<std::uintmax_t>(st.st_size);
+  if (!error) {
+    error = WriteAll(fd, bytes);
+    if (error) {
+      ::_chsize_s(fd, static_cast<__int64>(expectedSize));
+    } else {
+      size = expectedSize + bytes.size();
+    }
   }
   if (::_close(fd) != 0 && !error) error = LastError();
   return error;
@@ -164,8 +208,8 @@ std::error_code AppendToRegularFile(const fs::path& file, std::string_view bytes
 
 bool FolderTakesNewFiles(const fs::path& folder) {
   const fs::path probe = (folder.empty() ? fs::path(".") : folder) / TemporaryName("probe");
-  const int fd = ::_wsopen(probe.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_NOINHERIT,
-                           _SH_DENYRW, _S_IREAD | _S_IWRITE);
+  const int fd = ::_wsopen(probe.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_NOINHERIT, _SH_DENYRW,
+                           _S_IREAD | _S_IWRITE);
   if (fd < 0) return false;
   ::_close(fd);
   ::_wunlink(probe.c_str());
@@ -185,17 +229,8 @@ std::error_code FaultOfMode(mode_t mode) {
 }
 
 std::error_code WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      return std::make_error_code(std::errc::io_error);  // no progress: do not spin
-    } else if (errno != EINTR) {
-      return LastError();
-    }
-  }
-  return {};
+  return WriteWhole(bytes,
+                    [fd](const char* data, std::size_t count) { return ::write(fd, data, count); });
 }
 
 // A folder handle, so that the new file and the rename happen in the one folder even if a link
@@ -246,13 +281,12 @@ std::error_code ReplaceInFolder(const fs::path& folder, const fs::path& name,
   std::string made;
   const int fd = CreateNewIn(dir, name, mode, made);
   if (fd < 0) return LastError();
-  std::error_code error;
   if (replacing) {
     // Best effort: only root may give a file away, and some file systems keep no modes.
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) errno = 0;
     if (::fchmod(fd, mode) != 0) errno = 0;
   }
-  error = WriteAll(fd, bytes);
+  std::error_code error = WriteAll(fd, bytes);
   // Some file systems report a full disk only when the data is forced out.
   if (!error && ::fsync(fd) != 0) error = LastError();
   if (::close(fd) != 0 && !error) error = LastError();
@@ -277,29 +311,16 @@ std::error_code ReadRegularFile(const fs::path& file, std::uintmax_t limit, std:
   if (!S_ISREG(st.st_mode)) return FaultOfMode(st.st_mode);
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return LastError();
-  std::error_code error;
   // What was opened is what counts: the name may have been given to something else meanwhile.
-  if (::fstat(fd, &st) != 0) {
-    error = LastError();
-  } else if (!S_ISREG(st.st_mode)) {
-    error = FaultOfMode(st.st_mode);
-  } else if (static_cast<std::uintmax_t>(st.st_size) > limit) {
-    error = FileFault::TooLarge;
-  } else {
+  std::error_code error = ::fstat(fd, &st) != 0
+                              ? LastError()
+                              : Readable(S_ISREG(st.st_mode), FaultOfMode(st.st_mode),
+                                         static_cast<std::uintmax_t>(st.st_size), limit);
+  if (!error) {
     bytes.reserve(static_cast<std::size_t>(st.st_size));
+    error = ReadBounded(limit, bytes,
+                        [fd](char* data, std::size_t count) { return ::read(fd, data, count); });
   }
-  while (!error) {
-    const std::size_t want = std::min<std::uintmax_t>(64 * 1024, limit + 1 - bytes.size());
-    if (want == 0) break;
-    const std::size_t had = bytes.size();
-    bytes.resize(had + want);
-    const ssize_t n = ::read(fd, bytes.data() + had, want);
-    bytes.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = LastError();
-    if (n <= 0) break;
-  }
-  if (!error && bytes.size() > limit) error = FileFault::TooLarge;
   ::close(fd);
   if (error) {
     bytes.clear();
@@ -322,19 +343,19 @@ std::error_code AppendToRegularFile(const fs::path& file, std::string_view bytes
                     (expectedSize == 0 ? O_CREAT : 0);
   const int fd = ::open(file.c_str(), flags, 0666);
   if (fd < 0) return LastError();
-  std::error_code error;
-  if (::fstat(fd, &st) != 0) {
-    error = LastError();
-  } else if (!S_ISREG(st.st_mode)) {
-    error = FaultOfMode(st.st_mode);
-  } else if (static_cast<std::uintmax_t>(st.st_size) != expectedSize) {
-    size = static_cast<std::uintmax_t>(st.st_size);
-    error = FileFault::Changed;
-  } else if ((error = WriteAll(fd, bytes))) {
-    // Never leave half a row: back to the last complete one.
-    if (::ftruncate(fd, static_cast<off_t>(expectedSize)) != 0) errno = 0;
-  } else {
-    size = expectedSize + bytes.size();
+  std::error_code error = ::fstat(fd, &st) != 0
+                              ? LastError()
+                              : Appendable(S_ISREG(st.st_mode), FaultOfMode(st.st_mode),
+                                           static_cast<std::uintmax_t>(st.st_size), expectedSize);
+  if (error == FileFault::Changed) size = static_cast<std::uintmax_t>(st.st_size);
+  if (!error) {
+    error = WriteAll(fd, bytes);
+    if (error) {
+      // Never leave half a row: back to the last complete one.
+      if (::ftruncate(fd, static_cast<off_t>(expectedSize)) != 0) errno = 0;
+    } else {
+      size = expectedSize + bytes.size();
+    }
   }
   if (::close(fd) != 0 && !error) error = LastError();
   return error;

@@ -120,5 +120,24 @@ TEST(CommandLine, OptionsCarryTheirValues) {
   EXPECT_TRUE(help.options.help);
 }
 
+// Found by fuzzing: an argument with a line break made a usage error of two lines. Whatever an
+// argument holds, the error stays one line, and says which argument it was.
+TEST(CommandLine, AUsageErrorStaysOneLineWhateverTheArgumentHolds) {
+  const std::vector<std::vector<std::string>> lines = {
+      {"e\n"},
+      {"identify", "--port", "COM1\r\nx"},
+      {"run", "--port", "COM1", "--\x1b[2J"},
+      {"identify", "--port", "COM1", "extra\n"},
+  };
+  for (const auto& line : lines) {
+    const ParseResult r = ParseArguments(line);
+    ASSERT_FALSE(r.error.empty()) << line.back();
+    EXPECT_EQ(r.error.find_first_of("\r\n\x1b"), std::string::npos) << r.error;
+  }
+  EXPECT_EQ(ParseArguments(std::vector<std::string>{"e\n"}).error,
+            "unknown command 'e\\x0a' (kvor-mz-cli --help lists them)");
+  EXPECT_EQ(Printable("a\tb\x7f"), "a\\x09b\\x7f");
+}
+
 }  // namespace
 }  // namespace kvor::cli

@@ -409,7 +409,8 @@ TEST_P(CliOnLink, TimeOutsMissingPortsAndStrangeSensorsHaveTheirOwnExitCodes) {
   EXPECT_GE(Lines(gone.out).size(), 2u) << gone.out;
 }
 
-// ---- files the tool reads and writes --------------------------------------------------------------
+// ---- files the tool reads and writes
+// --------------------------------------------------------------
 
 // A sensor of sub-version 318 on a pseudo-terminal, and a parameter file it gave.
 class CliFiles : public testing::Test {
@@ -420,7 +421,8 @@ class CliFiles : public testing::Test {
     return Cli(dir_.path(), args + " --port " + (dir_ / "ports" / "COM1").string());
   }
   // The sensor's parameter file with one key's value replaced.
-  fs::path FileWith(const std::string& name, const std::vector<std::pair<std::string, std::string>>& values) {
+  fs::path FileWith(const std::string& name,
+                    const std::vector<std::pair<std::string, std::string>>& values) {
     if (!fs::exists(dir_ / "got.ini")) {
       EXPECT_EQ(Run("get -o " + (dir_ / "got.ini").string()).code, kOk);
     }
@@ -458,7 +460,8 @@ TEST_F(CliFiles, GetWritesThroughNoPlantedLinkAndRefusesWhatIsNotAFile) {
   for (const auto& [name, why] : cases) {
     const Result r = Run("get -o " + (dir_ / name).string());
     EXPECT_EQ(r.code, kFile) << name;
-    EXPECT_EQ(r.err, "kvor-mz-cli: " + (dir_ / name).string() + ": cannot be written: " + why + "\n");
+    EXPECT_EQ(r.err,
+              "kvor-mz-cli: " + (dir_ / name).string() + ": cannot be written: " + why + "\n");
   }
   EXPECT_TRUE(fs::is_fifo(dir_ / "fifo.ini"));
   EXPECT_TRUE(fs::is_empty(dir_ / "folder.ini"));
@@ -476,7 +479,8 @@ TEST_F(CliFiles, SendRefusesValuesThePanelsWouldNotKeepNamingEach) {
   EXPECT_TRUE(NothingSent()) << sim_.Output();
 
   // The edges of the ranges go.
-  const fs::path edges = FileWith("edges.ini", {{"Average", "256"}, {"Power", "1000"}, {"Eval-End", "1024"}});
+  const fs::path edges =
+      FileWith("edges.ini", {{"Average", "256"}, {"Power", "1000"}, {"Eval-End", "1024"}});
   const Result sent = Run("send " + edges.string());
   EXPECT_EQ(sent.code, kOk) << sent.err;
 }
@@ -485,13 +489,17 @@ TEST_F(CliFiles, AFileOfAnotherLayoutIsRefusedNamingBoth) {
   const test::SimProcess older(dir_.path(), 2, {"--sub-version", "317"});
   ASSERT_TRUE(older.Ready()) << older.Output();
   const fs::path file = dir_ / "older.ini";
-  ASSERT_EQ(Cli(dir_.path(), "get -o " + file.string() + " --port " + (dir_ / "ports/COM2").string()).code, kOk);
+  ASSERT_EQ(
+      Cli(dir_.path(), "get -o " + file.string() + " --port " + (dir_ / "ports/COM2").string())
+          .code,
+      kOk);
   const Result r = Run("send " + file.string());
   EXPECT_EQ(r.code, kFile);
-  EXPECT_EQ(r.err, "kvor-mz-cli: " + file.string() +
-                       ": a parameter file for an edge or angled sensor below sub-version 318 "
-                       "([PARA0] and [PARA1]); this sensor is an edge or angled sensor of "
-                       "sub-version 318 or later and takes [PARA0-M] and [PARA1-M]; nothing sent\n");
+  EXPECT_EQ(r.err,
+            "kvor-mz-cli: " + file.string() +
+                ": a parameter file for an edge or angled sensor below sub-version 318 "
+                "([PARA0] and [PARA1]); this sensor is an edge or angled sensor of "
+                "sub-version 318 or later and takes [PARA0-M] and [PARA1-M]; nothing sent\n");
   EXPECT_TRUE(NothingSent());
 }
 
@@ -572,9 +580,11 @@ TEST(Cli, RecordCsvNeverWritesOverItsInputNorLeavesAFragment) {
   for (int i = 0; i < 3000; ++i) longer += "100000\t200000\t300000\t2\t400000\r\n";
   calib::test::WriteText(dir / "long.dat", longer);
   ASSERT_TRUE(disk.Fill());
-  const Result full = Cli(dir.path(), "record-csv " + (dir / "long.dat").string() + " -o " + old.string());
+  const Result full =
+      Cli(dir.path(), "record-csv " + (dir / "long.dat").string() + " -o " + old.string());
   EXPECT_EQ(full.code, kFile);
-  EXPECT_EQ(full.err, "kvor-mz-cli: " + old.string() + ": cannot be written: No space left on device\n");
+  EXPECT_EQ(full.err,
+            "kvor-mz-cli: " + old.string() + ": cannot be written: No space left on device\n");
   EXPECT_EQ(ReadAll(old), oldCsv);
   EXPECT_EQ(test::NamesIn(disk.path()), (std::vector<std::string>{"filler", "rec.csv"}));
 }
@@ -594,9 +604,11 @@ TEST(Cli, RecordCsvNotesTimesItCannotShowAndMakesFormulasText) {
     const fs::path file = calib::test::WriteText(dir / "far.dat", recording(interval, rows));
     const Result r = Cli(dir.path(), "record-csv " + file.string());
     ASSERT_EQ(r.code, kOk) << r.err;
-    EXPECT_TRUE(HasLine(r.out, "note,the time increment takes the samples past the year 9999: "
-                               "no nominal times"))
-        << interval << "\n" << r.out;
+    EXPECT_TRUE(HasLine(r.out,
+                        "note,the time increment takes the samples past the year 9999: "
+                        "no nominal times"))
+        << interval << "\n"
+        << r.out;
     EXPECT_TRUE(HasLine(r.out, "2,,,5,6,7,1,8")) << r.out;
   }
   const fs::path fine = calib::test::WriteText(dir / "fine.dat", recording("0.0001", rows));
@@ -607,7 +619,8 @@ TEST(Cli, RecordCsvNotesTimesItCannotShowAndMakesFormulasText) {
       dir / "planted.dat", recording("0.5", "=cmd|' /C calc'!A0\t-2\t+3\t@SUM(A1)\t-1.5\r\n"));
   const Result cells = Cli(dir.path(), "record-csv " + planted.string());
   ASSERT_EQ(cells.code, kOk) << cells.err;
-  EXPECT_TRUE(HasLine(cells.out, "1,2026-01-02T10:00:00.500,0.5,'=cmd|' /C calc'!A0,-2,'+3,'@SUM(A1),-1.5"))
+  EXPECT_TRUE(
+      HasLine(cells.out, "1,2026-01-02T10:00:00.500,0.5,'=cmd|' /C calc'!A0,-2,'+3,'@SUM(A1),-1.5"))
       << cells.out;
 }
 

@@ -355,11 +355,11 @@ TEST_F(ParameterFileTest, ValuesThePanelsWouldNotKeepAreNamedWithTheirRange) {
   wire::ParameterState state;
   const ParameterFileResult result = ReadParameterFile(state, wire::Layout::B, file_);
   ASSERT_EQ(result.fieldsRead, 5);
-  EXPECT_EQ(ValuesOutOfRange(wire::Layout::B, result.values, 1024),
-            (std::vector<std::string>{"Power = -1 (allowed 0..1000)",
-                                      "Eval-End = 70000 (allowed 1..1024)",
-                                      "Average = 99999 (allowed 0..256)",
-                                      "um-Tolerance-High = 2000001 (allowed 0..2000000)"}));
+  EXPECT_EQ(
+      ValuesOutOfRange(wire::Layout::B, result.values, 1024),
+      (std::vector<std::string>{
+          "Power = -1 (allowed 0..1000)", "Eval-End = 70000 (allowed 1..1024)",
+          "Average = 99999 (allowed 0..256)", "um-Tolerance-High = 2000001 (allowed 0..2000000)"}));
   EXPECT_EQ(SectionsText(wire::Layout::B), "[PARA0-M] and [PARA1-M]");
 }
 

@@ -12,9 +12,9 @@
 #include "params/parameter_file.h"
 #include "program/dispatch.h"
 #include "settings/ini_file.h"
-#include "support/temp_dir.h"
 #include "support/rig.h"
 #include "support/small_disk.h"
+#include "support/temp_dir.h"
 
 namespace kvor::params {
 namespace {

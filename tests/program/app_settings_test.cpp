@@ -235,9 +235,11 @@ TEST_F(AppSettingsTest, TheLinkTypeIsReadOnlyWithAnAddressToGoTo) {
 // it (or of any length) is no port, never a wrapped one; the text itself stays as the file has it.
 TEST_F(AppSettingsTest, TheTcpPortIsANumberFrom1To65535OrNone) {
   const std::pair<const char*, int> cases[] = {
-      {"5000", 5000},  {" 4001 ", 4001}, {"65535", 65535},       {"65536", 0},
-      {"0", 0},        {"-1", 0},        {"4001abc", 0},          {"", 0},
-      {"+80", 0},      {"99999999999999999999999999999999", 0},
+      {"5000", 5000},   {" 4001 ", 4001},
+      {"65535", 65535}, {"65536", 0},
+      {"0", 0},         {"-1", 0},
+      {"4001abc", 0},   {"", 0},
+      {"+80", 0},       {"99999999999999999999999999999999", 0},
   };
   for (const auto& [text, port] : cases) {
     Program program;

@@ -33,16 +33,17 @@ TEST(RecorderCsv, NamesTheHeaderFieldsAndGivesEverySampleItsNominalIsoTime) {
   const CsvResult r =
       RecorderFileToCsv(RecorderFile(Polled(), "5\t1\t9\t2\t100005\r\n6\t2\t10\t2\t100006\r\n"));
   ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(r.csv,
-            "start,2026-12-31T23:59:59\r\n"
-            "interval_s,0.5\r\n"
-            "samples,3\r\n"
-            "offset_um,100000\r\n"
-            "slope_um_per_pixel,1.0214844\r\n"
-            "\r\n"
-            "sample,nominal_time,nominal_elapsed_s,M-VALUE,E-LEFT,E-RIGHT,EDGES,M-VAL[\xC2\xB5m]\r\n"
-            "1,2026-12-31T23:59:59.500,0.5,5,1,9,2,100005\r\n"
-            "2,2027-01-01T00:00:00,1,6,2,10,2,100006\r\n");
+  EXPECT_EQ(
+      r.csv,
+      "start,2026-12-31T23:59:59\r\n"
+      "interval_s,0.5\r\n"
+      "samples,3\r\n"
+      "offset_um,100000\r\n"
+      "slope_um_per_pixel,1.0214844\r\n"
+      "\r\n"
+      "sample,nominal_time,nominal_elapsed_s,M-VALUE,E-LEFT,E-RIGHT,EDGES,M-VAL[\xC2\xB5m]\r\n"
+      "1,2026-12-31T23:59:59.500,0.5,5,1,9,2,100005\r\n"
+      "2,2027-01-01T00:00:00,1,6,2,10,2,100006\r\n");
 }
 
 TEST(RecorderCsv, VariantsOfTheFile) {
@@ -75,17 +76,14 @@ TEST(RecorderCsv, VariantsOfTheFile) {
 // A recording just made brings each sample's measured time: the columns are then the measured
 // ones, under the names without "nominal".
 TEST(RecorderCsv, MeasuredTimesGiveTheTimeColumnsInsteadOfTheNominalOnes) {
-  const std::string file =
-      RecorderFile(Polled(), "5\t1\t9\t2\t100005\r\n6\t2\t10\t2\t100006\r\n");
+  const std::string file = RecorderFile(Polled(), "5\t1\t9\t2\t100005\r\n6\t2\t10\t2\t100006\r\n");
   const double measured[] = {0.503, 1.0071257};
   const CsvResult r = RecorderFileToCsvWithTimes(file, measured);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_NE(r.csv.find("\r\nsample,time,elapsed_s,M-VALUE,"), std::string::npos) << r.csv;
-  EXPECT_NE(r.csv.find("\r\n1,2026-12-31T23:59:59.503,0.503,5,1,9,2,100005\r\n"),
-            std::string::npos)
+  EXPECT_NE(r.csv.find("\r\n1,2026-12-31T23:59:59.503,0.503,5,1,9,2,100005\r\n"), std::string::npos)
       << r.csv;
-  EXPECT_NE(r.csv.find("\r\n2,2027-01-01T00:00:00.007126,1.007126,6,"), std::string::npos)
-      << r.csv;
+  EXPECT_NE(r.csv.find("\r\n2,2027-01-01T00:00:00.007126,1.007126,6,"), std::string::npos) << r.csv;
   EXPECT_EQ(r.csv.find("nominal"), std::string::npos);
 
   const double oneShort[] = {0.5};
@@ -129,7 +127,8 @@ TEST(RecorderCsv, AnyIntervalGivesTimesOrANoteAndNeverUndefinedArithmetic) {
     const CsvResult r = RecorderFileToCsv(file);
     ASSERT_TRUE(r.ok) << c.interval << ": " << r.error;
     EXPECT_NE(r.csv.find(std::string("\r\n") + c.secondRow), std::string::npos)
-        << c.interval << "\n" << r.csv;
+        << c.interval << "\n"
+        << r.csv;
     EXPECT_EQ(r.csv.find("\r\nnote,") != std::string::npos, c.note != nullptr) << c.interval;
     if (c.note != nullptr) {
       EXPECT_NE(r.csv.find(c.note), std::string::npos) << r.csv;
@@ -148,8 +147,9 @@ TEST(RecorderCsv, TextCellsThatLookLikeFormulasAreShownAsText) {
   const CsvResult r = RecorderFileToCsv(file);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_NE(r.csv.find(",'=1+1,'+SUM(A1),-2,'@cmd,\"'\rtab\"\r\n"), std::string::npos) << r.csv;
-  EXPECT_NE(r.csv.find(",-5,'+7,'-cmd|' /C calc'!A0,\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\",-1.5e3\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.csv.find(",-5,'+7,'-cmd|' /C calc'!A0,\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\",-1.5e3\r\n"),
+      std::string::npos)
       << r.csv;
 }
 

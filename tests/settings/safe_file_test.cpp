@@ -42,7 +42,8 @@ class SafeFile : public testing::Test {
   }
 };
 
-// ---- writing -------------------------------------------------------------------------------------
+// ---- writing
+// -------------------------------------------------------------------------------------
 
 TEST_F(SafeFile, LinksPlantedBesideTheTargetAreNeverWrittenThrough) {
   const fs::path target = dir_ / "out.ini";
@@ -125,8 +126,8 @@ TEST_F(SafeFile, WhatIsNotAPlainFileIsRefusedAndLeftAlone) {
     EXPECT_EQ(fs::status(c.target).type(), c.type) << c.target;
   }
   EXPECT_TRUE(fs::is_symlink(device));
-  EXPECT_EQ(NamesIn(dir_.path()), (std::vector<std::string>{"device.csv", "fifo.csv",
-                                                            "folder.csv", "socket.csv"}));
+  EXPECT_EQ(NamesIn(dir_.path()),
+            (std::vector<std::string>{"device.csv", "fifo.csv", "folder.csv", "socket.csv"}));
   EXPECT_TRUE(NamesIn(dir_ / "folder.csv").empty());
 }
 
@@ -154,10 +155,12 @@ TEST_F(SafeFile, AFullDiskKeepsTheOldFileWholeAndLeavesNoTemporary) {
   EXPECT_EQ(error, std::errc::no_space_on_device) << error.message();
   EXPECT_EQ(ReadAll(old), before);
   EXPECT_EQ(NamesIn(disk.path()), (std::vector<std::string>{"filler", "rec.csv"}));
-  EXPECT_EQ(WriteFileSafely(disk / "missing" / "rec.csv", "x"), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(WriteFileSafely(disk / "missing" / "rec.csv", "x"),
+            std::errc::no_such_file_or_directory);
 }
 
-// ---- reading -------------------------------------------------------------------------------------
+// ---- reading
+// -------------------------------------------------------------------------------------
 
 TEST_F(SafeFile, AReaderGivenAPipeAFolderOrADeviceSaysSoAtOnce) {
   // Each would hold a reader of the whole stream forever: the pipe has no writer, /dev/zero no
@@ -193,7 +196,8 @@ TEST_F(SafeFile, AReaderTakesAPlainFileUpToItsLimitThroughLinksToo) {
   EXPECT_TRUE(ReadFileSafely(dir_ / "exact" / "below", 100).NotFound());
 }
 
-// ---- appending -----------------------------------------------------------------------------------
+// ---- appending
+// -----------------------------------------------------------------------------------
 
 TEST_F(SafeFile, AnAppendGoesToThePlainFileItLeftAndNowhereElse) {
   const fs::path file = dir_ / "RECORD.DAT";
@@ -215,9 +219,9 @@ TEST_F(SafeFile, AnAppendGoesToThePlainFileItLeftAndNowhereElse) {
 }
 
 TEST_F(SafeFile, FaultsReadOnAsTheSystemsReasonsDo) {
-  for (const FileFault fault : {FileFault::Folder, FileFault::Device, FileFault::Pipe,
-                                FileFault::Socket, FileFault::NotRegular, FileFault::TooLarge,
-                                FileFault::Changed}) {
+  for (const FileFault fault :
+       {FileFault::Folder, FileFault::Device, FileFault::Pipe, FileFault::Socket,
+        FileFault::NotRegular, FileFault::TooLarge, FileFault::Changed}) {
     const std::string text = std::error_code(fault).message();
     EXPECT_FALSE(text.empty());
     EXPECT_TRUE(text.front() >= 'a' && text.front() <= 'z') << text;

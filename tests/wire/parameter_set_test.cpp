@@ -392,8 +392,8 @@ TEST(AllowedRange, HoldsExactlyTheValuesThePanelsKeep) {
           const auto held = static_cast<std::int32_t>(v);
           const bool kept = CorrectedForDisplay(layout, f.field, held, pixels) == held;
           ASSERT_EQ(InAllowedRange(layout, f.field, v, pixels), kept)
-              << f.key << " = " << v << " in layout " << static_cast<int>(layout) << ", "
-              << pixels << " pixels";
+              << f.key << " = " << v << " in layout " << static_cast<int>(layout) << ", " << pixels
+              << " pixels";
         }
       }
     }
@@ -407,10 +407,14 @@ TEST(AllowedRange, NamesTheBoundsAndRefusesWhatA16BitFieldCannotHold) {
     std::uint32_t min, max;
   };
   const Case cases[] = {
-      {Layout::A, Average, 0, 256},       {Layout::A, Power, 0, 1000},
-      {Layout::B, EvalEnd, 1, 1024},      {Layout::A, EvalMode, 0, 4},
-      {Layout::C, VideoThreshold, 10, 950}, {Layout::C, IntegrationTime, 10, 20000},
-      {Layout::A, Para7, 0, 65535},       {Layout::A, UmSlope, 1, UINT32_MAX},
+      {Layout::A, Average, 0, 256},
+      {Layout::A, Power, 0, 1000},
+      {Layout::B, EvalEnd, 1, 1024},
+      {Layout::A, EvalMode, 0, 4},
+      {Layout::C, VideoThreshold, 10, 950},
+      {Layout::C, IntegrationTime, 10, 20000},
+      {Layout::A, Para7, 0, 65535},
+      {Layout::A, UmSlope, 1, UINT32_MAX},
       {Layout::B, UmToleranceHigh, 0, 2000000},
   };
   for (const Case& c : cases) {
