@@ -184,10 +184,10 @@ std::error_code ReadRegularFile(const fs::path& file, std::uintmax_t limit, std:
 std::error_code AppendToRegularFile(const fs::path& file, std::string_view bytes,
                                     std::uintmax_t expectedSize, std::uintmax_t& size) {
   size = expectedSize;
-  const int flags =
-      _O_WRONLY | _O_APPEND | _O_BINARY | _O_NOINHERIT | (expectedSize == 0 ? _O_CREAT : 0);
+  const int flags = _O_WRONLY | _O_APPEND | _O_BINARY | _O_NOINHERIT |
+                    (expectedSize == 0 ? _O_CREAT | _O_EXCL : 0);
   const int fd = ::_wsopen(file.c_str(), flags, _SH_DENYNO, _S_IREAD | _S_IWRITE);
-  if (fd < 0) return LastError();
+  if (fd < 0) return errno == EEXIST ? FileFault::Changed : LastError();
   Stat st{};
   std::error_code error = ::_fstat64(fd, &st) != 0
                               ? LastError()
@@ -339,10 +339,11 @@ std::error_code AppendToRegularFile(const fs::path& file, std::string_view bytes
     return S_ISLNK(st.st_mode) ? std::make_error_code(std::errc::too_many_symbolic_link_levels)
                                : FaultOfMode(st.st_mode);
   }
+  // A recording starts a new file: one that appeared meanwhile is someone else's, not written to.
   const int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
-                    (expectedSize == 0 ? O_CREAT : 0);
+                    (expectedSize == 0 ? O_CREAT | O_EXCL : 0);
   const int fd = ::open(file.c_str(), flags, 0666);
-  if (fd < 0) return LastError();
+  if (fd < 0) return errno == EEXIST ? FileFault::Changed : LastError();
   std::error_code error = ::fstat(fd, &st) != 0
                               ? LastError()
                               : Appendable(S_ISREG(st.st_mode), FaultOfMode(st.st_mode),

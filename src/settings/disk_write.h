@@ -31,8 +31,9 @@ std::error_code ReadRegularFile(const std::filesystem::path& file, std::uintmax_
                                 std::string& bytes);
 
 // Appends `bytes` to `file` and closes it again. `expectedSize` is the size the file must have
-// (0: it may be made, unless anything but an empty regular file stands there); a link is not
-// followed, and anything but a regular file is refused. Should the write fail part-way, the
+// (else FileFault::Changed); 0 makes the file, and anything standing at the name already is
+// refused, a file with FileFault::Changed. A link is not followed (the system's "too many levels
+// of links"), and anything but a regular file is refused. Should the write fail part-way, the
 // file is cut back to `expectedSize`. `size` is the file's size afterwards.
 std::error_code AppendToRegularFile(const std::filesystem::path& file, std::string_view bytes,
                                     std::uintmax_t expectedSize, std::uintmax_t& size);

@@ -207,6 +207,9 @@ TEST_F(SafeFile, AnAppendGoesToThePlainFileItLeftAndNowhereElse) {
   EXPECT_EQ(ReadAll(file), "head\r\nrow\r\n");
   EXPECT_EQ(AppendToRegularFile(file, "row\r\n", 3, size), FileFault::Changed);
   EXPECT_EQ(size, 11U);
+  // A new recording's file that someone made first is theirs: not written to.
+  EXPECT_EQ(AppendToRegularFile(file, "head\r\n", 0, size), FileFault::Changed);
+  EXPECT_EQ(ReadAll(file), "head\r\nrow\r\n");
 
   // A link put in the recording's place, or a pipe, takes nothing.
   fs::create_symlink(Victim(), dir_ / "LINK.DAT");
