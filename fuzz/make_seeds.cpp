@@ -5,6 +5,11 @@
 //   settings_file/   settings files the program writes (no sensor, sensors A/B/C, a long and
 //                    awkward history) and one edited by hand
 //   parameter_file/  parameter files the program writes for each layout and for none
+//   calib_file/      calibration files of both forms
+//   recorder_file/   recorder files as the recorder writes them: each RS-232 mode, both header
+//                    forms, a row cut off, an interval below a millisecond and one far too long
+//   arguments/       kvor-mz-cli command lines, zero-separated: every command with its options,
+//                    each kind of port, TCP addresses by name, IPv4 and IPv6
 // Usage: kvor-fuzz-seeds <folder>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +22,7 @@
 #include "params/parameter_file.h"
 #include "program/app_settings.h"
 #include "program/lifecycle.h"
+#include "recorder/recorder_file.h"
 #include "sim/sensor_model.h"
 #include "support/fake_ui.h"
 #include "support/fuzz_app.h"
@@ -237,6 +243,69 @@ void CalibSeeds(const fs::path& dir) {
   Write(dir / "too_few.dat", sectioned(1024, 1000));
 }
 
+// Recorder files written by the recorder's own pieces.
+void RecorderSeeds(const fs::path& dir) {
+  fs::create_directories(dir);
+  wire::MeasurementRecord row;
+  row.MeasuredValue = 512;
+  row.LeftEdge = 400;
+  row.RightEdge = 624;
+  row.EdgeCount = 2;
+  row.MeasuredValueUm = -123456;
+  const struct {
+    int mode;
+    bool range;
+    double interval;
+    const char* name;
+  } kFiles[] = {{0, false, 0.5, "polled.dat"},           {1, false, 0.0, "external_trigger.dat"},
+                {2, true, 0.05, "continuous_range.dat"}, {3, false, 1.0, "three_titles.dat"},
+                {0, false, 0.0001, "fine.dat"},          {0, true, 99999.0, "long.dat"}};
+  for (const auto& f : kFiles) {
+    recorder::HeaderValues v;
+    v.date = "12-31-2026";
+    v.time = "23:59:59";
+    v.interval = f.interval;
+    v.samples = 3;
+    v.offsetUm = -32768;
+    v.rangeInsteadOfSlope = f.range;
+    v.slopeOrRange = 1.0214844F;
+    v.mode = f.mode;
+    std::string text;
+    for (const std::string& piece : recorder::HeaderText(v).pieces) text += piece;
+    for (int i = 0; i < 3; ++i) text += recorder::RowText(row);
+    Write(dir / f.name, text + "1\t2");  // and a row cut off by the end of the recording
+  }
+}
+
+// Command lines as zero-separated arguments.
+void ArgumentSeeds(const fs::path& dir) {
+  fs::create_directories(dir);
+  const std::vector<std::vector<std::string>> kLines = {
+      {"identify", "--port", "COM3", "--json"},
+      {"get", "--port", "tcp://127.0.0.1:4001", "--eeprom", "-o", "p.ini"},
+      {"send", "p.ini", "--port", "/dev/ttyUSB0", "--baud", "115200"},
+      {"run", "--port", "tcp://[::1]:4001", "--count", "10", "--seconds", "2.5"},
+      {"video", "--port", "tcp://sensor-7.lan:4001", "--count", "2"},
+      {"record", "--port", "COM1", "--interval", "0.01", "--samples", "32000", "-o", "r.csv",
+       "--csv"},
+      {"record-csv", "RECORD.DAT", "-o", "RECORD.csv"},
+      {"flash-write", "XF.DAT", "--port", "COM255", "--info", "--table"},
+      {"flash-read", "--port", "COM1", "--json"},
+      {"baud", "57600", "--port", "COM2", "--baud", "19200"},
+      {"--help"},
+      {"send", "--help"},
+  };
+  int n = 0;
+  for (const auto& line : kLines) {
+    std::string text;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (i > 0) text += '\0';
+      text += line[i];
+    }
+    Write(dir / ("line" + std::to_string(n++)), text);
+  }
+}
+
 }  // namespace
 }  // namespace kvor::fuzz
 
@@ -251,5 +320,7 @@ int main(int argc, char** argv) {
   kvor::fuzz::SettingsSeeds(out / "settings_file");
   kvor::fuzz::ParameterSeeds(out / "parameter_file");
   kvor::fuzz::CalibSeeds(out / "calib_file");
+  kvor::fuzz::RecorderSeeds(out / "recorder_file");
+  kvor::fuzz::ArgumentSeeds(out / "arguments");
   return 0;
 }

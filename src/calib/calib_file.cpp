@@ -1,11 +1,12 @@
 #include "calib/calib_file.h"
 
 #include <charconv>
-#include <fstream>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
+#include "settings/safe_file.h"
 #include "wire/sensor_identity.h"
 #include "wire/words.h"
 
@@ -188,9 +189,14 @@ CalibFile ReadCalibFile(std::istream& in, CalibFileForm form) {
 }
 
 CalibFile ReadCalibFile(const std::filesystem::path& path, CalibFileForm form) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return Rejected(CalibFileFault::CannotOpen);
-  std::ifstream in(path, std::ios::binary);
+  settings::FileRead read = settings::ReadFileSafely(path, kCalibFileLimit);
+  if (read.error == settings::FileFault::TooLarge) return Rejected(CalibFileFault::TooLarge);
+  if (read.error) {
+    CalibFile file = Rejected(CalibFileFault::CannotOpen);
+    file.readError = read.error;
+    return file;
+  }
+  std::istringstream in(std::move(read.bytes));
   return ReadCalibFile(in, form);
 }
 
@@ -200,7 +206,12 @@ std::string RejectionText(const CalibFile& file) {
     case CalibFileFault::None:
       return {};
     case CalibFileFault::CannotOpen:
+      if (file.readError && !file.readError.message().empty()) {
+        return "Calib.-file cannot be read: " + file.readError.message() + "!";
+      }
       return "Calib.-file cannot be read!";
+    case CalibFileFault::TooLarge:
+      return "Calib.-file too large: over " + settings::SizeText(kCalibFileLimit) + "!";
     case CalibFileFault::NoHeaderSection:
       return "Calib.-file: no [HEADER] at its start!";
     case CalibFileFault::BadHeaderValue:

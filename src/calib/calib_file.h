@@ -14,9 +14,10 @@
 //
 // Items are separated by white space only (blank, tab, line ends): a comma or semicolon makes an
 // item that is no number, and the file is rejected rather than read in a way nobody meant. A
-// UTF-8 byte-order mark before the first item is skipped. A file is read once, item by item, and
-// never held in memory: a binary or an oversized file is turned away at its first item that does
-// not fit. A rejected file gives nothing: its header values are not kept either.
+// UTF-8 byte-order mark before the first item is skipped. A file is read item by item: a binary
+// file is turned away at its first item that does not fit. Only a plain file of at most
+// kCalibFileLimit bytes is read at all; a folder, a device or a pipe is refused before it is
+// opened. A rejected file gives nothing: its header values are not kept either.
 #pragma once
 
 #include <array>
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <istream>
 #include <string>
+#include <system_error>
 
 #include "calib/calib_info.h"
 
@@ -32,6 +34,9 @@ namespace kvor::calib {
 
 inline constexpr std::size_t kTableWords = 2048;
 inline constexpr std::size_t kShortTableWords = 1024;
+// The largest calibration file read: 2048 values of at most 24 characters and a separator each
+// (some 51 KB) and the header, with room for generous spacing.
+inline constexpr std::uintmax_t kCalibFileLimit = 256 * 1024;
 using CalibTable = std::array<std::uint16_t, kTableWords>;
 
 enum class CalibFileForm : std::uint8_t {
@@ -54,7 +59,8 @@ inline constexpr int kHeaderValues = 6;
 // Why a file was turned away.
 enum class CalibFileFault : std::uint8_t {
   None,
-  CannotOpen,
+  CannotOpen,       // no plain file that can be read (`readError` says why)
+  TooLarge,         // larger than kCalibFileLimit
   NoHeaderSection,  // the first item does not begin with "[HEADER]"
   BadHeaderValue,   // header value `at` missing, no decimal integer, or too large for its word
   NoTableSection,   // the item after the header does not begin with "[XFLASH]"
@@ -68,6 +74,7 @@ struct CalibFile {
   CalibHeader header;  // the sectioned form's header
   CalibTable table{};  // the first `count` words are the file's
   std::size_t count = 0;
+  std::error_code readError;  // for CannotOpen: the system's reason or the file's fault
 
   bool Accepted() const { return fault == CalibFileFault::None; }
 };

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "wire/text_number.h"
 
@@ -30,8 +31,9 @@ constexpr std::array<CommandSpec, 10> kCommands = {{
      "parameter file to FILE, or to standard output.\n"},
     {"send", true, 1, "send FILE --port PORT [--eeprom]",
      "Sends a parameter file to the sensor's RAM (or EEPROM), reads it back and reports every\n"
-     "word that differs. A file that lacks a parameter of the sensor, or holds one that cannot\n"
-     "be read, is refused before anything is sent.\n"},
+     "parameter that differs. A file for another kind of sensor, one that lacks a parameter\n"
+     "of the sensor, holds one that cannot be read, or one outside the range its control on\n"
+     "the panels keeps, is refused before anything is sent.\n"},
     {"run", true, 0, "run --port PORT [--count N] [--seconds S]",
      "Prints measurement frames as CSV: a header line, then one row per frame with the time\n"
      "in seconds since the first request. Stops after N frames or S seconds (default: 10\n"
@@ -41,10 +43,15 @@ constexpr std::array<CommandSpec, 10> kCommands = {{
      "line).\n"},
     {"record", true, 0, "record --port PORT --interval S --samples N -o FILE [--csv]",
      "Records N samples, one every S seconds, into FILE in the recorder file format, or with\n"
-     "--csv as a CSV file (UTF-8, ISO 8601 dates). FILE must not exist yet.\n"},
+     "--csv as a CSV file (as record-csv writes it). FILE must not exist yet.\n"},
     {"record-csv", false, 1, "record-csv RECORDFILE [-o FILE]",
-     "Converts a recorder file to CSV (UTF-8, ISO 8601 date and time, a time column per\n"
-     "sample, the header lines as named fields), to FILE or standard output.\n"},
+     "Converts a recorder file to CSV, to FILE or standard output: UTF-8, the header lines\n"
+     "as named fields, then one row per sample. A recorder file holds no measured times, so\n"
+     "the time columns are nominal: nominal_time (ISO 8601) and nominal_elapsed_s are the\n"
+     "start plus the sample's number times the interval, to the microsecond; a note says why\n"
+     "when they cannot be shown. Text cells that a spreadsheet would take for a formula\n"
+     "(=, +, -, @) begin with an apostrophe. FILE is replaced whole, never the recorder\n"
+     "file itself; a recorder file is at most 2 MB (32000 rows).\n"},
     {"flash-write", true, 1, "flash-write CALIBFILE --port PORT [--info] [--table]",
      "Writes a calibration file into the sensor's X-FLASH: the information block (--info),\n"
      "the linearisation table (--table), or both when neither is given. Each step counts only\n"
@@ -76,7 +83,45 @@ const CommandSpec* FindCommand(std::string_view name) {
 
 using wire::NumberOf;
 
+// A host as a name or an IPv4 address (letters, digits, '.', '-', '_'), or an IPv6 address in
+// brackets; the brackets are dropped. Nothing for anything else: a blank, a control character or
+// a stray colon is no host and would only come back in a message.
+std::optional<std::string> HostOf(std::string_view text) {
+  constexpr std::size_t kLongestHost = 253;
+  const auto any = [](std::string_view t, std::string_view allowed) {
+    return !t.empty() && t.size() <= kLongestHost &&
+           t.find_first_not_of(allowed) == std::string_view::npos;
+  };
+  constexpr std::string_view kNameChars =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_";
+  if (text.size() > 2 && text.front() == '[' && text.back() == ']') {
+    const std::string_view inner = text.substr(1, text.size() - 2);
+    if (any(inner, "0123456789abcdefABCDEF:.") && inner.find(':') != std::string_view::npos) {
+      return std::string(inner);
+    }
+    return std::nullopt;
+  }
+  if (any(text, kNameChars)) return std::string(text);
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", b);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 std::optional<PortSpec> ParsePort(std::string_view text) {
   PortSpec target;
@@ -92,9 +137,10 @@ std::optional<PortSpec> ParsePort(std::string_view text) {
     const auto colon = rest.rfind(':');
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;
     const auto port = NumberOf<int>(rest.substr(colon + 1));
-    if (!port || *port < 1 || *port > 65535) return std::nullopt;
+    const auto host = HostOf(rest.substr(0, colon));
+    if (!port || *port < 1 || *port > 65535 || !host) return std::nullopt;
     target.kind = PortSpec::Kind::Tcp;
-    target.host = std::string(rest.substr(0, colon));
+    target.host = *host;
     target.tcpPort = *port;
     return target;
   }
@@ -158,7 +204,7 @@ ParseResult ParseArguments(std::span<const std::string> args) {
   }
   const CommandSpec* entry = FindCommand(args[0]);
   if (entry == nullptr) {
-    r.error = "unknown command '" + args[0] + "' (kvor-mz-cli --help lists them)";
+    r.error = "unknown command '" + Printable(args[0]) + "' (kvor-mz-cli --help lists them)";
     return r;
   }
   o.command = args[0];
@@ -189,7 +235,9 @@ ParseResult ParseArguments(std::span<const std::string> args) {
       const auto v = value();
       if (!v) return fail("--port needs a value: COMn, a device path or tcp://HOST:PORT");
       o.port = ParsePort(*v);
-      if (!o.port) return fail("--port '" + *v + "' is not COMn, a device path or tcp://HOST:PORT");
+      if (!o.port) {
+        return fail("--port '" + Printable(*v) + "' is not COMn, a device path or tcp://HOST:PORT");
+      }
     } else if (a == "--baud" && entry->sensor) {
       const auto v = value();
       const auto index = v ? BaudIndexOf(*v) : std::nullopt;
@@ -221,15 +269,16 @@ ParseResult ParseArguments(std::span<const std::string> args) {
       if (!n || *n < 1 || *n > 32000) return fail("--samples needs a number from 1 to 32000");
       o.samples = *n;
     } else if (!a.empty() && a.front() == '-' && a != "-") {
-      return fail("'" + a + "' is not an option of " + o.command);
+      return fail("'" + Printable(a) + "' is not an option of " + o.command);
     } else {
       files.push_back(a);
     }
   }
   if (o.help) return r;
   if (static_cast<int>(files.size()) != entry->files) {
-    r.error = entry->files == 0 ? o.command + " takes no argument '" + files.front() + "'"
-                                : "usage: kvor-mz-cli " + std::string(entry->usage);
+    r.error = entry->files == 0
+                  ? o.command + " takes no argument '" + Printable(files.front()) + "'"
+                  : "usage: kvor-mz-cli " + std::string(entry->usage);
     return r;
   }
   if (entry->files == 1) o.input = files.front();

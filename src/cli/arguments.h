@@ -34,7 +34,9 @@ struct PortSpec {
   int tcpPort = 0;
 };
 
-// "COM3", "/dev/ttyUSB0" (any path), "tcp://127.0.0.1:4001"; nothing for anything else.
+// "COM3", "/dev/ttyUSB0" (any path), "tcp://127.0.0.1:4001", "tcp://sensor-7.lan:4001",
+// "tcp://[::1]:4001" (the host without its brackets); nothing for anything else, a host with a
+// blank, a control character or a colon outside brackets included.
 std::optional<PortSpec> ParsePort(std::string_view text);
 
 // The baud-rate index (0..4) of 9600, 19200, 38400, 57600 or 115200; nothing for other rates.
@@ -69,6 +71,10 @@ ParseResult ParseArguments(std::span<const std::string> args);
 
 // True for the commands that talk to a sensor (and need --port).
 bool NeedsSensor(std::string_view command);
+
+// Text from outside (an argument, a file name) as a message shows it: control characters, a line
+// break above all, as \x and two hex digits, so that every message stays one line.
+std::string Printable(std::string_view text);
 
 // The tool's help, or a command's; empty for an unknown command.
 std::string HelpText(std::string_view command = {});

@@ -4,9 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <sstream>
 #include <system_error>
 
@@ -25,6 +22,9 @@
 #include "program/identification.h"
 #include "recorder/recorder.h"
 #include "recorder/recorder_csv.h"
+#include "recorder/recorder_file.h"
+#include "settings/ini_file.h"
+#include "settings/safe_file.h"
 #include "wire/frame.h"
 
 namespace kvor::cli {
@@ -49,7 +49,8 @@ struct Context {
 };
 
 int Fail(Context& c, int code, const std::string& message) {
-  c.io.err << "kvor-mz-cli: " << message << '\n';
+  // One line whatever a file name or the sensor's text holds.
+  c.io.err << "kvor-mz-cli: " << Printable(message) << '\n';
   return code;
 }
 
@@ -62,25 +63,35 @@ int NoAnswer(Context& c, std::string_view what) {
               c.portName + ": the sensor did not answer in time (" + std::string(what) + ")");
 }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  return bytes;
+// "cannot be read: it is a folder, not a file", with the size limit for a file too large.
+std::string ReadFailure(const std::error_code& error, std::string_view kind, std::uintmax_t limit) {
+  if (error == settings::FileFault::TooLarge) {
+    return "too large for " + std::string(kind) + " (over " + settings::SizeText(limit) + ")";
+  }
+  return "cannot be read: " + error.message();
 }
 
-// Writes `bytes` to `file`, or to standard output when `file` is empty.
-bool WriteOut(Context& c, const std::string& file, const std::string& bytes) {
+// A recorder file, whole, or the message why not (after the file's name).
+std::optional<std::string> ReadRecorderFile(const std::filesystem::path& file, std::string& why) {
+  settings::FileRead read = settings::ReadFileSafely(file, recorder::kRecorderFileLimit);
+  if (!read.error) return std::move(read.bytes);
+  why = ReadFailure(read.error, "a recorder file", recorder::kRecorderFileLimit);
+  return std::nullopt;
+}
+
+// Writes `bytes` to `file` through the safe writer, or to standard output when `file` is empty.
+// The reason of a failure, or none.
+std::error_code WriteOut(Context& c, const std::string& file, const std::string& bytes) {
   if (file.empty()) {
     c.io.out << bytes;
     c.io.out.flush();
-    return static_cast<bool>(c.io.out);
+    return c.io.out ? std::error_code() : std::make_error_code(std::errc::io_error);
   }
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  out.close();
-  return static_cast<bool>(out);
+  return settings::WriteFileSafely(file, bytes);
+}
+
+int CannotWrite(Context& c, const std::string& file, const std::error_code& error) {
+  return Fail(c, kExitFile, file + ": cannot be written: " + error.message());
 }
 
 // Opens the port and runs the program's connect sequence: echo check, firmware and hardware
@@ -203,38 +214,61 @@ int Get(Context& c) {
   if (c.options.eeprom && !params::GetBothRecords(app, app::TransferTarget::Eeprom, kStepPause)) {
     return NoAnswer(c, "reading the EEPROM records");
   }
-  // The file is made through a real file in any case, so what goes to stdout is byte for byte
-  // what the window would save.
-  std::error_code ec;
-  const auto temp = std::filesystem::temp_directory_path(ec) /
-                    ("kvor-mz-cli-" + std::to_string(std::random_device{}()) + ".ini");
-  const std::filesystem::path target =
-      c.options.output.empty() ? temp : std::filesystem::path(c.options.output);
-  if (!params::WriteParameterFile(app.Params, wire::FileLayout(app.Sensor), target)) {
-    return Fail(c, kExitFile, target.string() + ": cannot be written");
+  // Standard output gets byte for byte what the window would save.
+  const std::optional<wire::Layout> layout = wire::FileLayout(app.Sensor);
+  if (c.options.output.empty()) {
+    c.io.out << params::ParameterFileText(app.Params, layout);
+    return kExitOk;
   }
-  if (!c.options.output.empty()) return kExitOk;
-  const auto bytes = ReadWholeFile(temp);
-  std::filesystem::remove(temp, ec);
-  if (!bytes) return Fail(c, kExitFile, "the parameter file cannot be read back");
-  c.io.out << *bytes;
+  std::error_code error;
+  if (!params::WriteParameterFile(app.Params, layout, c.options.output, error)) {
+    return CannotWrite(c, c.options.output, error);
+  }
   return kExitOk;
+}
+
+// Which parameter of the layout a frame word belongs to.
+std::string_view KeyOfWord(wire::Layout layout, int which, std::size_t word) {
+  for (const wire::FieldSpec& f : wire::FieldsOf(layout)) {
+    if (f.record == which && (f.word == word || (f.wide && f.word + 1U == word))) return f.key;
+  }
+  return "?";
 }
 
 int Send(Context& c) {
   app::App& app = c.app;
   const wire::Layout layout = FileLayoutOf(app);
-  // Read into a copy first: a file that does not give every parameter of this sensor is refused
-  // before a word goes out.
+  const std::string& name = c.options.input;
+  // Read into a copy first: a file that does not give every parameter of this sensor, each in
+  // the range its control on the panels allows, is refused before a word goes out.
   wire::ParameterState fromFile = app.Params;
-  const auto read = params::ReadParameterFile(fromFile, layout, c.options.input);
+  const auto read = params::ReadParameterFile(fromFile, layout, name);
+  if (read.status == params::ParameterFileStatus::kNotFound) {
+    return Fail(c, kExitFile, name + ": cannot be read: no such file");
+  }
   if (read.status != params::ParameterFileStatus::kRead) {
-    return Fail(c, kExitFile, c.options.input + ": cannot be read");
+    return Fail(c, kExitFile,
+                name + ": " + ReadFailure(read.error, "a parameter file", settings::kIniFileLimit));
+  }
+  if (read.fieldsRead == 0 && read.fileLayout && *read.fileLayout != layout) {
+    return Fail(c, kExitFile,
+                name + ": a parameter file for " +
+                    std::string(params::SensorsOfLayout(*read.fileLayout)) + " (" +
+                    params::SectionsText(*read.fileLayout) + "); this sensor is " +
+                    std::string(params::SensorsOfLayout(layout)) + " and takes " +
+                    params::SectionsText(layout) + "; nothing sent");
+  }
+  const std::vector<std::string> outOfRange =
+      params::ValuesOutOfRange(layout, read.values, app.Sensor.PixelCount);
+  if (!outOfRange.empty()) {
+    std::string list;
+    for (const std::string& v : outOfRange) list += (list.empty() ? "" : ", ") + v;
+    return Fail(c, kExitFile, name + ": out of range: " + list + "; nothing sent");
   }
   const int expected = static_cast<int>(wire::FieldsOf(layout).size());
   if (read.fieldsRead != expected) {
     return Fail(c, kExitFile,
-                c.options.input + ": malformed: " + std::to_string(read.fieldsRead) + " of " +
+                name + ": malformed: " + std::to_string(read.fieldsRead) + " of " +
                     std::to_string(expected) + " parameters of this sensor readable; nothing sent");
   }
   app.Params = fromFile;
@@ -255,8 +289,8 @@ int Send(Context& c) {
     for (std::size_t i = 0; i < a.size(); ++i) {
       if (a[i] == b[i]) continue;
       ++differing;
-      c.io.err << "kvor-mz-cli: para" << which << " word " << i << ": sent " << a[i]
-               << ", the sensor holds " << b[i] << '\n';
+      c.io.err << "kvor-mz-cli: " << KeyOfWord(layout, which, i) << " (para" << which << " word "
+               << i << "): sent " << a[i] << ", the sensor holds " << b[i] << '\n';
     }
   }
   if (differing != 0) {
@@ -361,24 +395,32 @@ int Record(Context& c) {
       return Fail(c, kExitFile, app.Files.RecordPath.string() + ": " + app.StatusText);
   }
   if (!c.options.csv) return kExitOk;
-  const auto bytes = ReadWholeFile(app.Files.RecordPath);
-  if (!bytes) return Fail(c, kExitFile, app.Files.RecordPath.string() + ": cannot be read back");
+  std::string why;
+  const auto bytes = ReadRecorderFile(app.Files.RecordPath, why);
+  if (!bytes) return Fail(c, kExitFile, app.Files.RecordPath.string() + ": " + why);
   const recorder::CsvResult csv = recorder::RecorderFileToCsv(*bytes);
   if (!csv.ok) return Fail(c, kExitFile, app.Files.RecordPath.string() + ": " + csv.error);
-  if (!WriteOut(c, output.string(), csv.csv)) {
-    return Fail(c, kExitFile, output.string() + ": cannot be written");
+  if (const std::error_code error = WriteOut(c, output.string(), csv.csv)) {
+    return CannotWrite(c, output.string(), error);
   }
   std::filesystem::remove(app.Files.RecordPath, ec);
   return kExitOk;
 }
 
 int RecordCsv(Context& c) {
-  const auto bytes = ReadWholeFile(c.options.input);
-  if (!bytes) return Fail(c, kExitFile, c.options.input + ": cannot be read");
+  const std::string& input = c.options.input;
+  std::error_code ec;
+  if (!c.options.output.empty() && std::filesystem::equivalent(input, c.options.output, ec)) {
+    return Fail(c, kExitFile,
+                c.options.output + ": is the recorder file itself; the CSV would replace it");
+  }
+  std::string why;
+  const auto bytes = ReadRecorderFile(input, why);
+  if (!bytes) return Fail(c, kExitFile, input + ": " + why);
   const recorder::CsvResult csv = recorder::RecorderFileToCsv(*bytes);
-  if (!csv.ok) return Fail(c, kExitFile, c.options.input + ": " + csv.error);
-  if (!WriteOut(c, c.options.output, csv.csv)) {
-    return Fail(c, kExitFile, c.options.output + ": cannot be written");
+  if (!csv.ok) return Fail(c, kExitFile, input + ": " + csv.error);
+  if (const std::error_code error = WriteOut(c, c.options.output, csv.csv)) {
+    return CannotWrite(c, c.options.output, error);
   }
   return kExitOk;
 }

@@ -1,7 +1,6 @@
 #include "com232/port_setup.h"
 
 #include <array>
-#include <cstdlib>
 #include <string>
 
 #include "com232/port_names.h"
@@ -56,7 +55,20 @@ int OpenAndConfigure(app::App& app, int port, int baudIndex) {
 }
 
 std::string NetworkAddressOf(const app::LinkState& link) {
-  return link.IpAddress + ":" + std::to_string(std::atoi(link.TcpPortText.c_str()));
+  return link.IpAddress + ":" + std::to_string(TcpPortNumber(link.TcpPortText));
+}
+
+int TcpPortNumber(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  if (text.empty() || text.size() > 5) return 0;
+  int port = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    port = port * 10 + (c - '0');
+  }
+  return port <= 65535 ? port : 0;
 }
 
 void RouteLink(app::App& app, int port) {
@@ -67,7 +79,7 @@ void RouteLink(app::App& app, int port) {
     app.Link.NetworkPorts.erase(port);
   }
   app.ports.RouteToNetwork(port, network ? app.Link.IpAddress : std::string(),
-                           network ? std::atoi(app.Link.TcpPortText.c_str()) : 0);
+                           network ? TcpPortNumber(app.Link.TcpPortText) : 0);
   // A number the picker gave a device opens that device, unless a ports/COMn link has taken the
   // number since; every other number opens what the fixed rule names.
   const std::string device = DeviceOf(port, app.Files.ProgramDir, app.Link.GivenPorts);

@@ -30,6 +30,9 @@ int OpenSerialPort(app::App& app, int port, int baudIndex);
 void RouteLink(app::App& app, int port);
 // "host:port" of the TCP/IP link, as the status line names it.
 std::string NetworkAddressOf(const app::LinkState& link);
+// The TCP port a text names (blanks around it allowed): 1..65535, or 0 for anything else, an
+// empty text, a sign, other characters or a number of any length beyond the range.
+int TcpPortNumber(std::string_view text);
 
 // The port the program talks to went away while open (a USB adapter pulled).
 bool PortLost(const app::App& app);

@@ -8,6 +8,8 @@
 
 #include "settings/ini_document.h"
 #include "settings/ini_file.h"
+#include "settings/ini_writer.h"
+#include "settings/safe_file.h"
 
 namespace kvor::params {
 
@@ -49,33 +51,55 @@ std::string_view KeyOf(Layout layout, const wire::FieldSpec& fieldSpec) {
 
 }  // namespace
 
+std::string ParameterFileText(const wire::ParameterState& state, std::optional<Layout> fileLayout) {
+  settings::IniDocument doc;
+  if (fileLayout) {
+    const Layout layout = *fileLayout;
+    const ParameterSet& set = state.SetOf(layout);
+    // Get reads 16-bit fields unsigned and 32-bit fields signed, as the file stores them; the
+    // table lists para0 first, so its section comes first.
+    for (const wire::FieldSpec& fieldSpec : wire::FieldsOf(layout)) {
+      doc.PutInt(SectionOf(layout, fieldSpec), KeyOf(layout, fieldSpec), set.Get(fieldSpec.field));
+    }
+  }
+  return settings::FormatIni(doc);
+}
+
+bool WriteParameterFile(const wire::ParameterState& state, std::optional<Layout> fileLayout,
+                        const std::filesystem::path& file, std::error_code& error) {
+  error = settings::WriteFileSafely(file, ParameterFileText(state, fileLayout));
+  return !error;
+}
+
 bool WriteParameterFile(const wire::ParameterState& state, std::optional<Layout> fileLayout,
                         const std::filesystem::path& file) {
-  settings::IniDocument doc;
-  if (!fileLayout) return settings::WriteIniFile(file, doc);
-  const Layout layout = *fileLayout;
-  const ParameterSet& set = state.SetOf(layout);
-  // Get reads 16-bit fields unsigned and 32-bit fields signed, as the file stores them; the
-  // table lists para0 first, so its section comes first.
-  for (const wire::FieldSpec& fieldSpec : wire::FieldsOf(layout)) {
-    doc.PutInt(SectionOf(layout, fieldSpec), KeyOf(layout, fieldSpec), set.Get(fieldSpec.field));
-  }
-  return settings::WriteIniFile(file, doc);
+  std::error_code ignored;
+  return WriteParameterFile(state, fileLayout, file, ignored);
 }
 
 ParameterFileResult ReadParameterFile(wire::ParameterState& state, std::optional<Layout> fileLayout,
                                       const std::filesystem::path& file) {
   const settings::IniReadResult read = settings::ReadIniFile(file);
+  ParameterFileResult result;
   switch (read.status) {
     case settings::IniReadStatus::kOk:
       break;
     case settings::IniReadStatus::kNotFound:
-      return {.status = ParameterFileStatus::kNotFound};
+      result.status = ParameterFileStatus::kNotFound;
+      return result;
     case settings::IniReadStatus::kUnreadable:
-      return {.status = ParameterFileStatus::kUnreadable};
+      result.status = ParameterFileStatus::kUnreadable;
+      result.error = read.error;
+      return result;
   }
-
-  ParameterFileResult result{.status = ParameterFileStatus::kRead};
+  result.status = ParameterFileStatus::kRead;
+  for (const Layout any : {Layout::A, Layout::B, Layout::C}) {
+    if (read.doc.FindSection(kSections[static_cast<std::size_t>(any)][0]) != nullptr ||
+        read.doc.FindSection(kSections[static_cast<std::size_t>(any)][1]) != nullptr) {
+      result.fileLayout = any;
+      break;
+    }
+  }
   if (!fileLayout) return result;
   const Layout layout = *fileLayout;
   ParameterSet& set = state.SetOf(layout);
@@ -86,9 +110,41 @@ ParameterFileResult ReadParameterFile(wire::ParameterState& state, std::optional
         read.doc.GetInt(SectionOf(layout, fieldSpec), KeyOf(layout, fieldSpec));
     if (!value) continue;
     set.Set(fieldSpec.field, static_cast<std::int32_t>(*value));
+    result.values.push_back({fieldSpec.field, *value});
     ++result.fieldsRead;
   }
   return result;
+}
+
+std::string SectionsText(Layout layout) {
+  const auto& names = kSections[static_cast<std::size_t>(layout)];
+  return "[" + std::string(names[0]) + "] and [" + std::string(names[1]) + "]";
+}
+
+std::string_view SensorsOfLayout(Layout layout) {
+  switch (layout) {
+    case Layout::A:
+      return "an edge or angled sensor below sub-version 318";
+    case Layout::B:
+      return "an edge or angled sensor of sub-version 318 or later";
+    case Layout::C:
+      return "a KX-line sensor";
+  }
+  return {};
+}
+
+std::vector<std::string> ValuesOutOfRange(Layout layout, const std::vector<FileValue>& values,
+                                          int pixelCount) {
+  std::vector<std::string> out;
+  for (const FileValue& v : values) {
+    if (wire::InAllowedRange(layout, v.field, v.value, pixelCount)) continue;
+    const wire::FieldSpec* fieldSpec = wire::FindField(layout, v.field);
+    const wire::FieldRange range = wire::AllowedRange(layout, v.field, pixelCount);
+    out.push_back(std::string(KeyOf(layout, *fieldSpec)) + " = " + std::to_string(v.value) +
+                  " (allowed " + std::to_string(range.min) + ".." + std::to_string(range.max) +
+                  ")");
+  }
+  return out;
 }
 
 }  // namespace kvor::params

@@ -7,15 +7,25 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "wire/parameter_set.h"
 
 namespace kvor::params {
 
-// Writes every field of the layout's set, para0 section first, keys in table order: 16-bit fields
-// unsigned, 32-bit fields signed; no layout (no sensor identified) writes a file without sections.
-// The file is replaced as a whole; false when it could not be written, and then any old file
-// stays as it was.
+// The file's bytes: every field of the layout's set, para0 section first, keys in table order:
+// 16-bit fields unsigned, 32-bit fields signed; no layout (no sensor identified) gives a file
+// without sections.
+std::string ParameterFileText(const wire::ParameterState& state,
+                              std::optional<wire::Layout> layout);
+
+// Writes ParameterFileText through the safe writer. The file is replaced as a whole; false when
+// it could not be written (the reason in `error`), and then any old file stays as it was.
+bool WriteParameterFile(const wire::ParameterState& state, std::optional<wire::Layout> layout,
+                        const std::filesystem::path& file, std::error_code& error);
 bool WriteParameterFile(const wire::ParameterState& state, std::optional<wire::Layout> layout,
                         const std::filesystem::path& file);
 
@@ -25,11 +35,21 @@ enum class ParameterFileStatus : std::uint8_t {
   kUnreadable,  // something is there but cannot be read as a file: nothing changed
 };
 
+// A field's value as the file gives it, before a 16-bit field keeps its low 16 bits.
+struct FileValue {
+  wire::Field field;
+  std::int64_t value;
+};
+
 struct ParameterFileResult {
   ParameterFileStatus status = ParameterFileStatus::kNotFound;
+  std::error_code error;  // why not, for kUnreadable
   // How many fields of the layout took a value from the file. 0 after a successful read means
   // the file holds nothing for this sensor (typically a file saved from another layout).
   int fieldsRead = 0;
+  std::vector<FileValue> values;  // the fields read, in table order
+  // The layout whose sections the file holds (the first found, A, B, C), whichever was asked.
+  std::optional<wire::Layout> fileLayout;
 };
 
 // Reads the layout's two sections into its set. Each present, readable key overwrites its field
@@ -39,5 +59,14 @@ struct ParameterFileResult {
 ParameterFileResult ReadParameterFile(wire::ParameterState& state,
                                       std::optional<wire::Layout> layout,
                                       const std::filesystem::path& file);
+
+// The section names of a layout's file, "[PARA0-M] and [PARA1-M]", and the sensors it is for.
+std::string SectionsText(wire::Layout layout);
+std::string_view SensorsOfLayout(wire::Layout layout);
+
+// The values read that the panels would not keep (wire::InAllowedRange), as
+// "Average = 99999 (allowed 0..256)"; none when every value is in range.
+std::vector<std::string> ValuesOutOfRange(wire::Layout layout, const std::vector<FileValue>& values,
+                                          int pixelCount);
 
 }  // namespace kvor::params

@@ -3,13 +3,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "com232/port_names.h"
+#include "com232/port_setup.h"
 #include "params/panel_binding.h"
 #include "settings/hidden_attribute.h"
 #include "settings/ini_document.h"
@@ -146,7 +146,7 @@ void ReadConnection(app::App& app, const IniDocument& doc) {
   }
   if (const auto tcpPort = doc.GetString(kConnection, kTcpPortKey)) {
     link.TcpPortText = link.SavedTcpPortText = tcpPort->substr(0, kTcpPortTextMax);
-    link.TcpPort = std::atoi(link.TcpPortText.c_str());
+    link.TcpPort = com232::TcpPortNumber(link.TcpPortText);
   }
   // TCP/IP only with an address to go to; anything else is RS-232.
   if (const auto type = doc.GetInt(kConnection, kLinkTypeKey);

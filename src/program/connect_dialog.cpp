@@ -1,7 +1,5 @@
 #include "program/connect_dialog.h"
 
-#include <cstdlib>
-
 #include "com232/port_names.h"
 #include "com232/port_setup.h"
 #include "program/app_settings.h"
@@ -61,7 +59,7 @@ void SaveDialogValues(app::App& app) {
   link.SavedBaudIndex = ui.GetInt(Ctl::ConnectBaudRate);
   link.SavedIpAddress = ui.GetText(Ctl::ConnectIpAddress);
   link.SavedTcpPortText = ui.GetText(Ctl::ConnectTcpPort);
-  link.TcpPort = std::atoi(link.SavedTcpPortText.c_str());
+  link.TcpPort = com232::TcpPortNumber(link.SavedTcpPortText);
   link.DialogTried = false;
 }
 
@@ -152,7 +150,7 @@ void CC_CBTNTryToConnect(app::App& app, Event event) {
   link.BaudIndex = ui.GetInt(Ctl::ConnectBaudRate);
   link.IpAddress = ui.GetText(Ctl::ConnectIpAddress).substr(0, kIpAddressMax);
   link.TcpPortText = ui.GetText(Ctl::ConnectTcpPort).substr(0, kTcpPortTextMax);
-  link.TcpPort = std::atoi(link.TcpPortText.c_str());
+  link.TcpPort = com232::TcpPortNumber(link.TcpPortText);
   const std::string opening = link.CommType == 1
                                   ? "Connecting to " + com232::NetworkAddressOf(link) + " ..."
                                   : std::string("Init RS-232-COM-Port ...");
@@ -178,7 +176,7 @@ void CC_CBTNAcceptComSetting(app::App& app, Event event) {
   link.TcpPortText = ui.GetText(Ctl::ConnectTcpPort).substr(0, kTcpPortTextMax);
   link.SavedIpAddress = link.IpAddress;
   link.SavedTcpPortText = link.TcpPortText;
-  link.TcpPort = std::atoi(link.TcpPortText.c_str());
+  link.TcpPort = com232::TcpPortNumber(link.TcpPortText);
   link.DialogTried = false;
   program::WriteSettingsFile(app, app.Files.SettingsPath);
   CloseDialog(app);
@@ -203,7 +201,7 @@ void CC_CBTNDiscardComSetting(app::App& app, Event event) {
   link.BaudIndex = link.SavedBaudIndex;
   link.IpAddress = link.SavedIpAddress;
   link.TcpPortText = link.SavedTcpPortText;
-  link.TcpPort = std::atoi(link.TcpPortText.c_str());
+  link.TcpPort = com232::TcpPortNumber(link.TcpPortText);
   link.DialogTried = false;
   ui.SetInt(Ctl::ConnectCommType, link.CommType);
   ui.SetInt(Ctl::ConnectComPort, link.ComPort);

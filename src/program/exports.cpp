@@ -1,15 +1,14 @@
 #include "program/exports.h"
 
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "gui/context_help.h"
 #include "gui/video_plot.h"
 #include "live/live_csv.h"
 #include "recorder/recorder_csv.h"
-#include "settings/disk_write.h"
+#include "recorder/recorder_file.h"
+#include "settings/safe_file.h"
 #include "wire/parameter_set.h"
 
 namespace kvor::program {
@@ -115,23 +114,10 @@ std::optional<std::filesystem::path> ChooseTarget(app::App& app, std::filesystem
   return chosen;
 }
 
-// Into a temporary beside the file, then over it: a file the operator agreed to replace stays
-// whole when the new one cannot be written (a full disk), and no half-written export is left.
-std::error_code WriteReplacing(const std::filesystem::path& file, std::string_view bytes) {
-  std::filesystem::path temporary = file;
-  temporary += ".tmp";
-  std::error_code ec = settings::WriteFileToDisk(temporary, bytes);
-  if (ec) return ec;
-  std::filesystem::rename(temporary, file, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-  }
-  return ec;
-}
-
 void Write(app::App& app, const std::filesystem::path& file, std::string_view bytes) {
-  const std::error_code ec = WriteReplacing(file, bytes);
+  // Through the safe writer: a file the operator agreed to replace stays whole when the new one
+  // cannot be written (a full disk), and no half-written export is left.
+  const std::error_code ec = settings::WriteFileSafely(file, bytes);
   const std::string name = file.filename().string();
   if (ec) {
     app::SetStatusText(app, "Export failed: " + name + ": " + ec.message());
@@ -162,14 +148,6 @@ std::optional<std::string> Picture(app::App& app, Graph graph, gui::ImageFormat 
   return app.ui.RenderGraph(graph, format, size.width, size.height, scale);
 }
 
-std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
 // A recorder file to CSV: the file chosen stays as it is; the CSV goes beside it under the same
 // name, or where the operator says.
 void ConvertRecorderFile(app::App& app) {
@@ -183,14 +161,18 @@ void ConvertRecorderFile(app::App& app) {
   request.buttonText = "Open";
   const auto source = app.ui.FileSelectPopup(request);
   if (!source) return;
-  const auto bytes = ReadWhole(*source);
+  const settings::FileRead read = settings::ReadFileSafely(*source, recorder::kRecorderFileLimit);
   const std::string sourceName = source->filename().string();
-  if (!bytes) {
-    app::SetStatusText(app, "Export failed: " + sourceName + " cannot be read!");
+  if (read.error) {
+    const std::string why = read.error == settings::FileFault::TooLarge
+                                ? " is too large for a recorder file (over " +
+                                      settings::SizeText(recorder::kRecorderFileLimit) + ")!"
+                                : " cannot be read: " + read.error.message();
+    app::SetStatusText(app, "Export failed: " + sourceName + why);
     app::ShowStatus(app);
     return;
   }
-  const recorder::CsvResult csv = recorder::RecorderFileToCsv(*bytes);
+  const recorder::CsvResult csv = recorder::RecorderFileToCsv(read.bytes);
   if (!csv.ok) {
     app::SetStatusText(app, "Export failed: " + csv.error);
     app::ShowStatus(app);

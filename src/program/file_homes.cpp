@@ -1,10 +1,8 @@
 #include "program/file_homes.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <random>
-#include <string>
-#include <system_error>
+
+#include "settings/disk_write.h"
 
 namespace kvor::program {
 
@@ -43,16 +41,9 @@ UserFolders UserFoldersFromEnvironment() {
 }
 
 bool FolderWritable(const std::filesystem::path& folder) {
-  const std::filesystem::path probe = (folder.empty() ? std::filesystem::path(".") : folder) /
-                                      (".kvor-mz-probe-" + std::to_string(std::random_device{}()));
-  bool writable = false;
-  {
-    std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-    writable = static_cast<bool>(out);
-  }
-  std::error_code ec;
-  std::filesystem::remove(probe, ec);
-  return writable;
+  // A probe made exclusively under a name of its own: never a file that stood there already, nor
+  // one a link planted there leads to.
+  return settings::FolderTakesNewFiles(folder);
 }
 
 }  // namespace kvor::program

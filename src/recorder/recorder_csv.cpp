@@ -1,9 +1,9 @@
 #include "recorder/recorder_csv.h"
 
-#include <array>
-#include <charconv>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -14,9 +14,15 @@ namespace kvor::recorder {
 
 namespace {
 
+using Micros = std::chrono::microseconds;
+using TimePoint = std::chrono::sys_time<Micros>;
+
+// The last moment an ISO 8601 date of four year digits can show.
+constexpr TimePoint kLastShownTime =
+    std::chrono::sys_days(std::chrono::year(9999) / 12 / 31) + std::chrono::days(1) - Micros(1);
+
 // The file is single-byte text: every byte above 0x7F (the micro sign) becomes its UTF-8 pair.
-std::string Utf8Of(std::string_view latin1) {
-  std::string out;
+void AppendUtf8Of(std::string& out, std::string_view latin1) {
   for (const char c : latin1) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x80) {
@@ -26,35 +32,40 @@ std::string Utf8Of(std::string_view latin1) {
       out += static_cast<char>(0x80 | (b & 0x3F));
     }
   }
-  return out;
 }
 
-// Lines without their CR LF (a lone LF also ends a line); a last line without its end is
-// returned as incomplete.
-std::vector<std::string_view> LinesOf(std::string_view text, bool& lastIncomplete) {
-  std::vector<std::string_view> lines;
-  lastIncomplete = false;
-  while (!text.empty()) {
-    const auto lf = text.find('\n');
-    if (lf == std::string_view::npos) {
-      lines.push_back(text);
-      lastIncomplete = true;
-      break;
-    }
-    std::string_view line = text.substr(0, lf);
+// The file's lines one after another, without their CR LF (a lone LF also ends a line). A last
+// line without its end is a row cut off by the recording's end and is not given.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : rest_(text) {}
+  bool Next(std::string_view& line) {
+    const auto lf = rest_.find('\n');
+    if (lf == std::string_view::npos) return false;
+    line = rest_.substr(0, lf);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    text.remove_prefix(lf + 1);
+    rest_.remove_prefix(lf + 1);
+    ++number_;
+    return true;
   }
-  return lines;
-}
+  std::size_t Number() const { return number_; }  // of the line given last, from 1
+  // How many more lines there can be at most: the line ends still ahead.
+  std::size_t LinesLeft() const {
+    return static_cast<std::size_t>(std::count(rest_.begin(), rest_.end(), '\n'));
+  }
 
-std::vector<std::string_view> FieldsOf(std::string_view line) {
-  std::vector<std::string_view> fields;
+ private:
+  std::string_view rest_;
+  std::size_t number_ = 0;
+};
+
+// The TAB-separated fields of a line, into a vector kept from row to row.
+void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
   for (;;) {
     const auto tab = line.find('\t');
     fields.push_back(line.substr(0, tab));
-    if (tab == std::string_view::npos) return fields;
+    if (tab == std::string_view::npos) return;
     line.remove_prefix(tab + 1);
   }
 }
@@ -69,12 +80,20 @@ std::optional<std::string_view> ValueAfter(std::string_view line, std::string_vi
 
 using wire::NumberOf;
 
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // MM-DD-YYYY and HH:MM:SS as a point in time (no time zone: the file has none).
-std::optional<std::chrono::sys_time<std::chrono::milliseconds>> StartOf(std::string_view date,
-                                                                        std::string_view time) {
+std::optional<TimePoint> StartOf(std::string_view date, std::string_view time) {
   if (date.size() != 10 || date[2] != '-' || date[5] != '-' || time.size() != 8 || time[2] != ':' ||
       time[5] != ':') {
     return std::nullopt;
+  }
+  for (const std::string_view part : {date.substr(0, 2), date.substr(3, 2), date.substr(6, 4),
+                                      time.substr(0, 2), time.substr(3, 2), time.substr(6, 2)}) {
+    if (!AllDigits(part)) return std::nullopt;
   }
   const auto month = NumberOf<unsigned>(date.substr(0, 2));
   const auto day = NumberOf<unsigned>(date.substr(3, 2));
@@ -92,8 +111,23 @@ std::optional<std::chrono::sys_time<std::chrono::milliseconds>> StartOf(std::str
          std::chrono::seconds(*s);
 }
 
-// 2026-12-15T18:10:36, with milliseconds only when there are any.
-std::string IsoText(std::chrono::sys_time<std::chrono::milliseconds> when) {
+// A fraction of a second in as few digits as it needs of three or six (".5" stays ".500"): the
+// milliseconds of the times the recorder plans, the microseconds of anything finer.
+void AppendFraction(std::string& out, long long micros, bool trimZeros) {
+  if (micros == 0) return;
+  char text[24];
+  if (micros % 1000 == 0) {
+    std::snprintf(text, sizeof text, ".%03lld", micros / 1000);
+  } else {
+    std::snprintf(text, sizeof text, ".%06lld", micros);
+  }
+  std::string_view digits = text;
+  if (trimZeros) digits = digits.substr(0, digits.find_last_not_of('0') + 1);
+  out += digits;
+}
+
+// 2026-12-15T18:10:36, with milliseconds (or microseconds) only when there are any.
+void AppendIsoText(std::string& out, TimePoint when) {
   const auto days = std::chrono::floor<std::chrono::days>(when);
   const std::chrono::year_month_day ymd{days};
   const std::chrono::hh_mm_ss hms{when - days};
@@ -102,58 +136,95 @@ std::string IsoText(std::chrono::sys_time<std::chrono::milliseconds> when) {
                 static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
                 static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
                 static_cast<int>(hms.seconds().count()));
-  std::string out = text;
-  if (const auto ms = hms.subseconds().count(); ms != 0) {
-    std::snprintf(text, sizeof text, ".%03d", static_cast<int>(ms));
+  out += text;
+  AppendFraction(out, hms.subseconds().count(), false);
+}
+
+// Seconds with up to six decimals and no trailing zeros: 0.5, 1, 2.25, 0.000125.
+void AppendSecondsText(std::string& out, long long micros) {
+  out += std::to_string(micros / 1000000);
+  AppendFraction(out, micros % 1000000, true);
+}
+
+// A number as a spreadsheet reads one: an optional minus, digits with an optional fraction, an
+// optional exponent.
+bool IsNumber(std::string_view text) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i - from;
+  };
+  if (i < text.size() && text[i] == '-') ++i;
+  std::size_t mantissa = digits();
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == text.size();
+}
+
+// A cell: a text a spreadsheet would take for a formula gets a leading apostrophe; quoted when it
+// holds a comma, a quote or a line break. `text` is UTF-8 already.
+void AppendCell(std::string& out, std::string_view text) {
+  const bool formulaLike =
+      !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+  const bool guard = formulaLike && !IsNumber(text);
+  if (!guard && text.find_first_of(",\"\r\n") == std::string_view::npos) {
     out += text;
+    return;
   }
-  return out;
-}
-
-// Seconds with up to three decimals and no trailing zeros: 0.5, 1, 2.25.
-std::string SecondsText(long long ms) {
-  std::string out = std::to_string(ms / 1000);
-  if (const long long rest = ms % 1000; rest != 0) {
-    char text[8];
-    std::snprintf(text, sizeof text, ".%03lld", rest);
-    std::string frac = text;
-    while (frac.back() == '0') frac.pop_back();
-    out += frac;
-  }
-  return out;
-}
-
-// A CSV field: quoted when it holds a comma, a quote or a line break.
-std::string Field(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string out = "\"";
+  const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos;
+  if (quote) out += '"';
+  if (guard) out += '\'';
   for (const char c : text) {
     if (c == '"') out += '"';
     out += c;
   }
-  return out + "\"";
+  if (quote) out += '"';
 }
 
-}  // namespace
+// A cell from the recorder file's own single-byte text.
+void AppendFileCell(std::string& out, std::string_view latin1, std::string& scratch) {
+  scratch.clear();
+  AppendUtf8Of(scratch, latin1);
+  AppendCell(out, scratch);
+}
 
-CsvResult RecorderFileToCsv(std::string_view file) {
+// A sample's time in whole microseconds since the start; nothing when it cannot be shown (not a
+// number, before the start, or beyond `spanMicros`, the last moment a date can show). Checked
+// as a real number first, so the conversion to an integer is always defined.
+std::optional<long long> MicrosOf(double micros, double spanMicros) {
+  if (!std::isfinite(micros) || micros < 0.0 || micros > spanMicros) return std::nullopt;
+  return std::llround(micros);
+}
+
+CsvResult Convert(std::string_view file, const std::span<const double>* measured) {
   CsvResult result;
-  bool lastIncomplete = false;
-  std::vector<std::string_view> lines = LinesOf(file, lastIncomplete);
-  if (lastIncomplete) lines.pop_back();  // a recording cut off in the middle of a row
   const auto fail = [&](std::string why) {
+    result.csv.clear();
     result.error = std::move(why);
     return result;
   };
-  if (lines.size() < 7) return fail("not a recorder file: its header is incomplete");
+  Lines lines(file);
+  std::string_view header[7];
+  for (std::string_view& line : header) {
+    if (!lines.Next(line)) return fail("not a recorder file: its header is incomplete");
+  }
 
-  const auto date = ValueAfter(lines[0], "Date:");
-  const auto time = ValueAfter(lines[1], "Time:");
-  const auto interval = ValueAfter(lines[2], "Time-Increment[s]:");
-  const auto samples = ValueAfter(lines[3], "Number of Samples:");
-  const auto offset = ValueAfter(lines[4], "Offset-Value [");
-  const auto slope = ValueAfter(lines[5], "Slope-Value [");
-  const auto range = ValueAfter(lines[5], "Range-Value [");
+  const auto date = ValueAfter(header[0], "Date:");
+  const auto time = ValueAfter(header[1], "Time:");
+  const auto interval = ValueAfter(header[2], "Time-Increment[s]:");
+  const auto samples = ValueAfter(header[3], "Number of Samples:");
+  const auto offset = ValueAfter(header[4], "Offset-Value [");
+  const auto slope = ValueAfter(header[5], "Slope-Value [");
+  const auto range = ValueAfter(header[5], "Range-Value [");
   if (!date || !time || !interval || !samples || !offset || (!slope && !range)) {
     return fail("not a recorder file: its header lines are not the recorder's");
   }
@@ -163,50 +234,102 @@ CsvResult RecorderFileToCsv(std::string_view file) {
   if (!seconds || !std::isfinite(*seconds) || *seconds < 0) {
     return fail("the recorder file's time increment cannot be read");
   }
-  const std::vector<std::string_view> titles = FieldsOf(lines[6]);
+  const double spanMicros = static_cast<double>((kLastShownTime - *start).count());
+
+  // Nominal times are shown only when every row's is: a microsecond apart at least, and the
+  // last row's still a date. The rows are counted by their line ends, which is never too few.
+  const double intervalMicros = *seconds * 1e6;
+  bool nominalShown = false;
+  std::string note;
+  if (measured == nullptr && *seconds > 0.0) {
+    const double last = static_cast<double>(lines.LinesLeft()) * intervalMicros;
+    if (intervalMicros < 1.0) {
+      note = "the time increment is below a microsecond: no nominal times";
+    } else if (!(last <= spanMicros)) {
+      note = "the time increment takes the samples past the year 9999: no nominal times";
+    } else {
+      nominalShown = true;
+    }
+  }
 
   std::string& out = result.csv;
-  out += "start," + IsoText(*start) + "\r\n";
-  out += "interval_s," + Field(*interval) + "\r\n";
-  out += "samples," + Field(*samples) + "\r\n";
-  out += "offset_um," + Field(*offset) + "\r\n";
-  out += (slope ? "slope_um_per_pixel," + Field(*slope) : "range_um," + Field(*range)) + "\r\n";
-  out += "\r\nsample,time,elapsed_s";
+  // About what the CSV takes of the file: each value once more, widened by its comma, UTF-8 and
+  // times; reserved once, so that a large file is not copied again and again as it grows.
+  out.reserve(file.size() + file.size() / 2 + lines.LinesLeft() * 40 + 512);
+  std::string scratch;
+  out += "start,";
+  AppendIsoText(out, *start);
+  out += "\r\ninterval_s,";
+  AppendFileCell(out, *interval, scratch);
+  out += "\r\nsamples,";
+  AppendFileCell(out, *samples, scratch);
+  out += "\r\noffset_um,";
+  AppendFileCell(out, *offset, scratch);
+  out += slope ? "\r\nslope_um_per_pixel," : "\r\nrange_um,";
+  AppendFileCell(out, slope ? *slope : *range, scratch);
+  out += "\r\n";
+  if (!note.empty()) out += "note," + note + "\r\n";
+  out += measured != nullptr ? "\r\nsample,time,elapsed_s"
+                             : "\r\nsample,nominal_time,nominal_elapsed_s";
+  std::vector<std::string_view> titles;
+  SplitFields(header[6], titles);
   for (const std::string_view title : titles) {
     out += ',';
-    out += Field(Utf8Of(title));
+    AppendFileCell(out, title, scratch);
   }
   out += "\r\n";
 
-  const auto intervalMs = static_cast<long long>(std::llround(*seconds * 1000.0));
-  long long n = 0;
-  for (std::size_t i = 7; i < lines.size(); ++i) {
-    if (lines[i].empty()) continue;
-    const std::vector<std::string_view> values = FieldsOf(lines[i]);
+  std::vector<std::string_view> values;
+  std::size_t n = 0;
+  for (std::string_view line; lines.Next(line);) {
+    if (line.empty()) continue;
+    SplitFields(line, values);
     if (values.size() != titles.size()) {
-      return fail("line " + std::to_string(i + 1) + " of the recorder file has " +
+      return fail("line " + std::to_string(lines.Number()) + " of the recorder file has " +
                   std::to_string(values.size()) + " values for " + std::to_string(titles.size()) +
                   " columns");
     }
     ++n;
     out += std::to_string(n);
-    if (intervalMs > 0) {
-      const long long ms = n * intervalMs;
+    std::optional<long long> at;
+    if (measured != nullptr) {
+      if (n > measured->size()) return fail("row " + std::to_string(n) + " has no measured time");
+      at = MicrosOf((*measured)[n - 1] * 1e6, spanMicros);
+      if (!at) return fail("the measured time of row " + std::to_string(n) + " cannot be shown");
+    } else if (nominalShown) {
+      at = MicrosOf(static_cast<double>(n) * intervalMicros, spanMicros);
+    }
+    if (at) {
       out += ',';
-      out += IsoText(*start + std::chrono::milliseconds(ms));
+      AppendIsoText(out, *start + Micros(*at));
       out += ',';
-      out += SecondsText(ms);
+      AppendSecondsText(out, *at);
     } else {
       out += ",,";
     }
     for (const std::string_view v : values) {
       out += ',';
-      out += Field(Utf8Of(v));
+      AppendFileCell(out, v, scratch);
     }
     out += "\r\n";
   }
+  if (measured != nullptr && measured->size() != n) {
+    return fail(std::to_string(measured->size()) + " measured times for " + std::to_string(n) +
+                " rows");
+  }
   result.ok = true;
   return result;
+}
+
+}  // namespace
+
+CsvResult RecorderFileToCsv(std::string_view file) {
+  return Convert(file, nullptr);
+}
+
+CsvResult RecorderFileToCsvWithTimes(std::string_view file,
+                                     std::span<const double> measuredSeconds) {
+  return Convert(file, &measuredSeconds);
 }
 
 }  // namespace kvor::recorder

@@ -1,10 +1,9 @@
 #include "recorder/recorder_file.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
 #include <system_error>
+
+#include "settings/disk_write.h"
 
 namespace kvor::recorder {
 
@@ -29,19 +28,19 @@ std::string TitleLine(int mode) {
   }
 }
 
-std::string Reason(int error) {
-  switch (error) {
-    case ENOSPC:
-      return "the disk is full";
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return "no permission to write";
-    case ENOENT:
-      return "the folder is gone";
-    default:
-      return std::generic_category().message(error);
+// The reason of a failed append in a few words, for the status line.
+std::string Reason(const std::error_code& error, std::uintmax_t expectedSize) {
+  if (error == std::errc::no_space_on_device) return "the disk is full";
+  if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+      error == std::errc::read_only_file_system) {
+    return "no permission to write";
   }
+  if (error == std::errc::no_such_file_or_directory) {
+    return expectedSize > 0 ? "the file is gone" : "the folder is gone";
+  }
+  // O_NOFOLLOW's answer: a link stands where the recording goes, and it is not written through.
+  if (error == std::errc::too_many_symbolic_link_levels) return "a link stands in its place";
+  return error.message();
 }
 
 }  // namespace
@@ -92,33 +91,10 @@ std::string RowText(const wire::MeasurementRecord& r) {
 AppendResult AppendToFile(const std::filesystem::path& file, const std::string& bytes,
                           std::uintmax_t expectedSize) {
   AppendResult result;
-  std::error_code ec;
-  const bool exists = std::filesystem::exists(file, ec);
-  const std::uintmax_t before = exists ? std::filesystem::file_size(file, ec) : 0;
-  if ((expectedSize > 0 && !exists) || ec || before != expectedSize) {
-    result.size = before;
-    result.reason = exists ? "the file was changed" : "the file is gone";
-    return result;
-  }
-  errno = 0;
-  std::FILE* f = std::fopen(file.string().c_str(), "ab");
-  if (f == nullptr) {
-    result.reason = Reason(errno != 0 ? errno : EIO);
-    return result;
-  }
-  const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), f);
-  int error = written == bytes.size() ? 0 : (errno != 0 ? errno : ENOSPC);
-  if (std::fflush(f) != 0 && error == 0) error = errno != 0 ? errno : ENOSPC;
-  if (std::fclose(f) != 0 && error == 0) error = errno != 0 ? errno : ENOSPC;
-  if (error != 0) {
-    // Never leave half a row: back to the last complete one.
-    std::filesystem::resize_file(file, before, ec);
-    result.size = before;
-    result.reason = Reason(error);
-    return result;
-  }
-  result.ok = true;
-  result.size = before + bytes.size();
+  const std::error_code error =
+      settings::AppendToRegularFile(file, bytes, expectedSize, result.size);
+  result.ok = !error;
+  if (error) result.reason = Reason(error, expectedSize);
   return result;
 }
 

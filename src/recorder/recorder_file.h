@@ -15,6 +15,13 @@ namespace kvor::recorder {
 
 inline constexpr const char* kRecordFileName = "RECORD.DAT";
 
+// The largest recorder file read (to convert it): 32000 rows of five 32-bit values at their
+// longest ("-2147483648", TABs, CR LF: 61 bytes a row, 1 952 000 bytes) and the header, with
+// room to spare.
+inline constexpr std::uintmax_t kLongestRowBytes = 5 * 11 + 4 + 2;
+inline constexpr std::uintmax_t kRecorderFileLimit = 2 * 1024 * 1024;
+static_assert(32000 * kLongestRowBytes + 4096 <= kRecorderFileLimit);
+
 // What the header says, chosen by the caller from the recorder's fields and the sensor.
 struct HeaderValues {
   std::string date;  // MM-DD-YYYY
@@ -43,10 +50,13 @@ std::string RealText(double value);
 // A single-precision value, with the digits of its own precision (1.0214844, not 1.021484375).
 std::string RealText(float value);
 
-// Appends bytes to a file and closes it again. Should the write fail part-way (the disk is full),
-// the file is cut back to its size before, so it never ends in half a row. `expectedSize` is the
-// size the file must have before the append (what the recorder wrote so far); a file that is
-// gone or has another size was taken away or changed under the recorder and is not appended to.
+// Appends bytes to a file and closes it again, so that a recording cut off at any moment (the
+// program killed, the machine off) leaves every row appended so far whole. Should the write fail
+// part-way (the disk is full), the file is cut back to its size before, so it never ends in half
+// a row. `expectedSize` is the size the file must have before the append (what the recorder
+// wrote so far); a file that is gone or has another size was taken away or changed under the
+// recorder and is not appended to. A link in the file's place is not written through, and
+// anything but a plain file (a pipe, a device) is refused.
 struct AppendResult {
   bool ok = false;
   std::uintmax_t size = 0;  // the file's size afterwards

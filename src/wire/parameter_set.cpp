@@ -1,7 +1,9 @@
 #include "wire/parameter_set.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
+#include <cstdint>
 
 namespace kvor::wire {
 
@@ -305,6 +307,52 @@ void ApplyDisplayCorrections(ParameterSet& set, int pixelCount) {
     set.Set(fieldSpec.field,
             CorrectedForDisplay(set.layout, fieldSpec.field, set.Get(fieldSpec.field), pixelCount));
   }
+}
+
+FieldRange AllowedRange(Layout layout, Field field, int pixelCount) {
+  const FieldSpec* fieldSpec = FindField(layout, field);
+  FieldRange range{0, fieldSpec != nullptr && fieldSpec->wide ? UINT32_MAX : 0xFFFFU};
+  if (fieldSpec == nullptr) return range;
+  const auto rows = kCorrections[IndexOf(layout)];
+  for (const Correction& c : rows) {
+    if (c.field != field) continue;
+    const std::uint32_t limit = Resolve(c.limit, pixelCount);
+    switch (c.test) {
+      case Test::Above:
+        range.max = std::min(range.max, limit);
+        break;
+      case Test::Below:
+        range.min = std::max(range.min, limit);
+        break;
+      case Test::Equals:
+        // The one value a row of this kind replaces: 0, at the bottom of the range.
+        if (limit == range.min) ++range.min;
+        break;
+    }
+  }
+  // A replacement just beyond the range stays as it is (evaluation mode 4, "not defined"), so it
+  // belongs to the range too.
+  for (const Correction& c : rows) {
+    if (c.field != field) continue;
+    const std::uint32_t to = Resolve(c.to, pixelCount);
+    if (range.max != UINT32_MAX && to == range.max + 1) range.max = to;
+  }
+  return range;
+}
+
+bool InAllowedRange(Layout layout, Field field, std::int64_t value, int pixelCount) {
+  const FieldSpec* fieldSpec = FindField(layout, field);
+  if (fieldSpec == nullptr) return false;
+  std::uint32_t held = 0;
+  if (fieldSpec->wide) {
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    held = static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
+  } else {
+    if (value < 0 || value > 0xFFFF) return false;
+    held = static_cast<std::uint32_t>(value);
+  }
+  const FieldRange range = AllowedRange(layout, field, pixelCount);
+  return held >= range.min && held <= range.max;
 }
 
 ParameterSet& ParameterState::SetOf(Layout layout) {

@@ -69,6 +69,20 @@ std::int32_t CorrectedForDisplay(Layout layout, Field field, std::int32_t value,
 // Applies CorrectedForDisplay to every field of the set, in place.
 void ApplyDisplayCorrections(ParameterSet& set, int pixelCount);
 
+// The values of a field that the panels keep as they are, from the same table as the
+// corrections: a value is in its field's range exactly when CorrectedForDisplay leaves it
+// unchanged. Bounds are unsigned at the field's width, as the sensor holds it; a field without
+// correction takes its whole width.
+struct FieldRange {
+  std::uint32_t min = 0;
+  std::uint32_t max = 0;
+};
+FieldRange AllowedRange(Layout layout, Field field, int pixelCount);
+// Whether a value as a file gives it (a 16-bit field's as a whole number, before its low 16 bits
+// are taken; a 32-bit field's signed) is one the panels keep. A 16-bit field never takes a
+// number outside 0..65535.
+bool InAllowedRange(Layout layout, Field field, std::int64_t value, int pixelCount);
+
 struct ParameterState {
   std::uint16_t HeaderWord = 0x0055;
   std::uint16_t CommandWord = 1;

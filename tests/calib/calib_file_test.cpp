@@ -2,6 +2,7 @@
 #include "calib/calib_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <limits>
 #include <optional>
@@ -203,29 +204,47 @@ TEST(CalibFile, HeaderValuesGoToTheirWordsOfTheInformationBlock) {
   for (std::size_t w : {4u, 5u, 6u, 7u, 8u, 9u, 14u}) EXPECT_EQ(info[w], 0xAAAA) << w;
 }
 
-TEST(CalibFile, ThereIsNoFileToReadAtAMissingPathOrAFolder) {
+TEST(CalibFile, ThereIsNoFileToReadAtAMissingPathAFolderAPipeOrADevice) {
   const kvor::test::TempDir temp{"calib_file"};
   const auto dir = temp.path();
-  for (const auto& path : {dir / "missing.dat", dir}) {
+  const std::filesystem::path fifo = dir / "fifo.dat";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::filesystem::path path;
+    const char* why;
+  } cases[] = {{dir / "missing.dat", "No such file"},
+               {dir, "it is a folder, not a file"},
+               {fifo, "it is a pipe (FIFO), not a file"},
+               {"/dev/zero", "it is a device, not a file"}};
+  for (const auto& c : cases) {
     for (const auto form : {CalibFileForm::BareList, CalibFileForm::Sections}) {
-      EXPECT_EQ(ReadCalibFile(path, form).fault, Fault::CannotOpen) << path;
+      const CalibFile file = ReadCalibFile(c.path, form);
+      EXPECT_EQ(file.fault, Fault::CannotOpen) << c.path;
+      EXPECT_NE(RejectionText(file).find(c.why), std::string::npos) << RejectionText(file);
     }
   }
 }
 
-// A 100 MB file is read only as far as it needs: its first item that does not fit rejects it, and
-// values enough accept it without a look at the rest. (The files are sparse: cheap to make.)
-TEST(CalibFile, AHugeFileIsReadOnlyAsFarAsItNeeds) {
+// A file far beyond any calibration file (100 MB of zeros, sparse: cheap to make) is turned
+// away by its size, before it is read; within the limit, values enough accept a file whatever
+// follows them, and its first item that does not fit rejects it.
+TEST(CalibFile, AFileBeyondTheLimitIsRefusedAndWithinItReadOnlyAsFarAsItNeeds) {
   const kvor::test::TempDir temp{"calib_file"};
   const auto dir = temp.path();
-  constexpr std::uintmax_t kHuge = 100u << 20;
+  const auto huge = test::WriteText(dir / "huge.dat", List(Values(2048, RisingBare)));
+  std::filesystem::resize_file(huge, 100u << 20);
+  for (const auto form : {CalibFileForm::BareList, CalibFileForm::Sections}) {
+    const CalibFile file = ReadCalibFile(huge, form);
+    EXPECT_EQ(file.fault, Fault::TooLarge);
+    EXPECT_NE(RejectionText(file).find("too large"), std::string::npos) << RejectionText(file);
+  }
+
   const auto zeros = test::WriteText(dir / "zeros.dat", "");
-  std::filesystem::resize_file(zeros, kHuge);
+  std::filesystem::resize_file(zeros, kCalibFileLimit);
   EXPECT_EQ(ReadCalibFile(zeros, CalibFileForm::BareList).fault, Fault::BadTableValue);
   EXPECT_EQ(ReadCalibFile(zeros, CalibFileForm::Sections).fault, Fault::NoHeaderSection);
-
   const auto values = test::WriteText(dir / "values.dat", List(Values(2048, RisingBare)));
-  std::filesystem::resize_file(values, kHuge);
+  std::filesystem::resize_file(values, kCalibFileLimit);
   const CalibFile file = ReadCalibFile(values, CalibFileForm::BareList);
   EXPECT_TRUE(file.Accepted());
   EXPECT_EQ(file.table[2047], Rising(2047));

@@ -38,6 +38,15 @@ TEST(PortOption, NamesAComNumberADevicePathOrATcpAddress) {
       {"tcp://127.0.0.1", false, {}, 0, "", "", 0},
       {"tcp://:4001", false, {}, 0, "", "", 0},
       {"tcp://127.0.0.1:70000", false, {}, 0, "", "", 0},
+      {"tcp://sensor-7.lan:4001", true, PortSpec::Kind::Tcp, 0, "", "sensor-7.lan", 4001},
+      {"tcp://[::1]:4001", true, PortSpec::Kind::Tcp, 0, "", "::1", 4001},
+      {"tcp://::1:4001", false, {}, 0, "", "", 0},
+      {"tcp://[]:4001", false, {}, 0, "", "", 0},
+      {"tcp://[::1]x:4001", false, {}, 0, "", "", 0},
+      {"tcp://a b:4001", false, {}, 0, "", "", 0},
+      {"tcp://a\x1b[2J:4001", false, {}, 0, "", "", 0},
+      {"tcp://127.0.0.1:+4001", false, {}, 0, "", "", 0},
+      {"tcp://127.0.0.1:04001x", false, {}, 0, "", "", 0},
       {"", false, {}, 0, "", "", 0},
   };
   for (const Case& c : cases) {
@@ -111,6 +120,25 @@ TEST(CommandLine, OptionsCarryTheirValues) {
   const ParseResult help = ParseArguments(Words("send --help"));
   EXPECT_EQ(help.error, "") << "help needs neither the file nor the port";
   EXPECT_TRUE(help.options.help);
+}
+
+// Found by fuzzing: an argument with a line break made a usage error of two lines. Whatever an
+// argument holds, the error stays one line, and says which argument it was.
+TEST(CommandLine, AUsageErrorStaysOneLineWhateverTheArgumentHolds) {
+  const std::vector<std::vector<std::string>> lines = {
+      {"e\n"},
+      {"identify", "--port", "COM1\r\nx"},
+      {"run", "--port", "COM1", "--\x1b[2J"},
+      {"identify", "--port", "COM1", "extra\n"},
+  };
+  for (const auto& line : lines) {
+    const ParseResult r = ParseArguments(line);
+    ASSERT_FALSE(r.error.empty()) << line.back();
+    EXPECT_EQ(r.error.find_first_of("\r\n\x1b"), std::string::npos) << r.error;
+  }
+  EXPECT_EQ(ParseArguments(std::vector<std::string>{"e\n"}).error,
+            "unknown command 'e\\x0a' (kvor-mz-cli --help lists them)");
+  EXPECT_EQ(Printable("a\tb\x7f"), "a\\x09b\\x7f");
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,10 +20,12 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../calib/calib_files.h"
 #include "support/sim_process.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 
 namespace kvor {
@@ -227,7 +231,7 @@ TEST_P(CliOnLink, RecordWritesTheRecorderFileOrItsCsv) {
   const Result converted = Cli(dir_.path(), "record-csv " + (dir_ / "r.DAT").string());
   ASSERT_EQ(converted.code, kOk) << converted.err;
   EXPECT_EQ(Lines(converted.out)[6],
-            "sample,time,elapsed_s,M-VALUE,E-LEFT,E-RIGHT,EDGES,M-VAL[µm]");
+            "sample,nominal_time,nominal_elapsed_s,M-VALUE,E-LEFT,E-RIGHT,EDGES,M-VAL[µm]");
   EXPECT_EQ(Lines(converted.out).size(), 7u + 3u) << converted.out;
 }
 
@@ -387,7 +391,7 @@ TEST_P(CliOnLink, SendReportsEveryWordTheSensorReadsBackOtherwise) {
   ASSERT_EQ(Run("get -o " + file.string()).code, kOk);
   const Result r = Run("send " + file.string(), *target);
   EXPECT_EQ(r.code, kFailure) << r.err;
-  EXPECT_NE(r.err.find("para0 word 3: sent"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Eval-Mode (para0 word 3): sent"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("1 word(s) read back differ"), std::string::npos) << r.err;
 }
 
@@ -492,6 +496,221 @@ TEST_P(CliOnLink, TimeOutsMissingPortsAndStrangeSensorsHaveTheirOwnExitCodes) {
   EXPECT_EQ(gone.code, kPort) << gone.err;
   EXPECT_NE(gone.err.find("the port went away while measuring"), std::string::npos) << gone.err;
   EXPECT_GE(Lines(gone.out).size(), 2u) << gone.out;
+}
+
+// ---- files the tool reads and writes
+// --------------------------------------------------------------
+
+// A sensor of sub-version 318 on a pseudo-terminal, and a parameter file it gave.
+class CliFiles : public testing::Test {
+ protected:
+  CliFiles() : dir_("cli_files"), sim_(dir_.path(), 1, {"--log", "--sub-version", "318"}) {}
+  void SetUp() override { ASSERT_TRUE(sim_.Ready()) << sim_.Output(); }
+  Result Run(const std::string& args) {
+    return Cli(dir_.path(), args + " --port " + (dir_ / "ports" / "COM1").string());
+  }
+  // The sensor's parameter file with one key's value replaced.
+  fs::path FileWith(const std::string& name,
+                    const std::vector<std::pair<std::string, std::string>>& values) {
+    if (!fs::exists(dir_ / "got.ini")) {
+      EXPECT_EQ(Run("get -o " + (dir_ / "got.ini").string()).code, kOk);
+    }
+    std::string text = ReadAll(dir_ / "got.ini");
+    for (const auto& [key, value] : values) {
+      const auto at = text.find("\n" + key + " = ");
+      EXPECT_NE(at, std::string::npos) << key;
+      const auto from = at + key.size() + 4;
+      text.replace(from, text.find('\r', from) - from, value);
+    }
+    return calib::test::WriteText(dir_ / name, text);
+  }
+  bool NothingSent() const { return sim_.Output().find("00 55 00 01 00") == std::string::npos; }
+
+  test::TempDir dir_;
+  test::SimProcess sim_;
+};
+
+TEST_F(CliFiles, GetWritesThroughNoPlantedLinkAndRefusesWhatIsNotAFile) {
+  const fs::path victim = calib::test::WriteText(dir_ / "victim", "the operator's own file");
+  fs::create_symlink(victim, dir_ / "out.ini.tmp");
+  const Result got = Run("get -o " + (dir_ / "out.ini").string());
+  ASSERT_EQ(got.code, kOk) << got.err;
+  EXPECT_TRUE(HasLine(ReadAll(dir_ / "out.ini"), "[PARA0-M]"));
+  EXPECT_EQ(ReadAll(victim), "the operator's own file");
+
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.ini").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "folder.ini");
+  fs::create_symlink("/dev/null", dir_ / "null.ini");
+  const std::pair<std::string, std::string> cases[] = {
+      {"fifo.ini", "it is a pipe (FIFO), not a file"},
+      {"folder.ini", "it is a folder, not a file"},
+      {"null.ini", "it is a device, not a file"},
+  };
+  for (const auto& [name, why] : cases) {
+    const Result r = Run("get -o " + (dir_ / name).string());
+    EXPECT_EQ(r.code, kFile) << name;
+    EXPECT_EQ(r.err,
+              "kvor-mz-cli: " + (dir_ / name).string() + ": cannot be written: " + why + "\n");
+  }
+  EXPECT_TRUE(fs::is_fifo(dir_ / "fifo.ini"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "folder.ini"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "null.ini"));
+}
+
+TEST_F(CliFiles, SendRefusesValuesThePanelsWouldNotKeepNamingEach) {
+  const fs::path file =
+      FileWith("range.ini", {{"Average", "99999"}, {"Power", "-1"}, {"Eval-End", "70000"}});
+  const Result r = Run("send " + file.string());
+  EXPECT_EQ(r.code, kFile);
+  EXPECT_EQ(r.err, "kvor-mz-cli: " + file.string() +
+                       ": out of range: Power = -1 (allowed 0..1000), Eval-End = 70000 (allowed "
+                       "1..1024), Average = 99999 (allowed 0..256); nothing sent\n");
+  EXPECT_TRUE(NothingSent()) << sim_.Output();
+
+  // The edges of the ranges go.
+  const fs::path edges =
+      FileWith("edges.ini", {{"Average", "256"}, {"Power", "1000"}, {"Eval-End", "1024"}});
+  const Result sent = Run("send " + edges.string());
+  EXPECT_EQ(sent.code, kOk) << sent.err;
+}
+
+TEST_F(CliFiles, AFileOfAnotherLayoutIsRefusedNamingBoth) {
+  const test::SimProcess older(dir_.path(), 2, {"--sub-version", "317"});
+  ASSERT_TRUE(older.Ready()) << older.Output();
+  const fs::path file = dir_ / "older.ini";
+  ASSERT_EQ(
+      Cli(dir_.path(), "get -o " + file.string() + " --port " + (dir_ / "ports/COM2").string())
+          .code,
+      kOk);
+  const Result r = Run("send " + file.string());
+  EXPECT_EQ(r.code, kFile);
+  EXPECT_EQ(r.err,
+            "kvor-mz-cli: " + file.string() +
+                ": a parameter file for an edge or angled sensor below sub-version 318 "
+                "([PARA0] and [PARA1]); this sensor is an edge or angled sensor of "
+                "sub-version 318 or later and takes [PARA0-M] and [PARA1-M]; nothing sent\n");
+  EXPECT_TRUE(NothingSent());
+}
+
+// A recording killed at any moment keeps every row it appended whole: each row goes to the file
+// in one append of its own. Killed at five moments in its first seconds.
+TEST_F(CliFiles, ARecordingKilledAtAnyMomentKeepsEveryWholeRow) {
+  for (const int rows : {1, 3, 8, 13, 21}) {
+    const fs::path file = dir_ / ("killed" + std::to_string(rows) + ".DAT");
+    test::ChildProcess cli(test::BinDir() / "kvor-mz-cli",
+                           {"record", "--interval", "0.01", "--samples", "32000", "-o",
+                            file.string(), "--port", (dir_ / "ports" / "COM1").string()},
+                           dir_ / "record.log");
+    ASSERT_TRUE(cli.Running());
+    // Until the file holds the header and `rows` rows, then at once.
+    for (int i = 0; i < 2000 && static_cast<int>(Lines(ReadAll(file)).size()) < 7 + rows; ++i) {
+      ::usleep(5000);
+    }
+    ::kill(cli.Pid(), SIGKILL);
+    cli.Wait(5.0);
+    const std::string text = ReadAll(file);
+    ASSERT_GE(Lines(text).size(), 7u + rows) << cli.Output();
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << "the file ends with a whole row";
+    const auto lines = Lines(text);
+    for (std::size_t i = 7; i < lines.size(); ++i) {
+      EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), '\t'), 4) << lines[i];
+    }
+    const Result csv = Cli(dir_.path(), "record-csv " + file.string());
+    EXPECT_EQ(csv.code, kOk) << csv.err;
+    EXPECT_EQ(Lines(csv.out).size(), lines.size()) << "every row converts";
+  }
+}
+
+TEST(Cli, RecordCsvToldAPipeAFolderOrADeviceSaysSoAtOnce) {
+  // Each would hold a reader of the whole stream for ever; the test's time-out catches one.
+  const test::TempDir dir("cli_read");
+  ASSERT_EQ(::mkfifo((dir / "fifo.dat").c_str(), 0600), 0);
+  fs::create_directory(dir / "folder.dat");
+  const std::string huge = (dir / "huge.dat").string();
+  calib::test::WriteText(huge, "Date:\t01-01-2026\r\n");
+  fs::resize_file(huge, 2 * 1024 * 1024 + 1);
+  const std::pair<std::string, std::string> cases[] = {
+      {(dir / "fifo.dat").string(), "cannot be read: it is a pipe (FIFO), not a file"},
+      {(dir / "folder.dat").string(), "cannot be read: it is a folder, not a file"},
+      {"/dev/zero", "cannot be read: it is a device, not a file"},
+      {huge, "too large for a recorder file (over 2 MB)"},
+  };
+  for (const auto& [file, why] : cases) {
+    const Result r = Cli(dir.path(), "record-csv " + file);
+    EXPECT_EQ(r.code, kFile) << file;
+    EXPECT_EQ(r.err, "kvor-mz-cli: " + file + ": " + why + "\n");
+    EXPECT_TRUE(r.out.empty());
+  }
+}
+
+// The CSV goes through the safe writer: it never replaces the recording it is made from, and a
+// full disk leaves the old CSV whole.
+TEST(Cli, RecordCsvNeverWritesOverItsInputNorLeavesAFragment) {
+  const test::TempDir dir("cli_csv");
+  const std::string recording =
+      "Date:\t01-02-2026\r\nTime:\t10:00:00\r\nTime-Increment[s]:\t0.5\r\n"
+      "Number of Samples:\t2\r\nOffset-Value [\xB5m]:\t0\r\nSlope-Value [\xB5m/pixel]:\t1.0\r\n"
+      "M-VALUE\tE-LEFT\tE-RIGHT\tEDGES\tM-VAL[\xB5m]\r\n1\t2\t3\t1\t4\r\n5\t6\t7\t1\t8\r\n";
+  const fs::path dat = calib::test::WriteText(dir / "rec.dat", recording);
+  fs::create_symlink("rec.dat", dir / "link.csv");
+  for (const fs::path& target : {dat, dir / "link.csv"}) {
+    const Result r = Cli(dir.path(), "record-csv " + dat.string() + " -o " + target.string());
+    EXPECT_EQ(r.code, kFile) << target;
+    EXPECT_NE(r.err.find("is the recorder file itself"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadAll(dat), recording);
+  }
+
+  test::SmallDisk disk(256 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  const fs::path old = disk / "rec.csv";
+  const std::string oldCsv(20000, 'o');
+  calib::test::WriteText(old, oldCsv);
+  std::string longer = recording;
+  for (int i = 0; i < 3000; ++i) longer += "100000\t200000\t300000\t2\t400000\r\n";
+  calib::test::WriteText(dir / "long.dat", longer);
+  ASSERT_TRUE(disk.Fill());
+  const Result full =
+      Cli(dir.path(), "record-csv " + (dir / "long.dat").string() + " -o " + old.string());
+  EXPECT_EQ(full.code, kFile);
+  EXPECT_EQ(full.err,
+            "kvor-mz-cli: " + old.string() + ": cannot be written: No space left on device\n");
+  EXPECT_EQ(ReadAll(old), oldCsv);
+  EXPECT_EQ(test::NamesIn(disk.path()), (std::vector<std::string>{"filler", "rec.csv"}));
+}
+
+// Intervals no time can be shown for, and cells a spreadsheet would run: the CSV says so in a
+// note, and makes the cells text.
+TEST(Cli, RecordCsvNotesTimesItCannotShowAndMakesFormulasText) {
+  const test::TempDir dir("cli_cells");
+  const auto recording = [](const std::string& interval, const std::string& rows) {
+    return "Date:\t01-02-2026\r\nTime:\t10:00:00\r\nTime-Increment[s]:\t" + interval +
+           "\r\nNumber of Samples:\t2\r\nOffset-Value [\xB5m]:\t0\r\n"
+           "Slope-Value [\xB5m/pixel]:\t1.0\r\nM-VALUE\tE-LEFT\tE-RIGHT\tEDGES\tM-VAL[\xB5m]\r\n" +
+           rows;
+  };
+  const std::string rows = "1\t2\t3\t1\t4\r\n5\t6\t7\t1\t8\r\n";
+  for (const char* interval : {"9e15", "1e300"}) {
+    const fs::path file = calib::test::WriteText(dir / "far.dat", recording(interval, rows));
+    const Result r = Cli(dir.path(), "record-csv " + file.string());
+    ASSERT_EQ(r.code, kOk) << r.err;
+    EXPECT_TRUE(HasLine(r.out,
+                        "note,the time increment takes the samples past the year 9999: "
+                        "no nominal times"))
+        << interval << "\n"
+        << r.out;
+    EXPECT_TRUE(HasLine(r.out, "2,,,5,6,7,1,8")) << r.out;
+  }
+  const fs::path fine = calib::test::WriteText(dir / "fine.dat", recording("0.0001", rows));
+  EXPECT_TRUE(HasLine(Cli(dir.path(), "record-csv " + fine.string()).out,
+                      "2,2026-01-02T10:00:00.000200,0.0002,5,6,7,1,8"));
+
+  const fs::path planted = calib::test::WriteText(
+      dir / "planted.dat", recording("0.5", "=cmd|' /C calc'!A0\t-2\t+3\t@SUM(A1)\t-1.5\r\n"));
+  const Result cells = Cli(dir.path(), "record-csv " + planted.string());
+  ASSERT_EQ(cells.code, kOk) << cells.err;
+  EXPECT_TRUE(
+      HasLine(cells.out, "1,2026-01-02T10:00:00.500,0.5,'=cmd|' /C calc'!A0,-2,'+3,'@SUM(A1),-1.5"))
+      << cells.out;
 }
 
 TEST(Cli, BadCommandLinesAreRefusedBeforeAnyPortIsOpened) {

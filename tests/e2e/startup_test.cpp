@@ -37,6 +37,10 @@ TEST(EndToEnd, IdentifiesTheSensorAndLeavesACorrectSettingsFileOnClose) {
   const test::TempDir dir("e2e_close");
   test::SimProcess sim(dir.path(), 1, {"--log", "--model", "10160", "--sub-version", "317"});
   ASSERT_TRUE(sim.Ready()) << sim.Output();
+  // A link planted where a fixed temporary of the settings file would go is never written
+  // through: the file it names stays the operator's.
+  std::ofstream(dir / "victim", std::ios::binary) << "the operator's own file";
+  std::filesystem::create_symlink(dir / "victim", dir / "MZ-Vediv.ini.tmp");
   test::ChildProcess program(InstallProgram(dir.path()), {}, dir / "kvor-mz.log",
                              {"QT_QPA_PLATFORM=offscreen"});
   // Dummy, echo, firmware, hardware, para0 and para1 from RAM: the sensor is identified.
@@ -53,6 +57,8 @@ TEST(EndToEnd, IdentifiesTheSensorAndLeavesACorrectSettingsFileOnClose) {
   EXPECT_NE(settings.find("[PARA0]\r\nPower = 500\r\n"), std::string::npos);
   EXPECT_NE(settings.find("Teach-Value = 512\r\n"), std::string::npos)
       << "the sensor's own teach value (half its 1024 pixels) was fetched";
+  EXPECT_EQ(ReadAll(dir / "victim"), "the operator's own file");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "MZ-Vediv.ini.tmp"));
 }
 
 TEST(EndToEnd, StartsOpensCom1At19200AndChecksTheLine) {

@@ -1,6 +1,7 @@
 #include "params/parameter_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -229,7 +230,10 @@ TEST_F(ParameterFileTest, ReadsBackEveryFieldOfEachLayoutUnchanged) {
     const ParameterFileResult result = ReadParameterFile(read, layout, file_);
     EXPECT_EQ(result.status, ParameterFileStatus::kRead);
     EXPECT_EQ(result.fieldsRead, static_cast<int>(wire::FieldsOf(layout).size()));
+    EXPECT_EQ(result.values.size(), wire::FieldsOf(layout).size());
+    EXPECT_EQ(result.fileLayout, layout);
     ExpectSameSets(read, expected);  // the other two sets keep their start-up values
+    EXPECT_EQ(Slurp(), ParameterFileText(written, layout));
   }
 }
 
@@ -246,6 +250,7 @@ TEST_F(ParameterFileTest, AFileOfAnotherLayoutChangesNothing) {
       const ParameterFileResult result = ReadParameterFile(state, readFor, file_);
       EXPECT_EQ(result.status, ParameterFileStatus::kRead);
       EXPECT_EQ(result.fieldsRead, 0);
+      EXPECT_EQ(result.fileLayout, savedFor) << "the file tells which sensor it is for";
       EXPECT_EQ(state, wire::ParameterState{});
     }
   }
@@ -324,9 +329,13 @@ TEST_F(ParameterFileTest, ReadsPresentReadableKeysAndKeepsEveryOtherField) {
 TEST_F(ParameterFileTest, ReadingAMissingOrUnreadableFileReportsItAndChangesNothing) {
   const fs::path folder = dir_ / "folder.ini";
   ASSERT_TRUE(fs::create_directory(folder));
+  const fs::path fifo = dir_ / "fifo.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::pair<fs::path, ParameterFileStatus> cases[] = {
       {dir_ / "missing.ini", ParameterFileStatus::kNotFound},
       {folder, ParameterFileStatus::kUnreadable},
+      {fifo, ParameterFileStatus::kUnreadable},
+      {"/dev/zero", ParameterFileStatus::kUnreadable},
   };
   for (const auto& [path, status] : cases) {
     SCOPED_TRACE(path.filename().string());
@@ -336,6 +345,22 @@ TEST_F(ParameterFileTest, ReadingAMissingOrUnreadableFileReportsItAndChangesNoth
     EXPECT_EQ(result.fieldsRead, 0);
     EXPECT_EQ(state, DistinctState());
   }
+}
+
+// What the tool refuses to send: the values as the file gives them, before a 16-bit field keeps
+// its low 16 bits, against the ranges the panels keep.
+TEST_F(ParameterFileTest, ValuesThePanelsWouldNotKeepAreNamedWithTheirRange) {
+  Put("[PARA0-M]\r\nPower = -1\r\nEval-End = 70000\r\nAverage = 99999\r\nEval-Begin = 5\r\n"
+      "um-Tolerance-High = 2000001\r\n");
+  wire::ParameterState state;
+  const ParameterFileResult result = ReadParameterFile(state, wire::Layout::B, file_);
+  ASSERT_EQ(result.fieldsRead, 5);
+  EXPECT_EQ(
+      ValuesOutOfRange(wire::Layout::B, result.values, 1024),
+      (std::vector<std::string>{
+          "Power = -1 (allowed 0..1000)", "Eval-End = 70000 (allowed 1..1024)",
+          "Average = 99999 (allowed 0..256)", "um-Tolerance-High = 2000001 (allowed 0..2000000)"}));
+  EXPECT_EQ(SectionsText(wire::Layout::B), "[PARA0-M] and [PARA1-M]");
 }
 
 TEST_F(ParameterFileTest, AFailedWriteReportsFailureAndLeavesNoFile) {

@@ -14,6 +14,7 @@
 #include "settings/ini_file.h"
 #include "support/rig.h"
 #include "support/small_disk.h"
+#include "support/temp_dir.h"
 
 namespace kvor::params {
 namespace {
@@ -229,6 +230,7 @@ TEST_P(TransferFileOnAFaultyDisk, OverwritingFailsVisiblyAndKeepsTheOldFile) {
   const std::string old = "[PARA0]\r\nPower = 7\r\n\r\n";
   std::ofstream(file, std::ios::binary) << old;
   ASSERT_TRUE((disk.*GetParam())());
+  const std::vector<std::string> names = test::NamesIn(disk.path());
   app.Sensor.Type = wire::HardwareType::Edge;
   Target(TransferTarget::File);
   ui.AnswerNextFileSelect(file);
@@ -237,7 +239,7 @@ TEST_P(TransferFileOnAFaultyDisk, OverwritingFailsVisiblyAndKeepsTheOldFile) {
   EXPECT_EQ(ui.StatusLine(), "Parameter saving to file failed!");
   std::ifstream in(file, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
-  EXPECT_FALSE(std::filesystem::exists(settings::IniTempPath(file)));
+  EXPECT_EQ(test::NamesIn(disk.path()), names) << "no temporary file is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, TransferFileOnAFaultyDisk,

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "settings/ini_file.h"
@@ -19,6 +20,7 @@
 #include "support/rig.h"
 #include "support/sim_ports.h"
 #include "support/small_disk.h"
+#include "support/temp_dir.h"
 #include "support/virtual_pump.h"
 #include "wire/parameter_set.h"
 
@@ -30,7 +32,6 @@ using settings::IniDocument;
 using settings::IniReadResult;
 using settings::IniReadStatus;
 using settings::IniSection;
-using settings::IniTempPath;
 using settings::ReadIniFile;
 
 namespace fs = std::filesystem;
@@ -186,7 +187,7 @@ TEST_F(AppSettingsTest, FirstStartWithoutAFileWritesTheCompleteFileOnClose) {
   first.ui.SetMaximized(true);
   ASSERT_TRUE(WriteSettingsFile(first.app, file_));
   EXPECT_EQ(Slurp(), kFirstStartFile);
-  EXPECT_FALSE(fs::exists(IniTempPath(file_)));
+  EXPECT_EQ(test::NamesIn(dir_.path()), std::vector<std::string>{file_.filename().string()});
 }
 
 TEST_F(AppSettingsTest, AFolderInPlaceOfTheFileCountsAsAFirstStart) {
@@ -227,6 +228,26 @@ TEST_F(AppSettingsTest, TheLinkTypeIsReadOnlyWithAnAddressToGoTo) {
     // Written back as read: the TCP/IP keys only for a TCP/IP link.
     ASSERT_TRUE(WriteSettingsFile(program.app, file_));
     EXPECT_EQ(Written().GetInt("CONNECTION", "Link Type").has_value(), c.commType == 1) << c.keys;
+  }
+}
+
+// The port of the device server is a number with its range checked: a hand-edited value beyond
+// it (or of any length) is no port, never a wrapped one; the text itself stays as the file has it.
+TEST_F(AppSettingsTest, TheTcpPortIsANumberFrom1To65535OrNone) {
+  const std::pair<const char*, int> cases[] = {
+      {"5000", 5000},   {" 4001 ", 4001},
+      {"65535", 65535}, {"65536", 0},
+      {"0", 0},         {"-1", 0},
+      {"4001abc", 0},   {"", 0},
+      {"+80", 0},       {"99999999999999999999999999999999", 0},
+  };
+  for (const auto& [text, port] : cases) {
+    Program program;
+    Put("[CONNECTION]\r\nLink Type = 1\r\nIP Address = \"127.0.0.1\"\r\nTCP Port = \"" +
+        std::string(text) + "\"\r\n");
+    ReadSettingsFile(program.app, file_);
+    EXPECT_EQ(program.app.Link.TcpPort, port) << text;
+    EXPECT_EQ(program.app.Link.TcpPortText, text);
   }
 }
 
@@ -576,15 +597,26 @@ TEST_F(AppSettingsTest, AWriteIntoAMissingFolderFailsAndCreatesNothing) {
   EXPECT_FALSE(fs::exists(missing.parent_path()));
 }
 
-TEST_F(AppSettingsTest, AFailedWriteKeepsTheOldFileWholeAndTellsTheOperator) {
-  const std::string old = Crlf({"[CONNECTION]", "COM Port = 5", ""});
-  Put(old);
-  fs::create_directory(IniTempPath(file_));  // the new text has nowhere to go
+TEST_F(AppSettingsTest, AFolderInTheFilesPlaceIsLeftAloneAndTheOperatorToldWhy) {
+  fs::create_directory(file_);
   first.ui.SetInt(Ctl::ConnectComPort, 9);
-
   EXPECT_FALSE(WriteSettingsFile(first.app, file_));
-  EXPECT_EQ(Slurp(), old);
-  EXPECT_EQ(first.ui.StatusLine(), "Settings not saved: is a directory");
+  EXPECT_TRUE(fs::is_directory(file_));
+  EXPECT_EQ(first.ui.StatusLine(), "Settings not saved: it is a folder, not a file");
+}
+
+// An operator who keeps the settings elsewhere and links them in: the file the link names is the
+// one updated, and the link stays.
+TEST_F(AppSettingsTest, ASettingsFileThatIsALinkIsUpdatedThroughIt) {
+  fs::create_directory(dir_ / "kept");
+  const fs::path kept = dir_ / "kept" / "MZ-Vediv.ini";
+  Put(Crlf({"[CONNECTION]", "COM Port = 5", ""}));
+  fs::rename(file_, kept);
+  fs::create_symlink(kept, file_);
+  first.ui.SetInt(Ctl::ConnectComPort, 9);
+  ASSERT_TRUE(WriteSettingsFile(first.app, file_));
+  EXPECT_TRUE(fs::is_symlink(file_));
+  EXPECT_NE(test::ReadAll(kept).find("COM Port = 9\r\n"), std::string::npos);
 }
 
 TEST_F(AppSettingsTest, ASuccessfulWriteLeavesTheStatusLineAlone) {
@@ -616,12 +648,13 @@ TEST_P(SettingsOnAFaultyDisk, TheOldFileStaysAndTheStatusLineSaysWhy) {
   const std::string old = Crlf({"[CONNECTION]", "COM Port = 5", ""});
   Put(old);
   ASSERT_TRUE((disk.*GetParam().make)());
+  const std::vector<std::string> names = test::NamesIn(disk.path());
   first.ui.SetInt(Ctl::ConnectComPort, 9);
 
   EXPECT_FALSE(WriteSettingsFile(first.app, file_));
   EXPECT_EQ(first.ui.StatusLine(), GetParam().statusLine);
   EXPECT_EQ(Slurp(), old);
-  EXPECT_FALSE(fs::exists(IniTempPath(file_)));
+  EXPECT_EQ(test::NamesIn(disk.path()), names) << "no temporary file is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SettingsOnAFaultyDisk,

@@ -4,10 +4,13 @@
 #include "program/exports.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "live/live_fixture.h"
 #include "recorder/recorder_csv.h"
@@ -194,7 +197,26 @@ TEST_F(Exports, AFullDiskKeepsTheFileBeingReplaced) {
   Export(ExportItem::RollCsv, disk / "roll.csv");
   EXPECT_EQ(ui.StatusLine(), "Export failed: roll.csv: No space left on device");
   EXPECT_EQ(ReadAll(disk / "roll.csv"), "old export");
-  EXPECT_FALSE(std::filesystem::exists(disk / "roll.csv.tmp"));
+  EXPECT_EQ(test::NamesIn(disk.path()), (std::vector<std::string>{"filler", "roll.csv"}));
+}
+
+// An export into a shared folder: a link planted at the name a fixed temporary would take is
+// never written through, and a pipe in the chosen file's place is refused and left alone.
+TEST_F(Exports, APlantedLinkIsNotWrittenThroughAndAPipeIsNoFile) {
+  RunFor(0.5);
+  std::ofstream(Docs("victim"), std::ios::binary) << "the operator's own file";
+  std::filesystem::create_symlink(Docs("victim"), Docs("roll.csv.tmp"));
+  Export(ExportItem::RollCsv, Docs("roll.csv"));
+  EXPECT_EQ(ui.StatusLine(), "Export saved: roll.csv");
+  EXPECT_TRUE(StartsWith(ReadAll(Docs("roll.csv")), "sample,"));
+  EXPECT_EQ(ReadAll(Docs("victim")), "the operator's own file");
+  EXPECT_TRUE(std::filesystem::is_symlink(Docs("roll.csv.tmp")));
+
+  ASSERT_EQ(::mkfifo(Docs("pipe.csv").c_str(), 0600), 0);
+  ui.AnswerNextConfirm(true);
+  Export(ExportItem::RollCsv, Docs("pipe.csv"));
+  EXPECT_EQ(ui.StatusLine(), "Export failed: pipe.csv: it is a pipe (FIFO), not a file");
+  EXPECT_TRUE(std::filesystem::is_fifo(Docs("pipe.csv")));
 }
 
 class RecorderFileExport : public Exports {
@@ -242,6 +264,29 @@ TEST_F(RecorderFileExport, NeitherAForeignFileNorTheRecorderFileItselfIsWritten)
   Export(ExportItem::RecorderCsv, Docs("SERIES.DAT"));
   EXPECT_EQ(ui.StatusLine(), "Export failed: the CSV-File would replace the recorder file!");
   EXPECT_EQ(ReadAll(Docs("SERIES.DAT")), file);
+}
+
+// The window's conversion reads as the tool does: a pipe, a folder or an endless device is told
+// at once (the test's time-out catches a reader that waits), a file too large for 32000 rows
+// by its size.
+TEST_F(RecorderFileExport, APipeAFolderADeviceOrAnOversizedFileIsToldAndNothingWritten) {
+  ASSERT_EQ(::mkfifo(Docs("pipe.dat").c_str(), 0600), 0);
+  std::filesystem::create_directory(Docs("folder.dat"));
+  std::filesystem::create_symlink("/dev/zero", Docs("zero.dat"));
+  std::ofstream(Docs("huge.dat"), std::ios::binary) << file;
+  std::filesystem::resize_file(Docs("huge.dat"), recorder::kRecorderFileLimit + 1);
+  const std::pair<const char*, const char*> cases[] = {
+      {"pipe.dat", "Export failed: pipe.dat cannot be read: it is a pipe (FIFO), not a file"},
+      {"folder.dat", "Export failed: folder.dat cannot be read: it is a folder, not a file"},
+      {"zero.dat", "Export failed: zero.dat cannot be read: it is a device, not a file"},
+      {"huge.dat", "Export failed: huge.dat is too large for a recorder file (over 2 MB)!"},
+  };
+  for (const auto& [name, status] : cases) {
+    ui.AnswerNextFileSelect(Docs(name));
+    Export(ExportItem::RecorderCsv);
+    EXPECT_EQ(ui.StatusLine(), std::string(status).substr(0, 72)) << name;
+  }
+  EXPECT_EQ(FileDialogs(), 4) << "no save dialog followed";
 }
 
 TEST_F(Exports, ARightClickShowsTheButtonsHelpAndNoMenu) {

@@ -7,7 +7,9 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "settings/file_fault.h"
 #include "settings/ini_writer.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
@@ -52,35 +54,20 @@ TEST_F(IniFileTest, ReplacesALongerOldFileWholeAndLeavesNoTemporaryBehind) {
   Put(file, std::string(5000, 'x'));
   ASSERT_TRUE(WriteIniFile(file, SampleDoc()));
   EXPECT_EQ(Slurp(file), FormatIni(SampleDoc()));
-  EXPECT_FALSE(fs::exists(IniTempPath(file)));
-  EXPECT_EQ(IniTempPath(file).parent_path(), file.parent_path());
+  EXPECT_EQ(test::NamesIn(dir_.path()), std::vector<std::string>{"MZ-Vediv.ini"});
 }
 
-TEST_F(IniFileTest, OverwritesAStaleTemporaryFromAnEarlierRun) {
-  const fs::path file = dir_ / "MZ-Vediv.ini";
-  Put(IniTempPath(file), std::string(5000, 'x'));
-  ASSERT_TRUE(WriteIniFile(file, SampleDoc()));
-  EXPECT_EQ(Slurp(file), FormatIni(SampleDoc()));
-}
-
-TEST_F(IniFileTest, AFailedWriteReportsFailureAndKeepsTheOldFile) {
-  const fs::path file = dir_ / "MZ-Vediv.ini";
-  Put(file, "[OLD]\r\nk = 1\r\n\r\n");
-  // The temporary cannot be created while a folder stands in its place.
-  fs::create_directory(IniTempPath(file));
-  EXPECT_FALSE(WriteIniFile(file, SampleDoc()));
-  EXPECT_EQ(Slurp(file), "[OLD]\r\nk = 1\r\n\r\n");
-}
-
-TEST_F(IniFileTest, AFailedReplaceReportsFailureAndRemovesTheTemporary) {
+TEST_F(IniFileTest, AFolderInPlaceOfTheFileIsRefusedAndLeftAlone) {
   const fs::path target = dir_ / "folder.ini";
   fs::create_directory(target);
   fs::path inside = target / "keep";
   Put(inside, "keep");
-  EXPECT_FALSE(WriteIniFile(target, SampleDoc()));
+  std::error_code error;
+  EXPECT_FALSE(WriteIniFile(target, SampleDoc(), error));
+  EXPECT_EQ(error, FileFault::Folder) << error.message();
   EXPECT_TRUE(fs::is_directory(target));
   EXPECT_EQ(Slurp(inside), "keep");
-  EXPECT_FALSE(fs::exists(IniTempPath(target)));
+  EXPECT_EQ(test::NamesIn(dir_.path()), std::vector<std::string>{"folder.ini"});
 }
 
 TEST_F(IniFileTest, WritingIntoAMissingFolderFailsAndCreatesNothing) {
@@ -123,12 +110,13 @@ TEST_P(IniFileOnAFaultyDisk, AFailedWriteSaysWhyKeepsTheOldFileAndLeavesNoTempor
   const std::string old = "[OLD]\r\nk = 1\r\n\r\n";
   Put(file, old);
   ASSERT_TRUE((disk.*GetParam().make)());
+  const std::vector<std::string> names = test::NamesIn(disk.path());
 
   std::error_code error;
   EXPECT_FALSE(WriteIniFile(file, SampleDoc(), error));
   EXPECT_EQ(error, std::make_error_code(GetParam().reason)) << error.message();
   EXPECT_EQ(Slurp(file), old);
-  EXPECT_FALSE(fs::exists(IniTempPath(file)));
+  EXPECT_EQ(test::NamesIn(disk.path()), names) << "no temporary file is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, IniFileOnAFaultyDisk,
@@ -143,7 +131,13 @@ TEST_F(IniFileTest, ReadingTellsAMissingFileFromOneThatCannotBeRead) {
   EXPECT_EQ(ReadIniFile(dir_ / "no such folder" / "MZ-Vediv.ini").status, IniReadStatus::kNotFound);
   const IniReadResult folder = ReadIniFile(dir_.path());
   EXPECT_EQ(folder.status, IniReadStatus::kUnreadable);
+  EXPECT_EQ(folder.error, FileFault::Folder);
   EXPECT_TRUE(folder.doc.sections.empty());
+  const fs::path large = dir_ / "large.ini";
+  Put(large, "[A]\r\n" + std::string(kIniFileLimit, ';'));
+  const IniReadResult tooLarge = ReadIniFile(large);
+  EXPECT_EQ(tooLarge.status, IniReadStatus::kUnreadable);
+  EXPECT_EQ(tooLarge.error, FileFault::TooLarge);
 }
 
 TEST_F(IniFileTest, ReadsAnEmptyFileAsAnEmptyDocument) {

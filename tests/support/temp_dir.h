@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kvor::test {
 
@@ -26,6 +27,9 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The names in a folder, sorted: what a write left there, temporary files included.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder);
 
 // The whole file, byte for byte; empty when it cannot be read.
 inline std::string ReadAll(const std::filesystem::path& file) {

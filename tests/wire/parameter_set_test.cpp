@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <ostream>
 #include <string_view>
 #include <vector>
@@ -371,6 +373,63 @@ TEST(DisplayCorrection, ApplyingToASetCorrectsEveryFieldAndKeepsTheRest) {
   expected.Set(UmSlope, 1);
   expected.Set(Para7, 0xABCD);
   EXPECT_EQ(set, expected);
+}
+
+// The tool's guard and the panels' corrections are one table: a value is in its field's range
+// exactly when the panels would show it unchanged. Every 16-bit value of every field of every
+// layout, for two pixel counts; the 32-bit fields at their edges.
+TEST(AllowedRange, HoldsExactlyTheValuesThePanelsKeep) {
+  for (const Layout layout : {Layout::A, Layout::B, Layout::C}) {
+    for (const int pixels : {1024, 2048}) {
+      for (const FieldSpec& f : FieldsOf(layout)) {
+        std::vector<std::int64_t> values;
+        if (f.wide) {
+          values = {INT32_MIN, -2, -1, 0, 1, 2, 1999999, 2000000, 2000001, INT32_MAX};
+        } else {
+          for (std::int64_t v = 0; v <= 0xFFFF; ++v) values.push_back(v);
+        }
+        for (const std::int64_t v : values) {
+          const auto held = static_cast<std::int32_t>(v);
+          const bool kept = CorrectedForDisplay(layout, f.field, held, pixels) == held;
+          ASSERT_EQ(InAllowedRange(layout, f.field, v, pixels), kept)
+              << f.key << " = " << v << " in layout " << static_cast<int>(layout) << ", " << pixels
+              << " pixels";
+        }
+      }
+    }
+  }
+}
+
+TEST(AllowedRange, NamesTheBoundsAndRefusesWhatA16BitFieldCannotHold) {
+  struct Case {
+    Layout layout;
+    Field field;
+    std::uint32_t min, max;
+  };
+  const Case cases[] = {
+      {Layout::A, Average, 0, 256},
+      {Layout::A, Power, 0, 1000},
+      {Layout::B, EvalEnd, 1, 1024},
+      {Layout::A, EvalMode, 0, 4},
+      {Layout::C, VideoThreshold, 10, 950},
+      {Layout::C, IntegrationTime, 10, 20000},
+      {Layout::A, Para7, 0, 65535},
+      {Layout::A, UmSlope, 1, UINT32_MAX},
+      {Layout::B, UmToleranceHigh, 0, 2000000},
+  };
+  for (const Case& c : cases) {
+    const FieldRange range = AllowedRange(c.layout, c.field, 1024);
+    EXPECT_EQ(range.min, c.min) << static_cast<int>(c.field);
+    EXPECT_EQ(range.max, c.max) << static_cast<int>(c.field);
+  }
+  // As a file gives them: 99999 and -1 never reach a 16-bit field as 34463 and 65535.
+  EXPECT_FALSE(InAllowedRange(Layout::A, Average, 99999, 1024));
+  EXPECT_FALSE(InAllowedRange(Layout::A, Power, -1, 1024));
+  EXPECT_FALSE(InAllowedRange(Layout::A, Para7, 65536 + 5, 1024));
+  EXPECT_FALSE(InAllowedRange(Layout::B, EvalEnd, 70000, 1024));
+  EXPECT_TRUE(InAllowedRange(Layout::A, UmOffset, -32768, 1024));
+  EXPECT_FALSE(InAllowedRange(Layout::A, UmOffset, std::int64_t{INT32_MAX} + 1, 1024));
+  EXPECT_FALSE(InAllowedRange(Layout::B, TeachValue, 5, 1024)) << "a field layout B lacks";
 }
 
 }  // namespace
