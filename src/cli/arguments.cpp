@@ -43,7 +43,9 @@ constexpr std::array<CommandSpec, 10> kCommands = {{
      "line).\n"},
     {"record", true, 0, "record --port PORT --interval S --samples N -o FILE [--csv]",
      "Records N samples, one every S seconds, into FILE in the recorder file format, or with\n"
-     "--csv as a CSV file (as record-csv writes it). FILE must not exist yet.\n"},
+     "--csv as a CSV file whose time and elapsed_s columns are the measured times: the PC's\n"
+     "clock when each sample's reply was complete (at an interval shorter than an exchange\n"
+     "the samples come one exchange apart). FILE must not exist yet.\n"},
     {"record-csv", false, 1, "record-csv RECORDFILE [-o FILE]",
      "Converts a recorder file to CSV, to FILE or standard output: UTF-8, the header lines\n"
      "as named fields, then one row per sample. A recorder file holds no measured times, so\n"

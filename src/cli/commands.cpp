@@ -398,7 +398,8 @@ int Record(Context& c) {
   std::string why;
   const auto bytes = ReadRecorderFile(app.Files.RecordPath, why);
   if (!bytes) return Fail(c, kExitFile, app.Files.RecordPath.string() + ": " + why);
-  const recorder::CsvResult csv = recorder::RecorderFileToCsv(*bytes);
+  // The series just recorded: each row carries the moment its reply was taken.
+  const recorder::CsvResult csv = recorder::RecordingToCsv(app, app.Files.RecordPath, *bytes);
   if (!csv.ok) return Fail(c, kExitFile, app.Files.RecordPath.string() + ": " + csv.error);
   if (const std::error_code error = WriteOut(c, output.string(), csv.csv)) {
     return CannotWrite(c, output.string(), error);

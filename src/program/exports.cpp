@@ -6,6 +6,7 @@
 #include "gui/context_help.h"
 #include "gui/video_plot.h"
 #include "live/live_csv.h"
+#include "recorder/recorder.h"
 #include "recorder/recorder_csv.h"
 #include "recorder/recorder_file.h"
 #include "settings/safe_file.h"
@@ -172,7 +173,8 @@ void ConvertRecorderFile(app::App& app) {
     app::ShowStatus(app);
     return;
   }
-  const recorder::CsvResult csv = recorder::RecorderFileToCsv(read.bytes);
+  // The recording just made carries its measured times; any other file its nominal ones.
+  const recorder::CsvResult csv = recorder::RecordingToCsv(app, *source, read.bytes);
   if (!csv.ok) {
     app::SetStatusText(app, "Export failed: " + csv.error);
     app::ShowStatus(app);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/activity.h"
 #include "app/clock_text.h"
@@ -15,6 +17,7 @@
 #include "com232/receive.h"
 #include "com232/request.h"
 #include "live/measurement_display.h"
+#include "recorder/recorder_csv.h"
 #include "recorder/recorder_file.h"
 #include "wire/measurement.h"
 
@@ -87,8 +90,10 @@ void ShowPlannedDuration(app::App& app) {
 
 HeaderValues HeaderFor(app::App& app, int mode) {
   HeaderValues v;
-  v.date = app::DateText();
-  v.time = app::TimeText();
+  // The start the header names is the moment the recording's times count from.
+  const std::time_t start = std::chrono::system_clock::to_time_t(app.Recording.StartWall);
+  v.date = app::DateText(start);
+  v.time = app::TimeText(start);
   v.mode = mode;
   if (mode == kExternalTrigger) {
     v.interval = 0.0;
@@ -217,6 +222,23 @@ void WriteQueuedRows(app::App& app, int& counter, int samples, std::string& file
 }
 
 }  // namespace
+
+CsvResult RecordingToCsv(const app::App& app, const std::filesystem::path& file,
+                         std::string_view bytes) {
+  const app::RecordingState& last = app.Recording;
+  std::error_code ec;
+  const bool justMade = !last.Path.empty() && std::filesystem::equivalent(file, last.Path, ec) &&
+                        bytes.size() == last.Bytes;
+  if (!justMade) return RecorderFileToCsv(bytes);
+  // The header names its start to the second; the rows' times count from the moment within it.
+  const auto start =
+      std::chrono::system_clock::from_time_t(std::chrono::system_clock::to_time_t(last.StartWall));
+  const double into = std::chrono::duration<double>(last.StartWall - start).count();
+  std::vector<double> seconds;
+  seconds.reserve(last.SampleSeconds.size());
+  for (const double s : last.SampleSeconds) seconds.push_back(into + s);
+  return RecorderFileToCsvWithTimes(bytes, seconds);
+}
 
 void ShowDuration(app::App& app, std::int64_t seconds) {
   gui::Ui& ui = app.ui;

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <string_view>
 
 #include "app/app.h"
+#include "recorder/recorder_csv.h"
 
 namespace kvor::recorder {
 
@@ -21,6 +24,12 @@ void CC_DROPrs232mode(app::App& app, gui::Event event);     // RecRs232Mode
 // Records until the requested number of samples, the stop button or a time-out; the outcome in
 // the state box and on the status line.
 void RecordLoop(app::App& app);
+
+// The recorder file `file` (its bytes) as CSV. When it is the recording just made, unchanged
+// since, each row carries the time its reply was taken (`time`, `elapsed_s`); any other file the
+// nominal time its interval gives (`nominal_time`, `nominal_elapsed_s`).
+CsvResult RecordingToCsv(const app::App& app, const std::filesystem::path& file,
+                         std::string_view bytes);
 
 // Days, hours, minutes and seconds of `seconds` in the four duration displays.
 void ShowDuration(app::App& app, std::int64_t seconds);

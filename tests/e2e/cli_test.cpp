@@ -226,6 +226,18 @@ TEST_P(CliOnLink, RecordWritesTheRecorderFileOrItsCsv) {
   ASSERT_EQ(lines.size(), 5u + 1u + 1u + 2u);
   EXPECT_EQ(lines[7].substr(0, 2), "1,");
   EXPECT_FALSE(fs::exists(dir_ / "r.csv.DAT")) << "the intermediate recorder file is removed";
+  EXPECT_EQ(lines[6].substr(0, 22), "sample,time,elapsed_s,") << "the times that happened";
+
+  // At an interval shorter than an exchange (37.5 ms at 19200) the samples are an exchange apart,
+  // and the time column says so.
+  const Result fast =
+      Run("record --csv --interval 0.01 --samples 20 -o " + (dir_ / "fast.csv").string());
+  ASSERT_EQ(fast.code, kOk) << fast.err;
+  const auto rows = Lines(ReadAll(dir_ / "fast.csv"));
+  ASSERT_EQ(rows.size(), 7u + 20u);
+  const double first = std::stod(Split(rows[7])[2]);
+  const double last = std::stod(Split(rows[26])[2]);
+  EXPECT_GT(last - first, 19 * 0.0375) << rows[7] << "\n" << rows[26];
 
   // record-csv needs no sensor: it converts what the recorder wrote over this link.
   const Result converted = Cli(dir_.path(), "record-csv " + (dir_ / "r.DAT").string());

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -287,6 +288,48 @@ TEST_F(RecorderFileExport, APipeAFolderADeviceOrAnOversizedFileIsToldAndNothingW
     EXPECT_EQ(ui.StatusLine(), std::string(status).substr(0, 72)) << name;
   }
   EXPECT_EQ(FileDialogs(), 4) << "no save dialog followed";
+}
+
+// The recording just made is converted with the times its replies were taken: at an interval
+// shorter than an exchange the samples are an exchange apart, and the columns say measured time.
+// Once the file has changed, only its nominal times are known.
+TEST_F(Exports, TheRecordingJustMadeCarriesTheTimesThatHappened) {
+  ui.Choose(Ctl::RecRs232Mode, 0);
+  ui.Enter(Ctl::RecInterval, 0.01);
+  ui.Enter(Ctl::RecSamples, 30);
+  ui.Click(Ctl::RecStart);
+  ASSERT_EQ(ui.GetText(Ctl::RecState), "DATA-RECORDER COMPLETED!");
+  const auto table = [](const std::string& csv) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(csv);
+    bool inTable = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("sample,", 0) == 0) inTable = true;
+      if (!inTable) continue;
+      std::vector<std::string> cells;
+      std::istringstream fields(line);
+      for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(cell);
+      rows.push_back(cells);
+    }
+    return rows;
+  };
+  ui.AnswerNextFileSelect(app.Files.RecordPath);
+  Export(ExportItem::RecorderCsv, Docs("measured.csv"));
+  auto rows = table(ReadAll(Docs("measured.csv")));
+  ASSERT_EQ(rows.size(), 31u);
+  EXPECT_EQ(rows[0][1], "time");
+  EXPECT_EQ(rows[0][2], "elapsed_s");
+  const double span = std::stod(rows[30][2]) - std::stod(rows[1][2]);
+  EXPECT_GT(span, 29 * 72 * sim::ByteTime(19200)) << "an exchange apart, not 0.01 s";
+  EXPECT_LT(span, 29 * 0.06);
+
+  std::ofstream(app.Files.RecordPath, std::ios::binary | std::ios::app) << "1\t2\t3\t1\t4\r\n";
+  ui.AnswerNextFileSelect(app.Files.RecordPath);
+  Export(ExportItem::RecorderCsv, Docs("changed.csv"));
+  rows = table(ReadAll(Docs("changed.csv")));
+  ASSERT_EQ(rows.size(), 32u);
+  EXPECT_EQ(rows[0][1], "nominal_time");
+  EXPECT_NEAR(std::stod(rows[30][2]) - std::stod(rows[1][2]), 29 * 0.01, 1e-6);
 }
 
 TEST_F(Exports, ARightClickShowsTheButtonsHelpAndNoMenu) {
