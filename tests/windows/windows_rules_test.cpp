@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/qt/qt_event_pump.h"
 #include "com232/port_names.h"
 #include "com232/qt/qt_port_list.h"
 #include "program/file_homes.h"
@@ -78,6 +79,16 @@ TEST(WindowsPorts, TheListHoldsEveryPortTheSystemReports) {
   }
   EXPECT_EQ(com232::DeviceSignature("C:\\kvor", "C:\\no-such-folder"),
             com232::DeviceSignature("C:\\kvor", "C:\\no-such-folder"));
+}
+
+// The waits for the sensor turn the event loop with nothing else to do: each turn must end
+// within its bound there too, or a time-out would never be seen (a hang fails this test).
+TEST(WindowsEventPump, ATurnWithNothingToDoEndsWithinItsBound) {
+  test::QtApp();
+  app::QtEventPump pump;
+  for (int turn = 0; turn < 50; ++turn) pump.ProcessSystemEvents();
+  const double deadline = pump.Timer() + 0.05;
+  while (pump.Timer() < deadline) pump.ProcessSystemEventsUntil(deadline);
 }
 
 TEST(WindowsFileHomes, InstalledTheFilesGoToAppDataAndDocuments) {
