@@ -1,6 +1,6 @@
 ; The Windows installer of K-VOR-MZ-Vediv, built by ./scripts/windows with makensis:
-;   makensis -DVERSION=3.18 -DDEPLOY=<deploy folder> -DFILES=<install list> \
-;            -DUNFILES=<uninstall list> -DOUTFILE=<setup.exe> kvor-mz.nsi
+;   makensis -DVERSION=3.18 -DICON=<kvor-mz.ico> -DFILES=<install list> \
+;            -DUNFILES=<uninstall list> -DOUTFILE=<setup.exe> -DSIZE_KB=<size> kvor-mz.nsi
 ; It installs the deploy folder into Program Files\kvor-mz, adds Start menu entries for the
 ; window, a console for the command-line tool and the uninstaller, and registers the uninstaller
 ; with Windows. The uninstaller removes exactly the files the installer put there (the lists come
@@ -25,6 +25,8 @@ InstallDir "$PROGRAMFILES64\kvor-mz"
 InstallDirRegKey HKLM "Software\kvor-mz" "InstallDir"
 BrandingText "${PRODUCT} ${VERSION}"
 
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
