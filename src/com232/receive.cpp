@@ -172,7 +172,19 @@ void FlushInput(app::App& app, int port) {
   if (line.NotifyCount != 0) SetNotifyCount(app, port, kNotifyCount);
 }
 
+InputWatch::InputWatch(app::App& app, int port, int count)
+    : app_(app), port_(port), watching_(app.Line.NotifyCount == 0) {
+  if (watching_) {
+    app_.ports.InstallReceiveNotification(port_, kReceiveCountEvent, count, [](int, int) {});
+  }
+}
+
+InputWatch::~InputWatch() {
+  if (watching_ && app_.Line.NotifyCount == 0) app_.ports.InstallReceiveNotification(port_, 0, 0, {});
+}
+
 int PollInputQueue(app::App& app, int port, int count, double start) {
+  const InputWatch watch(app, port, count);
   app::WaitForReplySince(app, app::Awaited::InputBytes(port, count), start);
   return app.ports.BytesWaiting(port);
 }

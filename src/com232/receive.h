@@ -34,6 +34,22 @@ void FlushInput(app::App& app, int port);
 // are waiting or the time-out since `start` has passed. Returns the queue length last seen.
 int PollInputQueue(app::App& app, int port, int count, double start);
 
+// For a raw read's wait, with the handler off: the port wakes the wait once `count` bytes are
+// waiting, not with every byte (a notification that takes nothing is installed for the scope's
+// life). A callback's exchange inside the wait installs the receive handler again; that stays.
+class InputWatch {
+ public:
+  InputWatch(app::App& app, int port, int count);
+  ~InputWatch();
+  InputWatch(const InputWatch&) = delete;
+  InputWatch& operator=(const InputWatch&) = delete;
+
+ private:
+  app::App& app_;
+  int port_;
+  bool watching_;
+};
+
 // Reads `length` waiting bytes (at most the buffer's 4096) into RxBuffer; returns how many.
 int ReadWaitingBytes(app::App& app, int port, int length);
 

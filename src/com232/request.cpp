@@ -40,6 +40,7 @@ void SettlePendingRequest(app::App& app, int port) {
   const bool inTime = app.pump.Timer() <= dueBy;
   if (raw) {
     if (inTime) {
+      const InputWatch watch(app, port, pending.rawBytes);
       app::WaitForReplySince(app, app::Awaited::InputBytes(port, pending.rawBytes), waitStart);
     }
     InstallReceiveHandler(app, port);

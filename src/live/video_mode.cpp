@@ -90,6 +90,7 @@ void ShowCycleMeasurement(app::App& app) {
 // every block.
 void WaitForOneByteMore(app::App& app, int port) {
   const double until = app.pump.Timer() + 10.0 / com232::BaudOf(app.Link.BaudIndex);
+  const com232::InputWatch watch(app, port, kBlockBytes + 1);
   while (app.ports.BytesWaiting(port) == kBlockBytes && app.pump.Timer() < until) {
     app.pump.ProcessSystemEventsUntil(until);
   }

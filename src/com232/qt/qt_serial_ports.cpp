@@ -4,15 +4,18 @@
 
 #ifndef _WIN32
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include "com232/port_names.h"
 #include "com232/qt/qt_link_errors.h"
@@ -146,6 +149,20 @@ int QtSerialPorts::OpenSerial(int port, int baud) {
   entry.serial = raw;
   entry.latency = latency;
   entry.pseudoTerminal = IsPseudoTerminal(DescriptorOf(*raw));
+  entry.lostReason = SerialOpenReason(QSerialPort::ResourceError, device);
+#ifndef _WIN32
+  // The port object reads through a notifier of its own; found, it is kept off while the watch
+  // decides when to look. Not found (another build of the port object), the object reads as it
+  // always has and every arrival is announced.
+  const qintptr fd = raw->handle();
+  for (QSocketNotifier* n : raw->findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
+    if (n->type() == QSocketNotifier::Read && n->socket() == fd) entry.objectReads = n;
+  }
+  if (entry.objectReads != nullptr) {
+    entry.watch = std::make_unique<ReadWatch>(static_cast<int>(fd), [this, port] { Look(port); });
+    entry.watch->SetCharacterTime(10.0 / std::max(baud, 1));
+  }
+#endif
   return kPortOk;
 }
 
@@ -179,6 +196,7 @@ int QtSerialPorts::OpenNetwork(int port, const Route& route) {
   });
   Entry& entry = Keep(port, std::move(socket));
   entry.socket = raw;
+  entry.lostReason = TcpReason(QAbstractSocket::RemoteHostClosedError, address);
   return kPortOk;
 }
 
@@ -196,6 +214,10 @@ void QtSerialPorts::MarkLost(int port, std::string reason) {
   entry->lost = true;
   reasons_[port] = std::move(reason);
   entry->device->disconnect(this);
+#ifndef _WIN32
+  entry->watch.reset();
+  entry->objectReads = nullptr;
+#endif
   entry->device->close();
   // Told from the event loop, not from inside the device's own signal.
   QTimer::singleShot(0, this, [this, port] {
@@ -220,6 +242,10 @@ void QtSerialPorts::CloseDevice(Entry& entry) {
     RestoreLatency(DescriptorOf(*entry.serial), entry.latency, SystemSerialFlags());
   }
   entry.latency = {};
+#ifndef _WIN32
+  entry.watch.reset();  // never watching a descriptor that is closed
+  entry.objectReads = nullptr;
+#endif
   entry.device->close();
 }
 
@@ -249,8 +275,16 @@ void QtSerialPorts::FlushIn(int port) {
   if (e->serial != nullptr) {
     e->serial->clear(QSerialPort::Input);
   } else {
-    e->device->readAll();  // a socket has no driver queue to clear: what is received is read
+    // A socket has no driver queue to clear: what is received is read.
+    e->device->readAll();
+#ifndef _WIN32
+    std::uint8_t sink[512];
+    const int fd = ReadDescriptor(*e);
+    while (fd >= 0 && ::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+    }
+#endif
   }
+  Rearm(port);
 }
 
 // Output is never taken back: bytes Write reported written are on their way to the sensor, and
@@ -340,6 +374,12 @@ int QtSerialPorts::Write(int port, const std::uint8_t* data, int count) {
   if (count <= 0) return 0;
   const int direct = WriteDirect(*e, data, count);
   if (direct == count) {
+#ifndef _WIN32
+    if (e->watch) {
+      e->watch->Written(count);
+      Rearm(port);
+    }
+#endif
     // A pseudo-terminal passes the bytes on from a kernel worker, which the traces of this
     // program show woken on the writer's core: let it run now, before whatever the program does
     // next (a redraw) holds the request back. A real port's driver sends from within the write.
@@ -360,14 +400,64 @@ int QtSerialPorts::Write(int port, const std::uint8_t* data, int count) {
 int QtSerialPorts::BytesWaiting(int port) {
   Entry* e = Find(port);
   if (e == nullptr || e->lost || !e->device->isOpen()) return 0;
-  return static_cast<int>(std::min<qint64>(e->device->bytesAvailable(), wire::kBufferBytes));
+  return std::min(Waiting(*e), static_cast<int>(wire::kBufferBytes));
+}
+
+int QtSerialPorts::ReadDescriptor(const Entry& e) {
+#ifdef _WIN32
+  (void)e;
+  return -1;
+#else
+  if (e.watch) return static_cast<int>(e.serial->handle());
+  if (e.socket != nullptr && e.socket->state() == QAbstractSocket::ConnectedState) {
+    return static_cast<int>(e.socket->socketDescriptor());
+  }
+  return -1;
+#endif
+}
+
+int QtSerialPorts::Waiting(const Entry& e) {
+  const auto held = static_cast<int>(std::min<qint64>(e.device->bytesAvailable(), INT_MAX / 2));
+#ifndef _WIN32
+  int queued = 0;
+  if (const int fd = ReadDescriptor(e); fd >= 0 && ioctl(fd, FIONREAD, &queued) == 0) {
+    return held + std::max(queued, 0);
+  }
+#endif
+  return held;
 }
 
 int QtSerialPorts::Read(int port, std::uint8_t* buffer, int count) {
   Entry* e = Find(port);
   if (e == nullptr || e->lost || !e->device->isOpen() || count <= 0) return 0;
-  const qint64 n = e->device->read(reinterpret_cast<char*>(buffer), count);
-  return n < 0 ? 0 : static_cast<int>(n);
+  // What the device object holds came first. Asking it for no more than that keeps it from
+  // reading the device itself.
+  const int held = static_cast<int>(std::min<qint64>(e->device->bytesAvailable(), count));
+  int got = 0;
+  if (held > 0) {
+    const qint64 n = e->device->read(reinterpret_cast<char*>(buffer), held);
+    got = n < 0 ? 0 : static_cast<int>(n);
+  }
+#ifndef _WIN32
+  const int fd = ReadDescriptor(*e);
+  if (fd >= 0 && got < count) {
+    ssize_t n = -1;
+    do {
+      n = e->socket != nullptr
+              ? ::recv(fd, buffer + got, static_cast<std::size_t>(count - got), MSG_DONTWAIT)
+              : ::read(fd, buffer + got, static_cast<std::size_t>(count - got));
+    } while (n < 0 && errno == EINTR);
+    if (n > 0) {
+      got += static_cast<int>(n);
+    } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+      // Nothing more will come: a hung-up terminal reads as its end, a closed connection too.
+      MarkLost(port, e->lostReason);
+      return got;
+    }
+  }
+  if (!e->notifying) Rearm(port);
+#endif
+  return got;
 }
 
 void QtSerialPorts::InstallReceiveNotification(int port, int eventMask, int notifyCount,
@@ -381,11 +471,62 @@ void QtSerialPorts::InstallReceiveNotification(int port, int eventMask, int noti
   // readyRead has been and gone for it, so the notification is posted, to be raised from the
   // event loop like every other one.
   PostNotification(port);
+  Rearm(port);
+}
+
+bool QtSerialPorts::Counting(const Entry& e) {
+  return e.handler && (e.eventMask & kReceiveCountEvent) != 0 && !e.lost && e.device->isOpen();
 }
 
 bool QtSerialPorts::NotificationDue(const Entry& e) {
-  return e.handler && (e.eventMask & kReceiveCountEvent) != 0 && !e.lost && e.device->isOpen() &&
-         e.device->bytesAvailable() >= e.notifyCount;
+  return Counting(e) && Waiting(e) >= e.notifyCount;
+}
+
+void QtSerialPorts::Rearm(int port) {
+#ifdef _WIN32
+  (void)port;
+#else
+  Entry* e = Find(port);
+  if (e == nullptr || e->lost || !e->device->isOpen()) return;
+  const int need = Counting(*e) ? e->notifyCount - Waiting(*e) : 0;
+  if (e->watch) {
+    // No notification installed: the port object reads and announces every arrival, as before.
+    e->objectReads->setEnabled(!Counting(*e));
+    if (Counting(*e) && need > 0) {
+      // Counted against the driver's queue: what the object holds is in already.
+      const auto held = static_cast<int>(std::min<qint64>(e->device->bytesAvailable(), INT_MAX));
+      e->watch->Want(e->notifyCount - held);
+    } else {
+      e->watch->Off();
+    }
+  } else if (const int fd = ReadDescriptor(*e); fd >= 0 && e->socket != nullptr) {
+    // The system reports the connection readable once this many bytes are in (and at once on a
+    // hang-up), and only then wakes the program.
+    int queued = 0;
+    if (ioctl(fd, FIONREAD, &queued) != 0) queued = 0;
+    const int mark = need > 0 ? queued + need : 1;
+    if (mark != e->lowWater &&
+        setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &mark, sizeof mark) == 0) {
+      e->lowWater = mark;
+    }
+  }
+#endif
+}
+
+void QtSerialPorts::Look(int port) {
+  Entry* e = Find(port);
+  if (e == nullptr) return;
+  if (NotificationDue(*e)) {
+    Notify(port);
+    return;
+  }
+#ifndef _WIN32
+  if (e->watch && (e->watch->HungUp() || e->watch->DriverWaiting() < 0)) {
+    MarkLost(port, e->lostReason);
+    return;
+  }
+#endif
+  Rearm(port);
 }
 
 void QtSerialPorts::PostNotification(int port) {
@@ -405,13 +546,20 @@ void QtSerialPorts::PostNotification(int port) {
 
 void QtSerialPorts::Notify(int port) {
   Entry* e = Find(port);
+  if (e == nullptr) return;
   // Looked at again now: the bytes may have been read or flushed since they were announced.
-  if (e == nullptr || !NotificationDue(*e)) return;
+  if (!NotificationDue(*e)) {
+    Rearm(port);
+    return;
+  }
   auto handler = e->handler;  // the handler may reinstall or remove itself
+  e->notifying = true;
   handler(port, kReceiveCountEvent);
+  if (Entry* after = Find(port)) after->notifying = false;
   // A handler that left the count waiting hears of it again at the next turn of the loop, as it
   // would if the bytes had only just come in.
   PostNotification(port);
+  Rearm(port);
 }
 
 }  // namespace kvor::com232

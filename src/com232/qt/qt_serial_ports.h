@@ -2,6 +2,11 @@
 // server. Port numbers map to devices as com232/port_names.h says.
 // The receive notification is raised from the Qt event loop only (on readyRead, or posted when
 // the count is already waiting), never from another thread and never from inside a call.
+// On Linux a reply wakes the program once, not once a byte: a serial terminal is left unwatched
+// while the bytes the notification waits for are on their way at the line's rate and then watched
+// with its minimum count set to the bytes still missing (read_watch.h); a TCP connection has its
+// low-water mark set to them. The bytes the system holds count as waiting all the while and are
+// read from it directly.
 #pragma once
 
 #include <QObject>
@@ -16,6 +21,9 @@
 
 #include "app/serial_port.h"
 #include "com232/qt/low_latency.h"
+#include "com232/qt/read_watch.h"
+
+class QSocketNotifier;
 
 namespace kvor::com232 {
 
@@ -67,6 +75,15 @@ class QtSerialPorts : public QObject, public SerialPorts {
     bool notificationPosted = false;
     LatencyRequest latency;  // given back on close
     bool pseudoTerminal = false;
+    std::string lostReason;  // what the operator is told when the device goes away
+    bool notifying = false;  // inside the handler's call
+#ifndef _WIN32
+    // A serial terminal's watch, and the port object's own read notifier, which it keeps off
+    // while a notification is installed (none: the port object reads as usual).
+    std::unique_ptr<ReadWatch> watch;
+    QSocketNotifier* objectReads = nullptr;
+    int lowWater = 1;  // a socket's SO_RCVLOWAT as last set
+#endif
   };
   Entry* Find(int port);
   // Gives the driver's latency setting back and closes the device.
@@ -74,6 +91,16 @@ class QtSerialPorts : public QObject, public SerialPorts {
   const Entry* Find(int port) const;
   // A handler is installed and at least its count of bytes is waiting.
   static bool NotificationDue(const Entry& e);
+  static bool Counting(const Entry& e);
+  // Bytes received and not read yet: the device object's and, on Linux, the system's.
+  static int Waiting(const Entry& e);
+  // The system's descriptor for direct reads; -1 where bytes are read through the object only.
+  static int ReadDescriptor(const Entry& e);
+  // Sets what wakes the program next for the installed notification (Linux; elsewhere the device
+  // objects announce every arrival).
+  void Rearm(int port);
+  // The watch says it is time to look.
+  void Look(int port);
   // Raises the notification from a later turn of the event loop, when it is due now.
   void PostNotification(int port);
   // Calls the handler when the notification is due.
