@@ -1,14 +1,19 @@
 // What the benchmarks share: the count of heap allocations (operator new is replaced in
-// link_bench.cpp), process CPU time, and the one QApplication (offscreen unless told otherwise).
+// link_bench.cpp), process CPU time and context switches, where the simulator runs and when its
+// figures are valid, and the one QApplication (offscreen unless told otherwise).
 #pragma once
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <QApplication>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,10 +30,40 @@ inline double CpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
+// The share of the time core `core` was idle over `seconds`, from /proc/stat; -1 when unknown.
+inline double IdleShare(int core, double seconds) {
+  const auto sample = [core](long long& idle, long long& total) {
+    std::ifstream stat("/proc/stat");
+    std::string name;
+    const std::string wanted = "cpu" + std::to_string(core);
+    while (stat >> name) {
+      if (name != wanted) {
+        stat.ignore(1 << 12, '\n');
+        continue;
+      }
+      long long v[8] = {};
+      for (long long& x : v) stat >> x;
+      idle = v[3] + v[4];
+      total = 0;
+      for (long long x : v) total += x;
+      return true;
+    }
+    return false;
+  };
+  long long idle0 = 0, total0 = 0, idle1 = 0, total1 = 0;
+  if (!sample(idle0, total0)) return -1.0;
+  usleep(static_cast<useconds_t>(seconds * 1e6));
+  if (!sample(idle1, total1) || total1 <= total0) return -1.0;
+  return static_cast<double>(idle1 - idle0) / static_cast<double>(total1 - total0);
+}
+
 // The simulated sensor stands for a device of its own, which never waits for the PC's processor.
-// On a machine with more than one core it gets the last core to itself and the program keeps to
-// the others; otherwise the two take turns on a core (the simulator spins before each byte it
-// sends), which no sensor and PC do. KVOR_BENCH_SHARED_CORES=1 leaves the placing to the system.
+// It runs at normal priority. On a machine with more than one core it gets the last core to itself
+// (and the program keeps to the others) only when that core is verifiably free: idle for at least
+// 98 % of a quarter second before the run. Otherwise the system places it; on a busy machine its
+// half of an exchange then takes longer than the line, and the figures say "invalid" (see
+// SensorHalfValid). KVOR_BENCH_SHARED_CORES=1 always leaves the placing to the system.
+inline constexpr double kFreeCoreIdleShare = 0.98;
 inline int SensorCore() {
   static const int core = [] {
     const char* shared = std::getenv("KVOR_BENCH_SHARED_CORES");
@@ -40,10 +75,30 @@ inline int SensorCore() {
     for (int c = 0; c < CPU_SETSIZE; ++c) {
       if (CPU_ISSET(c, &allowed)) last = c;
     }
+    const double idle = IdleShare(last, 0.25);
+    std::fprintf(stderr, "kvor_bench: core %d idle %.1f %% before the run: %s\n", last,
+                 100.0 * idle,
+                 idle >= kFreeCoreIdleShare ? "the simulator gets it" : "shared cores");
+    if (idle < kFreeCoreIdleShare) return -1;
     CPU_CLR(last, &allowed);
     return sched_setaffinity(0, sizeof allowed, &allowed) == 0 ? last : -1;
   }();
   return core;
+}
+
+// The sensor's half of an exchange (from the request written to the last byte of its reply
+// leaving the simulator) may exceed its line time by this much: beyond it the machine held the
+// simulator up, and the run's figures say so rather than counting it against the program.
+inline constexpr double kSensorHalfTolerance = 1.10;
+inline bool SensorHalfValid(double sensorHalfMs, double lineTimeMs) {
+  return sensorHalfMs > 0.0 && sensorHalfMs <= kSensorHalfTolerance * lineTimeMs;
+}
+
+// Context switches of this process so far (voluntary and involuntary).
+inline long long ContextSwitches() {
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  return r.ru_nvcsw + r.ru_nivcsw;
 }
 
 // Arguments that put the simulator on its core (none when it shares them).

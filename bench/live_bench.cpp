@@ -11,6 +11,11 @@
 //  - video cycles per second against the line's limit for one cycle (36 + 36 bytes, then four
 //    times 36 + 128 bytes);
 //  - a soak of 100 000 run-mode frames: resident memory after 1 000 and at the end.
+// Every run on a line with its time also gives the program's CPU time and context switches per
+// exchange, the sensor's half of the exchanges against its line time ("valid" is 0 when it took
+// more than 10 % longer: a busy machine held the simulator up), and, for run mode on the
+// pseudo-terminal, the same figures of the C reference loop (c_loop.c) in the same run and the
+// program's as ratios to it.
 // Figures only: nothing here asserts on time.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +25,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,6 +138,52 @@ struct LiveRig {
   }
 };
 
+// The C reference loop against a simulator of its own, for `seconds` at the baud rate.
+struct CLoopFigures {
+  bool ran = false;
+  double perS = 0.0;
+  double cpuMsPerExchange = 0.0;
+  double switchesPerExchange = 0.0;
+  double sensorHalfMs = 0.0;
+};
+
+CLoopFigures RunCLoop(const std::vector<std::string>& simArgs, int baudIndex, double seconds) {
+  const kvor::test::TempDir temp("c_loop");
+  const std::filesystem::path dir = temp.path();
+  std::vector<std::string> args = simArgs;
+  for (const char* a : {"--write-times"}) args.emplace_back(a);
+  args.emplace_back((dir / "sim_writes.txt").string());
+  for (std::string& a : kvor::bench::SensorCoreArgs()) args.push_back(std::move(a));
+  kvor::test::SimProcess sim(dir, 1, args);
+  CLoopFigures f;
+  if (!sim.Ready()) return f;
+  const int baud = kvor::com232::BaudOf(baudIndex);
+  kvor::test::ChildProcess loop(
+      kvor::test::BinDir() / "bench" / "kvor_c_loop",
+      {(dir / "ports" / "COM1").string(), std::to_string(baud), std::to_string(seconds),
+       (dir / "c_writes.txt").string()},
+      dir / "c_loop.log");
+  if (loop.Wait(seconds + 10.0) != 0) return f;
+  std::istringstream out(loop.Output());
+  long long exchanges = 0;
+  long long switches = 0;
+  double wall = 0.0;
+  double cpu = 0.0;
+  if (!(out >> exchanges >> wall >> cpu >> switches) || exchanges <= 0) return f;
+  sim.Stop();
+  std::vector<long long> writes;
+  std::ifstream times(dir / "c_writes.txt");
+  for (long long ns = 0; times >> ns;) writes.push_back(ns);
+  const kvor::bench::Turnaround t =
+      kvor::bench::MeasureTurnaround(kvor::bench::ReadSimLog(dir / "sim_writes.txt"), writes, {});
+  f.ran = true;
+  f.perS = static_cast<double>(exchanges) / wall;
+  f.cpuMsPerExchange = 1000.0 * cpu / static_cast<double>(exchanges);
+  f.switchesPerExchange = static_cast<double>(switches) / static_cast<double>(exchanges);
+  f.sensorHalfMs = t.answerMeanMs;
+  return f;
+}
+
 // The figures of each exchange's two halves, the same for run mode and video mode.
 void ReportTurnaround(benchmark::State& state, const kvor::bench::Turnaround& t,
                       const kvor::bench::TimedPorts& timed) {
@@ -177,13 +229,16 @@ void BM_RunMode(benchmark::State& state) {
   double cpu = 0.0;
   long long exchanges = 0;
   long long allocations = 0;
+  long long switches = 0;
   rig.timed.Record(true);
   for (auto _ : state) {
     const std::uint32_t replies = rig.app.Line.RepliesReceived;
     const long long allocBefore = Allocations().load();
     const double cpuBefore = CpuSeconds();
+    const long long switchesBefore = kvor::bench::ContextSwitches();
     wall += rig.RunFor(Ctl::MainRun, 3.0);
     cpu += CpuSeconds() - cpuBefore;
+    switches += kvor::bench::ContextSwitches() - switchesBefore;
     allocations += Allocations().load() - allocBefore;
     exchanges += rig.app.Line.RepliesReceived - replies;
   }
@@ -193,14 +248,33 @@ void BM_RunMode(benchmark::State& state) {
   const double limit = kvor::com232::BaudOf(baudIndex) / 10.0 / 72.0;
   state.counters["exchanges_per_s"] = exchanges / wall;
   state.counters["steady_per_s"] = turnaround.steadyPerS;
+  const double perExchange = 1.0 / static_cast<double>(std::max(1LL, exchanges));
+  state.counters["cpu_ms_per_exchange"] = 1000.0 * cpu * perExchange;
+  state.counters["switches_per_exchange"] = static_cast<double>(switches) * perExchange;
   if (lineTime) {
+    const double lineMs = 72.0 * 10.0 / kvor::com232::BaudOf(baudIndex) * 1000.0;
     state.counters["line_limit_per_s"] = limit;
     state.counters["percent_of_limit"] = 100.0 * exchanges / wall / limit;
     state.counters["steady_percent_of_limit"] = 100.0 * turnaround.steadyPerS / limit;
+    state.counters["line_time_ms"] = lineMs;
+    state.counters["valid"] = kvor::bench::SensorHalfValid(turnaround.answerMeanMs, lineMs);
+    // The reference, paired in this run: the same exchange from a plain C loop.
+    if (state.range(3) == 0 && state.range(4) == 0) {
+      const CLoopFigures c = RunCLoop(args, baudIndex, 3.0);
+      if (c.ran) {
+        state.counters["c_per_s"] = c.perS;
+        state.counters["c_cpu_ms_per_exchange"] = c.cpuMsPerExchange;
+        state.counters["c_switches_per_exchange"] = c.switchesPerExchange;
+        state.counters["c_answer_mean_ms"] = c.sensorHalfMs;
+        state.counters["c_valid"] = kvor::bench::SensorHalfValid(c.sensorHalfMs, lineMs);
+        state.counters["cpu_ratio_to_c"] = 1000.0 * cpu * perExchange / c.cpuMsPerExchange;
+        state.counters["rate_ratio_to_c"] = turnaround.steadyPerS / c.perS;
+      }
+    }
   } else {
-    state.counters["ms_per_exchange"] = 1000.0 * wall / std::max(1LL, exchanges);
+    state.counters["ms_per_exchange"] = 1000.0 * wall * perExchange;
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / std::max(1LL, exchanges);
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) * perExchange;
   state.counters["cpu_percent"] = 100.0 * cpu / wall;
 }
 BENCHMARK(BM_RunMode)
@@ -249,11 +323,17 @@ void BM_VideoMode(benchmark::State& state) {
     return;
   }
   double wall = 0.0;
+  double cpu = 0.0;
+  long long switches = 0;
   long long cycles = 0;
   rig.timed.Record(true);
   for (auto _ : state) {
     const std::uint32_t replies = rig.app.Line.RepliesReceived;  // one line check a cycle
+    const double cpuBefore = CpuSeconds();
+    const long long switchesBefore = kvor::bench::ContextSwitches();
     wall += rig.RunFor(Ctl::MainVideo, 4.0);
+    cpu += CpuSeconds() - cpuBefore;
+    switches += kvor::bench::ContextSwitches() - switchesBefore;
     cycles += rig.app.Line.RepliesReceived - replies;
   }
   rig.timed.Record(false);
@@ -266,6 +346,14 @@ void BM_VideoMode(benchmark::State& state) {
   state.counters["line_limit_per_s"] = limit;
   state.counters["percent_of_limit"] = 100.0 * cycles / wall / limit;
   state.counters["steady_percent_of_limit"] = 100.0 * turnaround.steadyPerS / 5.0 / limit;
+  const double perCycle = 1.0 / static_cast<double>(std::max(1LL, cycles));
+  state.counters["cpu_ms_per_cycle"] = 1000.0 * cpu * perCycle;
+  state.counters["switches_per_cycle"] = static_cast<double>(switches) * perCycle;
+  // The sensor's half of the five exchanges a cycle, on average: 36 + 36 bytes, then four times
+  // 36 + 128.
+  const double meanLineMs = cycleBytes / 5.0 * 10.0 / kvor::com232::BaudOf(baudIndex) * 1000.0;
+  state.counters["line_time_ms"] = meanLineMs;
+  state.counters["valid"] = kvor::bench::SensorHalfValid(turnaround.answerMeanMs, meanLineMs);
 }
 BENCHMARK(BM_VideoMode)
     ->ArgName("baud")

@@ -81,8 +81,8 @@ void Usage() {
       "        terminal to FILE, one line each; reads from it are listed too, with their size\n"
       "        negative.\n"
       "--cpu: runs on core N only and watches the line without sleeping, as a device of its own\n"
-      "        would: a sensor never waits for the PC's processor, nor to be woken. It does so at\n"
-      "        idle priority, so any other work on that core goes first: keep the core free.\n"
+      "        would: a sensor never waits for the PC's processor, nor to be woken. It keeps\n"
+      "        normal priority: give it a core that is free.\n"
       "        Without it the simulator sleeps between bytes and the system places it.\n"
       "--ack-code: the calibration flash's writes (0x17, 0xB4, 0xB6, 0x66) are acknowledged\n"
       "        under CODE (1..65535, decimal or 0x...) instead of their own code.\n"
@@ -318,11 +318,9 @@ int main(int argc, char** argv) {
       CPU_ZERO(&only);
       CPU_SET(static_cast<int>(cpu), &only);
       if (sched_setaffinity(0, sizeof only, &only) == 0) {
+        // At normal priority: a sensor is a device of its own, and other work on its core is
+        // not given precedence over it.
         ownCore = true;
-        // Watching the line keeps the core busy; at the idle priority the system still counts it
-        // as free, so its own work for the terminal (passing the bytes on) runs there at once.
-        const sched_param idle{};
-        sched_setscheduler(0, SCHED_IDLE, &idle);
       } else {
         std::fprintf(stderr, "kvor-mz-sim: cannot keep to core %ld: %s\n", cpu,
                      std::strerror(errno));

@@ -1,0 +1,66 @@
+/* The reference loop: run mode's exchange as a plain C program would make it, with termios and
+ * blocking reads (VMIN 36), no event loop, no window. The benchmarks give the program's CPU time
+ * per exchange as a ratio to this loop's.
+ *   kvor_c_loop DEVICE BAUD SECONDS TIMES-FILE
+ * prints "exchanges wall_s cpu_s context_switches"; TIMES-FILE gets the monotonic time (ns) of
+ * every request written, one a line. */
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+static long long now_ns(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+int main(int argc, char** argv) {
+  if (argc != 5) return 2;
+  const speed_t speed = atoi(argv[2]) == 115200 ? B115200 : B19200;
+  const long long span = (long long)(atof(argv[3]) * 1e9);
+  const int fd = open(argv[1], O_RDWR | O_NOCTTY);
+  struct termios t;
+  if (fd < 0 || tcgetattr(fd, &t) != 0) return 1;
+  cfmakeraw(&t);
+  cfsetispeed(&t, speed);
+  cfsetospeed(&t, speed);
+  t.c_cc[VMIN] = 36;
+  t.c_cc[VTIME] = 0;
+  if (tcsetattr(fd, TCSANOW, &t) != 0) return 1;
+  tcflush(fd, TCIOFLUSH);
+  unsigned char request[36] = {0x00, 0x55, 0x00, 0x08}; /* measurement request, words zero */
+  unsigned char reply[36];
+  static long long writes[1 << 16];
+  long exchanges = 0;
+  struct rusage before, after;
+  getrusage(RUSAGE_SELF, &before);
+  const long long start = now_ns();
+  while (now_ns() - start < span && exchanges < (1 << 16)) {
+    writes[exchanges] = now_ns();
+    if (write(fd, request, sizeof request) != (ssize_t)sizeof request) return 1;
+    size_t got = 0;
+    while (got < sizeof reply) {
+      const ssize_t n = read(fd, reply + got, sizeof reply - got);
+      if (n <= 0) return 1;
+      got += (size_t)n;
+    }
+    ++exchanges;
+  }
+  const double wall = (double)(now_ns() - start) / 1e9;
+  getrusage(RUSAGE_SELF, &after);
+  const double cpu = (double)(after.ru_utime.tv_sec - before.ru_utime.tv_sec) +
+                     (double)(after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
+                     (double)(after.ru_utime.tv_usec - before.ru_utime.tv_usec) / 1e6 +
+                     (double)(after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e6;
+  const long switches = (after.ru_nvcsw - before.ru_nvcsw) + (after.ru_nivcsw - before.ru_nivcsw);
+  FILE* f = fopen(argv[4], "w");
+  for (long i = 0; f != NULL && i < exchanges; ++i) fprintf(f, "%lld\n", writes[i]);
+  if (f != NULL) fclose(f);
+  printf("%ld %.6f %.6f %ld\n", exchanges, wall, cpu, switches);
+  close(fd);
+  return 0;
+}
