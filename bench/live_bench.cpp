@@ -19,6 +19,8 @@
 // Figures only: nothing here asserts on time.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -50,6 +52,20 @@ namespace {
 using kvor::bench::Allocations;
 using kvor::bench::CpuSeconds;
 using kvor::gui::Ctl;
+
+// Counts the widgets the window paints (one paint event each).
+class PaintCounter : public QObject {
+ public:
+  PaintCounter() { QCoreApplication::instance()->installEventFilter(this); }
+  ~PaintCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+  long long paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
 
 // The real window, or the in-memory one (FakeUi) to see what the core alone costs.
 struct Window {
@@ -230,6 +246,7 @@ void BM_RunMode(benchmark::State& state) {
   long long exchanges = 0;
   long long allocations = 0;
   long long switches = 0;
+  const PaintCounter painted;
   rig.timed.Record(true);
   for (auto _ : state) {
     const std::uint32_t replies = rig.app.Line.RepliesReceived;
@@ -250,6 +267,7 @@ void BM_RunMode(benchmark::State& state) {
   state.counters["steady_per_s"] = turnaround.steadyPerS;
   const double perExchange = 1.0 / static_cast<double>(std::max(1LL, exchanges));
   state.counters["cpu_ms_per_exchange"] = 1000.0 * cpu * perExchange;
+  state.counters["widget_paints_per_s"] = static_cast<double>(painted.paints) / wall;
   state.counters["switches_per_exchange"] = static_cast<double>(switches) * perExchange;
   if (lineTime) {
     const double lineMs = 72.0 * 10.0 / kvor::com232::BaudOf(baudIndex) * 1000.0;

@@ -17,12 +17,18 @@ namespace {
 // How long the window holds a redraw back after a reply when no request follows, with room to
 // spare: below this, a held redraw must not have happened.
 constexpr int kSurelyHeldMs = 30;
+// The window redraws at most this often.
+constexpr int kScreenIntervalMs = 16;
 
 class LineShadowTest : public ::testing::Test {
  protected:
   LineShadowTest() {
     window.show();
     Settle();  // the graphs' first drawing
+    // A screen's interval passes after it: the window redraws no sooner than that.
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < 2 * kScreenIntervalMs) QCoreApplication::processEvents();
     QObject::connect(ui.PlotOf(Graph::RollGraph), &QCustomPlot::afterReplot, [this] { ++replots; });
   }
   static void Settle() {

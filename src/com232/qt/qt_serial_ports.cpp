@@ -498,17 +498,20 @@ void QtSerialPorts::Rearm(int port) {
       e->watch->Want(e->notifyCount - held);
     } else {
       e->watch->Off();
+      // The count may have come in since whoever called last looked: it is announced all the same.
+      if (Counting(*e)) PostNotification(port);
     }
   } else if (const int fd = ReadDescriptor(*e); fd >= 0 && e->socket != nullptr) {
     // The system reports the connection readable once this many bytes are in (and at once on a
     // hang-up), and only then wakes the program.
-    int queued = 0;
-    if (ioctl(fd, FIONREAD, &queued) != 0) queued = 0;
-    const int mark = need > 0 ? queued + need : 1;
+    // Counted against the system's queue: what the object holds is in already.
+    const auto held = static_cast<int>(std::min<qint64>(e->device->bytesAvailable(), INT_MAX));
+    const int mark = need > 0 ? std::max(e->notifyCount - held, 1) : 1;
     if (mark != e->lowWater &&
         setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &mark, sizeof mark) == 0) {
       e->lowWater = mark;
     }
+    if (need <= 0 && Counting(*e)) PostNotification(port);
   }
 #endif
 }

@@ -17,14 +17,17 @@ void Led::SetOn(bool on) {
   update();
 }
 
+// Set on every frame in run mode: drawn again only when the colour shown changes.
 void Led::SetOnColor(const QColor& color) {
+  if (onColor_ == color) return;
   onColor_ = color;
-  update();
+  if (on_) update();
 }
 
 void Led::SetOffColor(const QColor& color) {
+  if (offColor_ == color) return;
   offColor_ = color;
-  update();
+  if (!on_) update();
 }
 
 void Led::paintEvent(QPaintEvent* /*event*/) {

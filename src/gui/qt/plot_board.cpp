@@ -71,6 +71,38 @@ PlotBoard::PlotBoard(std::array<QCustomPlot*, kGraphCount> plots, QObject* paren
   connect(replotTimer_, &QTimer::timeout, this, [this] { OnReplotTick(); });
 }
 
+void PlotBoard::PaceWindow(QWidget* window) {
+  window_ = window;
+  if (window_ != nullptr) window_->installEventFilter(this);
+}
+
+bool PlotBoard::MayRedrawNow() const {
+  const bool interval = !sinceReplot_.isValid() || sinceReplot_.elapsed() >= kReplotIntervalMs;
+  const bool shadow = !replyTaken_ || sinceReply_.elapsed() >= kLateReplotMs;
+  return interval && shadow;
+}
+
+bool PlotBoard::AnythingToRedraw() const {
+  return windowHeld_ ||
+         std::any_of(graphs_.begin(), graphs_.end(), [](const GraphItems& g) { return g.dirty; });
+}
+
+// Qt asks the window to redraw what changed (one request for all changes since the last redraw).
+// A request that comes too soon after the last redraw, or while the line is the program's own,
+// is held, and the tick lets it through; until then Qt gathers further changes without asking
+// again.
+bool PlotBoard::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != window_ || event->type() != QEvent::UpdateRequest) return false;
+  if (releasing_ || MayRedrawNow()) {
+    windowHeld_ = false;
+    sinceReplot_.start();
+    return false;
+  }
+  windowHeld_ = true;
+  ScheduleReplot();
+  return true;
+}
+
 void PlotBoard::Replot(Graph graph) {
   if (PlotOf(graph) == nullptr) return;
   ItemsOf(graph).dirty = true;
@@ -105,9 +137,7 @@ void PlotBoard::OnReplotTick() {
 
 void PlotBoard::RequestWritten() {
   replyTaken_ = false;
-  const bool dirty =
-      std::any_of(graphs_.begin(), graphs_.end(), [](const GraphItems& g) { return g.dirty; });
-  if (dirty) ScheduleReplot();
+  if (AnythingToRedraw()) ScheduleReplot();
 }
 
 void PlotBoard::ReplyTaken() {
@@ -124,6 +154,13 @@ void PlotBoard::ReplotDirty() {
     if (QCustomPlot* plot = PlotOf(static_cast<Graph>(g))) {
       plot->replot(QCustomPlot::rpQueuedRefresh);
     }
+  }
+  if (windowHeld_ && window_ != nullptr) {
+    // The request held back, asked again now; the window draws everything that changed since.
+    QEvent request(QEvent::UpdateRequest);
+    releasing_ = true;
+    QCoreApplication::sendEvent(window_, &request);
+    releasing_ = false;
   }
 }
 

@@ -1,5 +1,8 @@
 // The graphs of the window: what the program drew into each, and when they are redrawn. Whatever
-// the program changes in a graph is redrawn at most at the screen's rate.
+// the program changes in a graph is redrawn at most at the screen's rate. The window's own
+// redraws (numeric displays, lamps, colours, texts) keep the same pace: a widget takes its new
+// value at once (what reads it, a picture of the window included, reads that), and the window
+// puts the changes on the screen at most once a screen's interval, in the line's shadow.
 #pragma once
 
 #include <QElapsedTimer>
@@ -18,6 +21,7 @@ class QCPGraph;
 class QCPItemRect;
 class QCPItemStraightLine;
 class QTimer;
+class QWidget;
 
 namespace kvor::gui {
 
@@ -45,6 +49,11 @@ class PlotBoard : public QObject {
   void RequestWritten();
   // A reply has been taken in: until the next request is written, redraws wait.
   void ReplyTaken();
+  // Paces the redraws of `window` (the main window) with the graphs'.
+  void PaceWindow(QWidget* window);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // What the program drew into a graph. Plots and rectangles are kept when the program deletes
@@ -67,6 +76,10 @@ class PlotBoard : public QObject {
   // The tick: redraws what is dirty, unless the line waits for the program's next request.
   void OnReplotTick();
   void ReplotDirty();
+  // A redraw may start now: a screen's interval since the last, and not between a reply and the
+  // next request (unless that has lasted the late interval).
+  bool MayRedrawNow() const;
+  bool AnythingToRedraw() const;
   QCPGraph* NewGraph(QCustomPlot* plot);
   GraphItems& ItemsOf(Graph graph) { return graphs_[static_cast<int>(graph)]; }
 
@@ -76,6 +89,9 @@ class PlotBoard : public QObject {
   QElapsedTimer sinceReplot_;
   bool replyTaken_ = false;  // and no request written since
   QElapsedTimer sinceReply_;
+  QWidget* window_ = nullptr;
+  bool windowHeld_ = false;  // the window has changes to put on the screen at the next tick
+  bool releasing_ = false;   // the tick is letting them through
 };
 
 }  // namespace kvor::gui

@@ -88,6 +88,7 @@ QtUi::QtUi(std::array<QWidget*, kPanelCount> panels, QObject* parent)
     plots[g] = qobject_cast<QCustomPlot*>(WidgetOf(CtlOf(static_cast<Graph>(g))));
   }
   plots_ = new PlotBoard(plots, this);
+  plots_->PaceWindow(TopWindow());
   WireShortcuts();
   RaiseOverlays();
 }
