@@ -1,8 +1,10 @@
 /* The reference loop: run mode's exchange as a plain C program would make it, with termios and
- * blocking reads (VMIN 36), no event loop, no window. The benchmarks give the program's CPU time
- * per exchange as a ratio to this loop's.
- *   kvor_c_loop DEVICE BAUD SECONDS TIMES-FILE
- * prints "exchanges wall_s cpu_s context_switches"; TIMES-FILE gets the monotonic time (ns) of
+ * blocking reads, no event loop, no window. The benchmarks give the program's CPU time per
+ * exchange as a ratio to this loop's.
+ *   kvor_c_loop DEVICE BAUD SECONDS TIMES-FILE [VMIN]
+ * VMIN is the terminal's minimum count: 1 (the default, as cfmakeraw leaves it) returns from each
+ * read with the bytes that are there; 36 returns with the whole reply.
+ * Prints "exchanges wall_s cpu_s context_switches"; TIMES-FILE gets the monotonic time (ns) of
  * every request written, one a line. */
 #include <fcntl.h>
 #include <stdio.h>
@@ -19,7 +21,9 @@ static long long now_ns(void) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 5) return 2;
+  if (argc != 5 && argc != 6) return 2;
+  const int minimum = argc == 6 ? atoi(argv[5]) : 1;
+  if (minimum < 1 || minimum > 36) return 2;
   const speed_t speed = atoi(argv[2]) == 115200 ? B115200 : B19200;
   const long long span = (long long)(atof(argv[3]) * 1e9);
   const int fd = open(argv[1], O_RDWR | O_NOCTTY);
@@ -28,7 +32,7 @@ int main(int argc, char** argv) {
   cfmakeraw(&t);
   cfsetispeed(&t, speed);
   cfsetospeed(&t, speed);
-  t.c_cc[VMIN] = 36;
+  t.c_cc[VMIN] = (cc_t)minimum;
   t.c_cc[VTIME] = 0;
   if (tcsetattr(fd, TCSANOW, &t) != 0) return 1;
   tcflush(fd, TCIOFLUSH);

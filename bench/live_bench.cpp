@@ -163,7 +163,8 @@ struct CLoopFigures {
   double sensorHalfMs = 0.0;
 };
 
-CLoopFigures RunCLoop(const std::vector<std::string>& simArgs, int baudIndex, double seconds) {
+CLoopFigures RunCLoop(const std::vector<std::string>& simArgs, int baudIndex, double seconds,
+                      int minimum) {
   const kvor::test::TempDir temp("c_loop");
   const std::filesystem::path dir = temp.path();
   std::vector<std::string> args = simArgs;
@@ -177,7 +178,7 @@ CLoopFigures RunCLoop(const std::vector<std::string>& simArgs, int baudIndex, do
   kvor::test::ChildProcess loop(
       kvor::test::BinDir() / "bench" / "kvor_c_loop",
       {(dir / "ports" / "COM1").string(), std::to_string(baud), std::to_string(seconds),
-       (dir / "c_writes.txt").string()},
+       (dir / "c_writes.txt").string(), std::to_string(minimum)},
       dir / "c_loop.log");
   if (loop.Wait(seconds + 10.0) != 0) return f;
   std::istringstream out(loop.Output());
@@ -276,9 +277,18 @@ void BM_RunMode(benchmark::State& state) {
     state.counters["steady_percent_of_limit"] = 100.0 * turnaround.steadyPerS / limit;
     state.counters["line_time_ms"] = lineMs;
     state.counters["valid"] = kvor::bench::SensorHalfValid(turnaround.answerMeanMs, lineMs);
-    // The reference, paired in this run: the same exchange from a plain C loop.
+    // The reference, paired in this run: the same exchange from a plain C loop, which reads what
+    // is there (VMIN 1, as cfmakeraw leaves it); beside it the same loop reading whole replies
+    // (VMIN 36).
     if (state.range(3) == 0 && state.range(4) == 0) {
-      const CLoopFigures c = RunCLoop(args, baudIndex, 3.0);
+      const CLoopFigures whole = RunCLoop(args, baudIndex, 3.0, 36);
+      if (whole.ran) {
+        state.counters["c36_cpu_ms_per_exchange"] = whole.cpuMsPerExchange;
+        state.counters["c36_switches_per_exchange"] = whole.switchesPerExchange;
+        state.counters["c36_valid"] = kvor::bench::SensorHalfValid(whole.sensorHalfMs, lineMs);
+        state.counters["cpu_ratio_to_c36"] = 1000.0 * cpu * perExchange / whole.cpuMsPerExchange;
+      }
+      const CLoopFigures c = RunCLoop(args, baudIndex, 3.0, 1);
       if (c.ran) {
         state.counters["c_per_s"] = c.perS;
         state.counters["c_cpu_ms_per_exchange"] = c.cpuMsPerExchange;

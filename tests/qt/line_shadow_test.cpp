@@ -29,7 +29,7 @@ class LineShadowTest : public ::testing::Test {
     QElapsedTimer shown;
     shown.start();
     while (shown.elapsed() < 2 * kScreenIntervalMs) QCoreApplication::processEvents();
-    QObject::connect(ui.PlotOf(Graph::RollGraph), &QCustomPlot::afterReplot, [this] { ++replots; });
+    ui.PlotOf(Graph::RollGraph)->installEventFilter(&paints);
   }
   static void Settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -39,7 +39,7 @@ class LineShadowTest : public ::testing::Test {
   QApplication& qt = test::QtApp();
   MainWindow window;
   QtUi ui{window.Panels()};
-  int replots = 0;
+  test::PaintCount paints;
   std::vector<double> history = std::vector<double>(600, 1.0);
   std::vector<Rgb> colors = {kDarkGreen, kDarkGreen, kBlack, kRed, kRed, kRed};
 };
@@ -51,11 +51,11 @@ TEST_F(LineShadowTest, AFrameHandedOverAfterAReplyIsDrawnOnceTheNextRequestIsWri
   ShowFrame();
   Settle();
   if (sinceReply.elapsed() < kSurelyHeldMs) {
-    EXPECT_EQ(replots, 0) << "drawn between a reply and the next request";
+    EXPECT_EQ(paints.count, 0) << "drawn between a reply and the next request";
   }
   ui.RequestWritten();
   Settle();
-  EXPECT_EQ(replots, 1);
+  EXPECT_EQ(paints.count, 1);
 }
 
 TEST_F(LineShadowTest, WhileARequestIsOutstandingAFrameIsDrawnAtOnce) {
@@ -63,7 +63,7 @@ TEST_F(LineShadowTest, WhileARequestIsOutstandingAFrameIsDrawnAtOnce) {
   ui.RequestWritten();
   ShowFrame();
   Settle();
-  EXPECT_EQ(replots, 1);
+  EXPECT_EQ(paints.count, 1);
 }
 
 TEST_F(LineShadowTest, WhenNoRequestFollowsTheReplyTheFrameIsStillDrawn) {
@@ -71,8 +71,8 @@ TEST_F(LineShadowTest, WhenNoRequestFollowsTheReplyTheFrameIsStillDrawn) {
   ShowFrame();
   QElapsedTimer clock;
   clock.start();
-  while (replots == 0 && clock.elapsed() < 5000) QCoreApplication::processEvents();
-  EXPECT_EQ(replots, 1);
+  while (paints.count == 0 && clock.elapsed() < 5000) QCoreApplication::processEvents();
+  EXPECT_EQ(paints.count, 1);
 }
 
 }  // namespace

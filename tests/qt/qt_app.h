@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QEvent>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -22,5 +23,17 @@ inline void UseFusionStyle() {
     QApplication::setStyle(fusion);
   }
 }
+
+// Counts the paint events of the widgets it is installed on: what reaches the screen.
+class PaintCount : public QObject {
+ public:
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
 
 }  // namespace kvor::test

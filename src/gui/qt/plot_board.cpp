@@ -15,8 +15,11 @@ namespace kvor::gui {
 
 namespace {
 
-constexpr const char* kRectLayer = "rectangles";
-constexpr const char* kCursorLayer = "cursors";
+// What the program draws (rectangles under the traces, cursors above them) lies on a layer of
+// its own, drawn into a buffer of its own: a frame redraws that layer alone, and the axes, grid
+// and labels stay as they were drawn until they change. The traces are clipped to the axis rect,
+// so lying above the axes hides nothing of them.
+constexpr const char* kLiveLayer = "live";
 // Graphs are redrawn at most this often (a screen's rate)...
 constexpr int kReplotIntervalMs = 16;
 // ...and what changed after the last redraw is drawn at the latest this much later.
@@ -59,11 +62,17 @@ void SetPoints(QCPGraph* g, int count, KeyAt keyAt, ValueAt valueAt) {
 
 PlotBoard::PlotBoard(std::array<QCustomPlot*, kGraphCount> plots, QObject* parent)
     : QObject(parent), plots_(plots) {
-  for (QCustomPlot* plot : plots_) {
+  for (int g = 0; g < kGraphCount; ++g) {
+    QCustomPlot* plot = plots_[g];
     if (plot == nullptr) continue;
-    // Rectangles lie under the traces, cursors above them.
-    plot->addLayer(kRectLayer, plot->layer("main"), QCustomPlot::limBelow);
-    plot->addLayer(kCursorLayer, plot->layer("main"), QCustomPlot::limAbove);
+    // The live layer on top, everything under it in one buffer: a paint puts two buffers on the
+    // screen (the overlay layer, unused here, gives up the buffer of its own it has by default).
+    QCPLayer* overlay = plot->layer("overlay");
+    if (overlay != nullptr) overlay->setMode(QCPLayer::lmLogical);
+    QCPLayer* top = plot->layer(plot->layerCount() - 1);
+    plot->addLayer(kLiveLayer, top, QCustomPlot::limAbove);
+    graphs_[g].live = plot->layer(kLiveLayer);
+    graphs_[g].live->setMode(QCPLayer::lmBuffered);
     plot->setPlottingHints(plot->plottingHints() | QCP::phFastPolylines);
   }
   replotTimer_ = new QTimer(this);
@@ -84,7 +93,7 @@ bool PlotBoard::MayRedrawNow() const {
 
 bool PlotBoard::AnythingToRedraw() const {
   return windowHeld_ ||
-         std::any_of(graphs_.begin(), graphs_.end(), [](const GraphItems& g) { return g.dirty; });
+         std::any_of(graphs_.begin(), graphs_.end(), [](const GraphItems& g) { return g.dirty != 0; });
 }
 
 // Qt asks the window to redraw what changed (one request for all changes since the last redraw).
@@ -103,9 +112,9 @@ bool PlotBoard::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-void PlotBoard::Replot(Graph graph) {
+void PlotBoard::Replot(Graph graph, std::uint8_t parts) {
   if (PlotOf(graph) == nullptr) return;
-  ItemsOf(graph).dirty = true;
+  ItemsOf(graph).dirty |= parts;
   ScheduleReplot();
 }
 
@@ -149,11 +158,18 @@ void PlotBoard::ReplotDirty() {
   sinceReplot_.start();
   for (int g = 0; g < kGraphCount; ++g) {
     GraphItems& items = graphs_[g];
-    if (!items.dirty) continue;
-    items.dirty = false;
-    if (QCustomPlot* plot = PlotOf(static_cast<Graph>(g))) {
+    const std::uint8_t dirty = items.dirty;
+    if (dirty == 0) continue;
+    items.dirty = 0;
+    QCustomPlot* plot = PlotOf(static_cast<Graph>(g));
+    if (plot == nullptr) continue;
+    if ((dirty & kWhole) != 0) {
       plot->replot(QCustomPlot::rpQueuedRefresh);
+      continue;
     }
+    // Only what the program draws changed; a layer whose buffer is not drawn yet replots the
+    // whole graph by itself.
+    items.live->replot();
   }
   if (windowHeld_ && window_ != nullptr) {
     // The request held back, asked again now; the window draws everything that changed since.
@@ -164,22 +180,38 @@ void PlotBoard::ReplotDirty() {
   }
 }
 
-QCPGraph* PlotBoard::NewGraph(QCustomPlot* plot) {
-  QCPGraph* g = plot->addGraph();
+QCPGraph* PlotBoard::NewGraph(Graph graph) {
+  QCPGraph* g = PlotOf(graph)->addGraph();
   g->setAntialiased(false);  // live traces: speed over smoothness
+  g->setLayer(ItemsOf(graph).live);
+  KeepCursorsOnTop(graph);
   return g;
+}
+
+// A layer draws its children in the order they joined it.
+void PlotBoard::KeepCursorsOnTop(Graph graph) {
+  for (QCPItemStraightLine* line : ItemsOf(graph).cursors) {
+    if (line != nullptr) line->setLayer(ItemsOf(graph).live);
+  }
 }
 
 void PlotBoard::DeletePlots(Graph graph) {
   QCustomPlot* plot = PlotOf(graph);
   if (plot == nullptr) return;
   GraphItems& items = ItemsOf(graph);
-  for (QCPGraph* g : items.plots) g->setVisible(false);
+  // Deleted on every frame before the frame's plots are drawn: a graph with nothing on show is
+  // not drawn again for it.
+  bool shown = false;
+  const auto hide = [&shown](QCPLayerable* item) {
+    shown = shown || item->visible();
+    item->setVisible(false);
+  };
+  for (QCPGraph* g : items.plots) hide(g);
   items.plotsShown = 0;
-  for (QCPGraph* g : items.strip) g->setVisible(false);
-  for (QCPItemRect* r : items.rectangles) r->setVisible(false);
+  for (QCPGraph* g : items.strip) hide(g);
+  for (QCPItemRect* r : items.rectangles) hide(r);
   items.rectanglesShown = 0;
-  Replot(graph);
+  if (shown) Replot(graph, kLive);
 }
 
 void PlotBoard::PlotXY(Graph graph, std::span<const double> x, std::span<const double> y, Rgb color,
@@ -187,7 +219,7 @@ void PlotBoard::PlotXY(Graph graph, std::span<const double> x, std::span<const d
   QCustomPlot* plot = PlotOf(graph);
   if (plot == nullptr) return;
   GraphItems& items = ItemsOf(graph);
-  if (items.plotsShown == items.plots.size()) items.plots.push_back(NewGraph(plot));
+  if (items.plotsShown == items.plots.size()) items.plots.push_back(NewGraph(graph));
   QCPGraph* g = items.plots[items.plotsShown++];
   const int n = static_cast<int>(std::min(x.size(), y.size()));
   const bool dashed = style == LineStyle::Dashed;
@@ -195,7 +227,7 @@ void PlotBoard::PlotXY(Graph graph, std::span<const double> x, std::span<const d
   SetPoints(
       g, n, [&](int i) { return x[i]; }, [&](int i) { return y[i]; });
   g->setVisible(true);
-  Replot(graph);
+  Replot(graph, kLive);
 }
 
 void PlotBoard::PlotStripChart(Graph graph, std::span<const double> values, int traces,
@@ -203,7 +235,7 @@ void PlotBoard::PlotStripChart(Graph graph, std::span<const double> values, int 
   QCustomPlot* plot = PlotOf(graph);
   if (plot == nullptr || traces <= 0) return;
   GraphItems& items = ItemsOf(graph);
-  while (static_cast<int>(items.strip.size()) < traces) items.strip.push_back(NewGraph(plot));
+  while (static_cast<int>(items.strip.size()) < traces) items.strip.push_back(NewGraph(graph));
   // The screen holds pointsPerScreen - 1 samples; the newest sample is the last point.
   const int samples = static_cast<int>(values.size()) / traces;
   const int shown = std::min(samples, std::max(pointsPerScreen - 1, 1));
@@ -219,8 +251,9 @@ void PlotBoard::PlotStripChart(Graph graph, std::span<const double> values, int 
         [&](int k) { return values[static_cast<std::size_t>(first + k) * traces + t]; });
   }
   const QCPRange range(0, std::max(pointsPerScreen - 1, 1));
-  if (plot->xAxis->range() != range) plot->xAxis->setRange(range);
-  Replot(graph);
+  const bool rescaled = plot->xAxis->range() != range;
+  if (rescaled) plot->xAxis->setRange(range);
+  Replot(graph, rescaled ? kWhole : kLive);
 }
 
 void PlotBoard::PlotRectangle(Graph graph, double x0, double y0, double x1, double y1, Rgb frame,
@@ -230,7 +263,11 @@ void PlotBoard::PlotRectangle(Graph graph, double x0, double y0, double x1, doub
   GraphItems& items = ItemsOf(graph);
   if (items.rectanglesShown == items.rectangles.size()) {
     auto* created = new QCPItemRect(plot);
-    created->setLayer(kRectLayer);
+    created->setLayer(items.live);
+    // The traces and cursors join the layer again behind it: the rectangle lies under them.
+    for (QCPGraph* g : items.plots) g->setLayer(items.live);
+    for (QCPGraph* g : items.strip) g->setLayer(items.live);
+    KeepCursorsOnTop(graph);
     items.rectangles.push_back(created);
   }
   QCPItemRect* r = items.rectangles[items.rectanglesShown++];
@@ -241,7 +278,7 @@ void PlotBoard::PlotRectangle(Graph graph, double x0, double y0, double x1, doub
     r->setBrush(QBrush(ToColor(fill)));
   }
   r->setVisible(true);
-  Replot(graph);
+  Replot(graph, kLive);
 }
 
 void PlotBoard::SetCursor(Graph graph, int cursor, double x, double /*y*/) {
@@ -251,7 +288,7 @@ void PlotBoard::SetCursor(Graph graph, int cursor, double x, double /*y*/) {
   if (line == nullptr) {
     line = new QCPItemStraightLine(plot);
     line->setObjectName(QStringLiteral("Cursor%1").arg(cursor));
-    line->setLayer(kCursorLayer);
+    line->setLayer(ItemsOf(graph).live);
     // Cursor 1 is the teach value; 2 and 3 bound the evaluation window.
     QPen pen(cursor == 1 ? QColor(0, 0, 200) : QColor(200, 100, 0), 1.5);
     if (cursor != 1) pen.setStyle(Qt::DashLine);
@@ -262,21 +299,21 @@ void PlotBoard::SetCursor(Graph graph, int cursor, double x, double /*y*/) {
   if (line->point1->coords().x() == x && line->point2->coords().x() == x) return;
   line->point1->setCoords(x, 0.0);
   line->point2->setCoords(x, 1.0);
-  Replot(graph);
+  Replot(graph, kLive);
 }
 
 void PlotBoard::SetXRange(Graph graph, double min, double max) {
   QCustomPlot* plot = PlotOf(graph);
   if (plot == nullptr || plot->xAxis->range() == QCPRange(min, max)) return;
   plot->xAxis->setRange(min, max);
-  Replot(graph);
+  Replot(graph, kWhole);
 }
 
 void PlotBoard::SetYRange(Graph graph, double min, double max) {
   QCustomPlot* plot = PlotOf(graph);
   if (plot == nullptr || plot->yAxis->range() == QCPRange(min, max)) return;
   plot->yAxis->setRange(min, max);
-  Replot(graph);
+  Replot(graph, kWhole);
 }
 
 // QCustomPlot's own PNG and PDF export draws the picture; it writes only to a named file and says

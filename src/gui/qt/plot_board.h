@@ -20,6 +20,7 @@ class QCustomPlot;
 class QCPGraph;
 class QCPItemRect;
 class QCPItemStraightLine;
+class QCPLayer;
 class QTimer;
 class QWidget;
 
@@ -66,11 +67,14 @@ class PlotBoard : public QObject {
     std::vector<QCPGraph*> plots;  // PlotXY
     std::size_t plotsShown = 0;
     std::vector<QCPGraph*> strip;  // PlotStripChart, one per trace
-    bool dirty = false;            // to be redrawn at the next replot tick
+    std::uint8_t dirty = 0;        // the Parts to be redrawn at the next replot tick
+    QCPLayer* live = nullptr;      // the layer of all of the above
   };
+  // What of a graph changed: the axes (the whole graph), or only what the program drew.
+  enum Part : std::uint8_t { kWhole = 1, kLive = 2 };
 
   // Marks the graph for the next replot tick.
-  void Replot(Graph graph);
+  void Replot(Graph graph, std::uint8_t parts);
   // Starts the replot tick: at once when the last redraw is a screen's interval ago, else late.
   void ScheduleReplot();
   // The tick: redraws what is dirty, unless the line waits for the program's next request.
@@ -80,7 +84,8 @@ class PlotBoard : public QObject {
   // next request (unless that has lasted the late interval).
   bool MayRedrawNow() const;
   bool AnythingToRedraw() const;
-  QCPGraph* NewGraph(QCustomPlot* plot);
+  QCPGraph* NewGraph(Graph graph);
+  void KeepCursorsOnTop(Graph graph);
   GraphItems& ItemsOf(Graph graph) { return graphs_[static_cast<int>(graph)]; }
 
   std::array<QCustomPlot*, kGraphCount> plots_{};
