@@ -149,19 +149,14 @@ bool ReconnectLostPort(App& app) {
   return accepted;
 }
 
-void Startup(App& app) {
+void StartupWindow(App& app) {
   InstallProgramHooks(app);
   gui::InitRingItems(app.ui);
   LoadDefaults(app);
-  // The remembered link type decides: a serial port, or the device server's TCP connection.
-  if (com232::OpenSerialPort(app, app.Link.ComPort, app.Link.BaudIndex) == 0) {
-    program::ConnectSensor(app, app.Link.ComPort);
-  }
   ApplyUiState(app);
 
   gui::Ui& ui = app.ui;
   gui::PlacePanels(ui);
-  // The connection dialog stays as the connect sequence left it (open when the echo failed).
   for (gui::Panel p : {gui::Panel::Para2, gui::Panel::Recorder, gui::Panel::Calib}) {
     ui.ShowPanel(p, false);
   }
@@ -169,6 +164,21 @@ void Startup(App& app) {
   ui.ShowPanel(gui::Panel::Para1, true);
   ui.SetInt(Ctl::MainTabPara1, 1);
   ui.SetActiveControl(Ctl::MainStop);
+  app::ShowOnStatusLine(app, kConnectingText);
+}
+
+void ConnectAtStartup(App& app) {
+  // The remembered link type decides: a serial port, or the device server's TCP connection.
+  // The connection dialog stays as the connect sequence leaves it (open when the echo failed).
+  if (com232::OpenSerialPort(app, app.Link.ComPort, app.Link.BaudIndex) == 0) {
+    program::ConnectSensor(app, app.Link.ComPort);
+  }
+  ApplyUiState(app);
+}
+
+void Startup(App& app) {
+  StartupWindow(app);
+  ConnectAtStartup(app);
 }
 
 void CC_PANEL(App& app, gui::Event event) {

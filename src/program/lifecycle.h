@@ -34,8 +34,17 @@ void OnPortLost(app::App& app, int port);
 // Reopens the lost port and runs the connect sequence; true when a sensor of ours answered.
 bool ReconnectLostPort(app::App& app);
 
-// The whole start: item lists, defaults and settings, the serial link and the connect sequence,
-// then the panels in their places with the main panel and the first tab panel shown.
+// What the status line says from the start until the connect sequence has said otherwise.
+inline constexpr const char* kConnectingText = "Connecting ...";
+
+// The start before the link: item lists, defaults and settings, the panels in their places with
+// the main panel and the first tab panel shown, and "Connecting ..." on the status line. The
+// window can be put on the screen then.
+void StartupWindow(app::App& app);
+// The rest of the start: the serial link and the connect sequence (its frames, pauses and texts),
+// then the dimming and visibility that follow from what it found.
+void ConnectAtStartup(app::App& app);
+// The whole start, one part after the other.
 void Startup(app::App& app);
 
 // The main window's own events: close writes the settings file, ends any running loop, waits

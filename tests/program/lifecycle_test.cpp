@@ -4,6 +4,7 @@
 
 #include "support/rig.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace kvor::program {
@@ -27,6 +28,37 @@ TEST_F(Lifecycle, StartWithoutSettingsOpensCom1At19200AndChecksTheLine) {
   const auto& history = ui.StatusHistory();
   EXPECT_NE(std::find(history.begin(), history.end(), "Writing RS-232 dummy frame ok!"),
             history.end());
+}
+
+// The window goes on the screen between the two parts of the start: before the link, it shows
+// its panels and says "Connecting ..."; the connect sequence after it is the whole one.
+TEST_F(Lifecycle, TheWindowsPartOfTheStartTouchesNoPortAndSaysConnecting) {
+  StartupWindow(app);
+  EXPECT_TRUE(ports.Opens().empty());
+  EXPECT_TRUE(ReceivedCodes().empty());
+  EXPECT_EQ(ui.StatusLine(), "Connecting ...");
+  EXPECT_TRUE(ui.IsPanelVisible(Panel::Main));
+  EXPECT_TRUE(ui.IsPanelVisible(Panel::Para1));
+  EXPECT_EQ(ui.ActiveControl(), Ctl::MainStop);
+
+  ConnectAtStartup(app);
+  EXPECT_EQ(ReceivedCodes(), (std::vector<int>{0, 5, 7, 10, 2, 2}));
+  EXPECT_EQ(ui.StatusLine(), sensor.GetIdentity().firmwareText);
+  EXPECT_FALSE(ui.IsDimmed(Ctl::MainRun));
+}
+
+// Without a sensor the window has said "Connecting ..." all the while the echo was awaited; the
+// sequence then ends as it always has, with the connection dialog open.
+TEST_F(Lifecycle, WithoutASensorTheStartEndsWithTheDialogAfterSayingConnecting) {
+  sensor.SetSilent(true);
+  StartupWindow(app);
+  ConnectAtStartup(app);
+  const auto& history = ui.StatusHistory();
+  ASSERT_FALSE(history.empty());
+  EXPECT_EQ(std::count(history.begin(), history.end(), "Connecting ..."), 1);
+  EXPECT_NE(ui.StatusLine(), "Connecting ...");
+  EXPECT_TRUE(ui.IsPanelVisible(Panel::Connect));
+  EXPECT_TRUE(ui.IsDimmed(Ctl::MainRun));
 }
 
 TEST_F(Lifecycle, ASettingsFileNamingCom7AndBaudIndex4OpensCom7At115200) {

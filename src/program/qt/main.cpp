@@ -1,6 +1,9 @@
 // kvor-mz: builds the Qt adapters and the App, starts the link and runs the event loop.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QStyleFactory>
+#include <QTimer>
+#include <QWindow>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -20,6 +23,9 @@
 #include "program/qt/termination.h"
 
 namespace {
+
+// How long the window may take to be exposed before the connect sequence starts all the same.
+constexpr int kExposeWaitMs = 500;
 
 constexpr std::string_view kUsage =
     "Usage: kvor-mz [--help] [--version]\n"
@@ -91,9 +97,22 @@ int main(int argc, char** argv) {
   };
 
   kvor::program::CloseOnTerminationRequest(window);
-  kvor::program::Startup(app);
-  if (ui.QuitRequested()) return 0;  // closed while the sensor was being connected
+  // The window goes on the screen at once, saying "Connecting ..."; the connect sequence runs
+  // from the event loop right after. A close meanwhile ends the loop once the sequence is over.
+  kvor::program::StartupWindow(app);
   window.show();
-  ui.SetActiveControl(kvor::gui::Ctl::MainStop);
+  QTimer::singleShot(0, &window, [&app, &ui, &window] {
+    // Drawn before the sequence's first pause, which processes no events.
+    QElapsedTimer shown;
+    shown.start();
+    while (!ui.QuitRequested() && window.windowHandle() != nullptr &&
+           !window.windowHandle()->isExposed() && shown.elapsed() < kExposeWaitMs) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    QCoreApplication::processEvents();
+    if (ui.QuitRequested()) return;
+    kvor::program::ConnectAtStartup(app);
+    if (!ui.QuitRequested()) ui.SetActiveControl(kvor::gui::Ctl::MainStop);
+  });
   return QApplication::exec();
 }
