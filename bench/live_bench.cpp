@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -154,51 +155,66 @@ struct LiveRig {
   }
 };
 
-// The C reference loop against a simulator of its own, for `seconds` at the baud rate.
-struct CLoopFigures {
-  bool ran = false;
-  double perS = 0.0;
-  double cpuMsPerExchange = 0.0;
-  double switchesPerExchange = 0.0;
-  double sensorHalfMs = 0.0;
+// The C reference loop (c_loop.c) against a simulator of its own, run in slices: one slice of the
+// loop after each slice of the program, so that both meet the machine as it is at that moment.
+class CLoopRig {
+ public:
+  struct Slice {
+    long long exchanges = 0;
+    double cpuMs = 0.0;
+    long long switches = 0;
+    double wall = 0.0;
+  };
+
+  CLoopRig(std::vector<std::string> simArgs, int baudIndex)
+      : dir_(temp_.path()), baud_(kvor::com232::BaudOf(baudIndex)) {
+    simArgs.emplace_back("--write-times");
+    simArgs.emplace_back((dir_ / "sim_writes.txt").string());
+    for (std::string& a : kvor::bench::SensorCoreArgs()) simArgs.push_back(std::move(a));
+    sim_ = std::make_unique<kvor::test::SimProcess>(dir_, 1, simArgs);
+  }
+  bool Ready() const { return sim_->Ready(); }
+
+  // The loop for `seconds` with the terminal's minimum count `minimum`.
+  std::optional<Slice> Run(double seconds, int minimum) {
+    const std::filesystem::path times = dir_ / "c_writes.txt";
+    kvor::test::ChildProcess loop(kvor::test::BinDir() / "bench" / "kvor_c_loop",
+                                  {(dir_ / "ports" / "COM1").string(), std::to_string(baud_),
+                                   std::to_string(seconds), times.string(),
+                                   std::to_string(minimum)},
+                                  dir_ / "c_loop.log");
+    if (loop.Wait(seconds + 10.0) != 0) return std::nullopt;
+    std::istringstream out(loop.Output());
+    Slice slice;
+    double cpu = 0.0;
+    if (!(out >> slice.exchanges >> slice.wall >> cpu >> slice.switches) || slice.exchanges <= 0) {
+      return std::nullopt;
+    }
+    slice.cpuMs = 1000.0 * cpu;
+    std::ifstream written(times);
+    for (long long ns = 0; written >> ns;) writes_.push_back(ns);
+    return slice;
+  }
+  // The sensor's half of the loop's exchanges, over all slices (the simulator ends here).
+  double SensorHalfMs() {
+    sim_->Stop();
+    return kvor::bench::MeasureTurnaround(kvor::bench::ReadSimLog(dir_ / "sim_writes.txt"),
+                                          writes_, {})
+        .answerMeanMs;
+  }
+
+ private:
+  kvor::test::TempDir temp_{"c_loop"};
+  std::filesystem::path dir_;
+  int baud_;
+  std::unique_ptr<kvor::test::SimProcess> sim_;
+  std::vector<long long> writes_;
 };
 
-CLoopFigures RunCLoop(const std::vector<std::string>& simArgs, int baudIndex, double seconds,
-                      int minimum) {
-  const kvor::test::TempDir temp("c_loop");
-  const std::filesystem::path dir = temp.path();
-  std::vector<std::string> args = simArgs;
-  for (const char* a : {"--write-times"}) args.emplace_back(a);
-  args.emplace_back((dir / "sim_writes.txt").string());
-  for (std::string& a : kvor::bench::SensorCoreArgs()) args.push_back(std::move(a));
-  kvor::test::SimProcess sim(dir, 1, args);
-  CLoopFigures f;
-  if (!sim.Ready()) return f;
-  const int baud = kvor::com232::BaudOf(baudIndex);
-  kvor::test::ChildProcess loop(
-      kvor::test::BinDir() / "bench" / "kvor_c_loop",
-      {(dir / "ports" / "COM1").string(), std::to_string(baud), std::to_string(seconds),
-       (dir / "c_writes.txt").string(), std::to_string(minimum)},
-      dir / "c_loop.log");
-  if (loop.Wait(seconds + 10.0) != 0) return f;
-  std::istringstream out(loop.Output());
-  long long exchanges = 0;
-  long long switches = 0;
-  double wall = 0.0;
-  double cpu = 0.0;
-  if (!(out >> exchanges >> wall >> cpu >> switches) || exchanges <= 0) return f;
-  sim.Stop();
-  std::vector<long long> writes;
-  std::ifstream times(dir / "c_writes.txt");
-  for (long long ns = 0; times >> ns;) writes.push_back(ns);
-  const kvor::bench::Turnaround t =
-      kvor::bench::MeasureTurnaround(kvor::bench::ReadSimLog(dir / "sim_writes.txt"), writes, {});
-  f.ran = true;
-  f.perS = static_cast<double>(exchanges) / wall;
-  f.cpuMsPerExchange = 1000.0 * cpu / static_cast<double>(exchanges);
-  f.switchesPerExchange = static_cast<double>(switches) / static_cast<double>(exchanges);
-  f.sensorHalfMs = t.answerMeanMs;
-  return f;
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
 }
 
 // The figures of each exchange's two halves, the same for run mode and video mode.
@@ -221,6 +237,54 @@ std::vector<std::string> SimArgs(int baudIndex, bool lineTime) {
   std::vector<std::string> args = {"--answer-time", "0", "--baud-index", std::to_string(baudIndex)};
   if (!lineTime) args.emplace_back("--no-line-time");
   return args;
+}
+
+void PairWithCLoop(benchmark::State& state, LiveRig& rig, const std::vector<std::string>& simArgs,
+                   int baudIndex) {
+  constexpr int kSlices = 6;
+  constexpr double kSliceSeconds = 0.6;
+  CLoopRig c(simArgs, baudIndex);
+  if (!c.Ready()) return;
+  std::vector<double> toPlain;
+  std::vector<double> toWhole;
+  std::vector<double> rates;
+  double plainCpu = 0.0, wholeCpu = 0.0;
+  long long plainExchanges = 0, wholeExchanges = 0, plainSwitches = 0, wholeSwitches = 0;
+  for (int i = 0; i < kSlices; ++i) {
+    const std::uint32_t replies = rig.app.Line.RepliesReceived;
+    const double cpuBefore = CpuSeconds();
+    const double wall = rig.RunFor(Ctl::MainRun, kSliceSeconds);
+    const double cpuMs = 1000.0 * (CpuSeconds() - cpuBefore);
+    const auto exchanges = static_cast<double>(rig.app.Line.RepliesReceived - replies);
+    const auto plain = c.Run(kSliceSeconds, 1);
+    const auto whole = c.Run(kSliceSeconds, 36);
+    if (!plain || !whole || exchanges <= 0) return;
+    const double own = cpuMs / exchanges;
+    toPlain.push_back(own / (plain->cpuMs / static_cast<double>(plain->exchanges)));
+    toWhole.push_back(own / (whole->cpuMs / static_cast<double>(whole->exchanges)));
+    rates.push_back((exchanges / wall) / (static_cast<double>(plain->exchanges) / plain->wall));
+    plainCpu += plain->cpuMs;
+    wholeCpu += whole->cpuMs;
+    plainExchanges += plain->exchanges;
+    wholeExchanges += whole->exchanges;
+    plainSwitches += plain->switches;
+    wholeSwitches += whole->switches;
+  }
+  const double lineMs = 72.0 * 10.0 / kvor::com232::BaudOf(baudIndex) * 1000.0;
+  const double sensorHalf = c.SensorHalfMs();
+  state.counters["c_cpu_ms_per_exchange"] = plainCpu / static_cast<double>(plainExchanges);
+  state.counters["c_switches_per_exchange"] =
+      static_cast<double>(plainSwitches) / static_cast<double>(plainExchanges);
+  state.counters["c36_cpu_ms_per_exchange"] = wholeCpu / static_cast<double>(wholeExchanges);
+  state.counters["c36_switches_per_exchange"] =
+      static_cast<double>(wholeSwitches) / static_cast<double>(wholeExchanges);
+  state.counters["c_answer_mean_ms"] = sensorHalf;
+  state.counters["c_valid"] = kvor::bench::SensorHalfValid(sensorHalf, lineMs);
+  state.counters["cpu_ratio_to_c"] = Median(toPlain);
+  state.counters["cpu_ratio_to_c_min"] = *std::min_element(toPlain.begin(), toPlain.end());
+  state.counters["cpu_ratio_to_c_max"] = *std::max_element(toPlain.begin(), toPlain.end());
+  state.counters["cpu_ratio_to_c36"] = Median(toWhole);
+  state.counters["rate_ratio_to_c"] = Median(rates);
 }
 
 // Run mode for a few seconds: exchanges per second, time and allocations per exchange, and the
@@ -261,6 +325,14 @@ void BM_RunMode(benchmark::State& state) {
     exchanges += rig.app.Line.RepliesReceived - replies;
   }
   rig.timed.Record(false);
+  const long long paints = painted.paints;
+  // The reference, paired in this run: the same exchange from a plain C loop, which reads what is
+  // there (VMIN 1, as cfmakeraw leaves it), and beside it the same loop reading whole replies
+  // (VMIN 36). Slices of the program and of the loops take turns; the ratios are the medians of
+  // the slices' ratios, their spread is given too.
+  if (lineTime && state.range(3) == 0 && state.range(4) == 0) {
+    PairWithCLoop(state, rig, args, baudIndex);
+  }
   const kvor::bench::Turnaround turnaround = rig.StopAndMeasure();
   ReportTurnaround(state, turnaround, rig.timed);
   const double limit = kvor::com232::BaudOf(baudIndex) / 10.0 / 72.0;
@@ -268,7 +340,7 @@ void BM_RunMode(benchmark::State& state) {
   state.counters["steady_per_s"] = turnaround.steadyPerS;
   const double perExchange = 1.0 / static_cast<double>(std::max(1LL, exchanges));
   state.counters["cpu_ms_per_exchange"] = 1000.0 * cpu * perExchange;
-  state.counters["widget_paints_per_s"] = static_cast<double>(painted.paints) / wall;
+  state.counters["widget_paints_per_s"] = static_cast<double>(paints) / wall;
   state.counters["switches_per_exchange"] = static_cast<double>(switches) * perExchange;
   if (lineTime) {
     const double lineMs = 72.0 * 10.0 / kvor::com232::BaudOf(baudIndex) * 1000.0;
@@ -277,28 +349,6 @@ void BM_RunMode(benchmark::State& state) {
     state.counters["steady_percent_of_limit"] = 100.0 * turnaround.steadyPerS / limit;
     state.counters["line_time_ms"] = lineMs;
     state.counters["valid"] = kvor::bench::SensorHalfValid(turnaround.answerMeanMs, lineMs);
-    // The reference, paired in this run: the same exchange from a plain C loop, which reads what
-    // is there (VMIN 1, as cfmakeraw leaves it); beside it the same loop reading whole replies
-    // (VMIN 36).
-    if (state.range(3) == 0 && state.range(4) == 0) {
-      const CLoopFigures whole = RunCLoop(args, baudIndex, 3.0, 36);
-      if (whole.ran) {
-        state.counters["c36_cpu_ms_per_exchange"] = whole.cpuMsPerExchange;
-        state.counters["c36_switches_per_exchange"] = whole.switchesPerExchange;
-        state.counters["c36_valid"] = kvor::bench::SensorHalfValid(whole.sensorHalfMs, lineMs);
-        state.counters["cpu_ratio_to_c36"] = 1000.0 * cpu * perExchange / whole.cpuMsPerExchange;
-      }
-      const CLoopFigures c = RunCLoop(args, baudIndex, 3.0, 1);
-      if (c.ran) {
-        state.counters["c_per_s"] = c.perS;
-        state.counters["c_cpu_ms_per_exchange"] = c.cpuMsPerExchange;
-        state.counters["c_switches_per_exchange"] = c.switchesPerExchange;
-        state.counters["c_answer_mean_ms"] = c.sensorHalfMs;
-        state.counters["c_valid"] = kvor::bench::SensorHalfValid(c.sensorHalfMs, lineMs);
-        state.counters["cpu_ratio_to_c"] = 1000.0 * cpu * perExchange / c.cpuMsPerExchange;
-        state.counters["rate_ratio_to_c"] = turnaround.steadyPerS / c.perS;
-      }
-    }
   } else {
     state.counters["ms_per_exchange"] = 1000.0 * wall * perExchange;
   }
