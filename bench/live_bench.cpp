@@ -239,31 +239,31 @@ std::vector<std::string> SimArgs(int baudIndex, bool lineTime) {
   return args;
 }
 
-void PairWithCLoop(benchmark::State& state, LiveRig& rig, const std::vector<std::string>& simArgs,
-                   int baudIndex) {
+// Returns the plain loop's exchanges per second (0 when it could not run).
+double PairWithCLoop(benchmark::State& state, LiveRig& rig, const std::vector<std::string>& simArgs,
+                     int baudIndex) {
   constexpr int kSlices = 6;
   constexpr double kSliceSeconds = 0.6;
   CLoopRig c(simArgs, baudIndex);
-  if (!c.Ready()) return;
+  if (!c.Ready()) return 0.0;
   std::vector<double> toPlain;
   std::vector<double> toWhole;
-  std::vector<double> rates;
-  double plainCpu = 0.0, wholeCpu = 0.0;
+  double plainCpu = 0.0, wholeCpu = 0.0, plainWall = 0.0;
   long long plainExchanges = 0, wholeExchanges = 0, plainSwitches = 0, wholeSwitches = 0;
   for (int i = 0; i < kSlices; ++i) {
     const std::uint32_t replies = rig.app.Line.RepliesReceived;
     const double cpuBefore = CpuSeconds();
-    const double wall = rig.RunFor(Ctl::MainRun, kSliceSeconds);
+    rig.RunFor(Ctl::MainRun, kSliceSeconds);
     const double cpuMs = 1000.0 * (CpuSeconds() - cpuBefore);
     const auto exchanges = static_cast<double>(rig.app.Line.RepliesReceived - replies);
     const auto plain = c.Run(kSliceSeconds, 1);
     const auto whole = c.Run(kSliceSeconds, 36);
-    if (!plain || !whole || exchanges <= 0) return;
+    if (!plain || !whole || exchanges <= 0) return 0.0;
     const double own = cpuMs / exchanges;
     toPlain.push_back(own / (plain->cpuMs / static_cast<double>(plain->exchanges)));
     toWhole.push_back(own / (whole->cpuMs / static_cast<double>(whole->exchanges)));
-    rates.push_back((exchanges / wall) / (static_cast<double>(plain->exchanges) / plain->wall));
     plainCpu += plain->cpuMs;
+    plainWall += plain->wall;
     wholeCpu += whole->cpuMs;
     plainExchanges += plain->exchanges;
     wholeExchanges += whole->exchanges;
@@ -284,7 +284,9 @@ void PairWithCLoop(benchmark::State& state, LiveRig& rig, const std::vector<std:
   state.counters["cpu_ratio_to_c_min"] = *std::min_element(toPlain.begin(), toPlain.end());
   state.counters["cpu_ratio_to_c_max"] = *std::max_element(toPlain.begin(), toPlain.end());
   state.counters["cpu_ratio_to_c36"] = Median(toWhole);
-  state.counters["rate_ratio_to_c"] = Median(rates);
+  const double perS = static_cast<double>(plainExchanges) / plainWall;
+  state.counters["c_per_s"] = perS;
+  return perS;
 }
 
 // Run mode for a few seconds: exchanges per second, time and allocations per exchange, and the
@@ -330,10 +332,12 @@ void BM_RunMode(benchmark::State& state) {
   // there (VMIN 1, as cfmakeraw leaves it), and beside it the same loop reading whole replies
   // (VMIN 36). Slices of the program and of the loops take turns; the ratios are the medians of
   // the slices' ratios, their spread is given too.
-  if (lineTime && state.range(3) == 0 && state.range(4) == 0) {
-    PairWithCLoop(state, rig, args, baudIndex);
-  }
+  const double cPerS = lineTime && state.range(3) == 0 && state.range(4) == 0
+                          ? PairWithCLoop(state, rig, args, baudIndex)
+                          : 0.0;
   const kvor::bench::Turnaround turnaround = rig.StopAndMeasure();
+  // The rates compared are both the loops' own, their starts and ends left out.
+  if (cPerS > 0.0) state.counters["rate_ratio_to_c"] = turnaround.steadyPerS / cPerS;
   ReportTurnaround(state, turnaround, rig.timed);
   const double limit = kvor::com232::BaudOf(baudIndex) / 10.0 / 72.0;
   state.counters["exchanges_per_s"] = exchanges / wall;

@@ -161,6 +161,10 @@ int QtSerialPorts::OpenSerial(int port, int baud) {
   if (entry.objectReads != nullptr) {
     entry.watch = std::make_unique<ReadWatch>(static_cast<int>(fd), [this, port] { Look(port); });
     entry.watch->SetCharacterTime(10.0 / std::max(baud, 1));
+    entry.rearm = std::make_unique<QTimer>();
+    entry.rearm->setSingleShot(true);
+    entry.rearm->setInterval(0);
+    connect(entry.rearm.get(), &QTimer::timeout, this, [this, port] { Rearm(port); });
   }
 #endif
   return kPortOk;
@@ -216,6 +220,7 @@ void QtSerialPorts::MarkLost(int port, std::string reason) {
   entry->device->disconnect(this);
 #ifndef _WIN32
   entry->watch.reset();
+  entry->rearm.reset();
   entry->objectReads = nullptr;
 #endif
   entry->device->close();
@@ -244,6 +249,7 @@ void QtSerialPorts::CloseDevice(Entry& entry) {
   entry.latency = {};
 #ifndef _WIN32
   entry.watch.reset();  // never watching a descriptor that is closed
+  entry.rearm.reset();
   entry.objectReads = nullptr;
 #endif
   entry.device->close();
@@ -284,7 +290,7 @@ void QtSerialPorts::FlushIn(int port) {
     }
 #endif
   }
-  Rearm(port);
+  RearmSoon(port);
 }
 
 // Output is never taken back: bytes Write reported written are on their way to the sensor, and
@@ -374,17 +380,15 @@ int QtSerialPorts::Write(int port, const std::uint8_t* data, int count) {
   if (count <= 0) return 0;
   const int direct = WriteDirect(*e, data, count);
   if (direct == count) {
-#ifndef _WIN32
-    if (e->watch) {
-      e->watch->Written(count);
-      Rearm(port);
-    }
-#endif
     // A pseudo-terminal passes the bytes on from a kernel worker, which the traces of this
     // program show woken on the writer's core: let it run now, before whatever the program does
     // next (a redraw) holds the request back. A real port's driver sends from within the write.
 #ifndef _WIN32
     if (e->pseudoTerminal) sched_yield();
+    if (e->watch) {
+      e->watch->Written(count);
+      Rearm(port);
+    }
 #endif
     return count;
   }
@@ -455,7 +459,7 @@ int QtSerialPorts::Read(int port, std::uint8_t* buffer, int count) {
       return got;
     }
   }
-  if (!e->notifying) Rearm(port);
+  if (!e->notifying) RearmSoon(port);
 #endif
   return got;
 }
@@ -488,24 +492,25 @@ void QtSerialPorts::Rearm(int port) {
 #else
   Entry* e = Find(port);
   if (e == nullptr || e->lost || !e->device->isOpen()) return;
-  const int need = Counting(*e) ? e->notifyCount - Waiting(*e) : 0;
+  const auto held = static_cast<int>(std::min<qint64>(e->device->bytesAvailable(), INT_MAX));
   if (e->watch) {
     // No notification installed: the port object reads and announces every arrival, as before.
-    e->objectReads->setEnabled(!Counting(*e));
-    if (Counting(*e) && need > 0) {
-      // Counted against the driver's queue: what the object holds is in already.
-      const auto held = static_cast<int>(std::min<qint64>(e->device->bytesAvailable(), INT_MAX));
+    const bool counting = Counting(*e);
+    e->objectReads->setEnabled(!counting);
+    if (counting) {
+      // Counted against the driver's queue: what the object holds is in already. A count that
+      // is all there makes the terminal readable at once.
       e->watch->Want(e->notifyCount - held);
     } else {
       e->watch->Off();
-      // The count may have come in since whoever called last looked: it is announced all the same.
-      if (Counting(*e)) PostNotification(port);
     }
-  } else if (const int fd = ReadDescriptor(*e); fd >= 0 && e->socket != nullptr) {
+    return;
+  }
+  const int need = Counting(*e) ? e->notifyCount - Waiting(*e) : 0;
+  if (const int fd = ReadDescriptor(*e); fd >= 0 && e->socket != nullptr) {
     // The system reports the connection readable once this many bytes are in (and at once on a
     // hang-up), and only then wakes the program.
     // Counted against the system's queue: what the object holds is in already.
-    const auto held = static_cast<int>(std::min<qint64>(e->device->bytesAvailable(), INT_MAX));
     const int mark = need > 0 ? std::max(e->notifyCount - held, 1) : 1;
     if (mark != e->lowWater &&
         setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &mark, sizeof mark) == 0) {
@@ -552,7 +557,7 @@ void QtSerialPorts::Notify(int port) {
   if (e == nullptr) return;
   // Looked at again now: the bytes may have been read or flushed since they were announced.
   if (!NotificationDue(*e)) {
-    Rearm(port);
+    RearmSoon(port);
     return;
   }
   auto handler = e->handler;  // the handler may reinstall or remove itself
@@ -562,6 +567,19 @@ void QtSerialPorts::Notify(int port) {
   // A handler that left the count waiting hears of it again at the next turn of the loop, as it
   // would if the bytes had only just come in.
   PostNotification(port);
+  RearmSoon(port);
+}
+
+// What comes next is mostly the next request, whose line time decides how to watch: the watch is
+// set once this turn of the loop is over (a request written before then sets it at once), not
+// once for every call on the way.
+void QtSerialPorts::RearmSoon(int port) {
+#ifndef _WIN32
+  if (Entry* e = Find(port); e != nullptr && e->watch) {
+    e->rearm->start();
+    return;
+  }
+#endif
   Rearm(port);
 }
 

@@ -24,6 +24,7 @@
 #include "com232/qt/read_watch.h"
 
 class QSocketNotifier;
+class QTimer;
 
 namespace kvor::com232 {
 
@@ -81,6 +82,7 @@ class QtSerialPorts : public QObject, public SerialPorts {
     // A serial terminal's watch, and the port object's own read notifier, which it keeps off
     // while a notification is installed (none: the port object reads as usual).
     std::unique_ptr<ReadWatch> watch;
+    std::unique_ptr<QTimer> rearm;  // sets the watch once a notification's turn is over
     QSocketNotifier* objectReads = nullptr;
     int lowWater = 1;  // a socket's SO_RCVLOWAT as last set
 #endif
@@ -99,6 +101,8 @@ class QtSerialPorts : public QObject, public SerialPorts {
   // Sets what wakes the program next for the installed notification (Linux; elsewhere the device
   // objects announce every arrival).
   void Rearm(int port);
+  // The same once this turn of the event loop is over.
+  void RearmSoon(int port);
   // The watch says it is time to look.
   void Look(int port);
   // Raises the notification from a later turn of the event loop, when it is due now.

@@ -81,6 +81,9 @@ bool ReadWatch::HungUp() const {
 
 void ReadWatch::Want(int total) {
   total = std::max(total, 1);
+  // Asked again with nothing new (no wake-up, no request, the same count): the plan stands.
+  if (!woken_ && !answerComing_ && total == wanted_ && stage_ != Stage::Off) return;
+  wanted_ = total;
   const int waiting = std::max(DriverWaiting(), 0);
   // Counted against the queue as it is now: bytes that came since the caller looked are in.
   const int need = std::max(total - waiting, 0);

@@ -68,6 +68,7 @@ class ReadWatch : public QObject {
   Stage stage_ = Stage::Off;
   int sleptWith_ = 0;        // the driver's count when the sleep began
   int threshold_ = 0;        // the count the terminal is watched for
+  int wanted_ = 0;           // the count of the plan in force
   int minimum_ = -1;         // the terminal's VMIN as last set
   bool minimumWorks_ = true;  // the terminal honours VMIN in its readiness
   int ignoredMinimum_ = 0;    // wake-ups in a row that found fewer bytes than VMIN
