@@ -1,6 +1,9 @@
 // The window draws in the line's shadow: while a request is on the line, never between a reply
 // and the next request, and as usual when no request follows.
+#include <QAccessible>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +76,46 @@ TEST_F(LineShadowTest, WhenNoRequestFollowsTheReplyTheFrameIsStillDrawn) {
   clock.start();
   while (paints.count == 0 && clock.elapsed() < 5000) QCoreApplication::processEvents();
   EXPECT_EQ(paints.count, 1);
+}
+
+// The numeric displays and lamps keep the window's pace too, but what reads them (a picture of the
+// window, the accessibility interface, the program) reads the frame just shown at once.
+TEST_F(LineShadowTest, ADisplayReadsTheLastFrameAtOnceAndIsPaintedInTheShadow) {
+  auto* mm = qobject_cast<QDoubleSpinBox*>(ui.WidgetOf(Ctl::MainMeasuredMm));
+  auto* edge = qobject_cast<QSpinBox*>(ui.WidgetOf(Ctl::MainLeftEdge));
+  ASSERT_NE(mm, nullptr);
+  ASSERT_NE(edge, nullptr);
+  test::PaintCount displayPaints;
+  for (QWidget* w : {static_cast<QWidget*>(mm), static_cast<QWidget*>(edge), ui.WidgetOf(Ctl::MainOut0)}) {
+    w->installEventFilter(&displayPaints);
+    for (QWidget* child : w->findChildren<QWidget*>()) child->installEventFilter(&displayPaints);
+  }
+  const QImage before = mm->grab().toImage();
+
+  QElapsedTimer sinceReply;
+  ui.ReplyTaken();
+  sinceReply.start();
+  ui.SetReal(Ctl::MainMeasuredMm, 12.345);
+  ui.SetInt(Ctl::MainLeftEdge, 777);
+  ui.SetInt(Ctl::MainOut0, 1);
+  EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainMeasuredMm), 12.345);
+  EXPECT_EQ(edge->value(), 777);
+  EXPECT_EQ(edge->text(), "777");
+  EXPECT_EQ(ui.GetInt(Ctl::MainOut0), 1);
+  QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(edge);
+  ASSERT_NE(a11y, nullptr);
+  ASSERT_NE(a11y->valueInterface(), nullptr);
+  EXPECT_EQ(a11y->valueInterface()->currentValue().toInt(), 777);
+  EXPECT_NE(mm->grab().toImage(), before) << "a picture of the window shows the new value";
+  displayPaints.count = 0;  // the pictures were painted for themselves
+
+  Settle();
+  if (sinceReply.elapsed() < kSurelyHeldMs) {
+    EXPECT_EQ(displayPaints.count, 0) << "painted between a reply and the next request";
+  }
+  ui.RequestWritten();
+  Settle();
+  EXPECT_GT(displayPaints.count, 0);
 }
 
 }  // namespace

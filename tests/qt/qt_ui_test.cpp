@@ -568,11 +568,19 @@ TEST_F(QtUiTest, StripChartShowsTheLastSamplesOfEveryTrace) {
   EXPECT_DOUBLE_EQ(plot->graph(2)->data()->at(0)->value, 2000 + 90);
 }
 
-TEST_F(QtUiTest, AGraphIsRedrawnAtMostAtTheScreensRate) {
+// A graph and a numeric display set on every frame reach the screen at most at its rate, and
+// each holds the last frame's value.
+TEST_F(QtUiTest, AGraphAndADisplayAreRedrawnAtMostAtTheScreensRate) {
   window.show();
   QCustomPlot* plot = ui.PlotOf(Graph::RollGraph);
-  int replots = 0;
-  QObject::connect(plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+  QWidget* display = ui.WidgetOf(Ctl::MainMeasuredMm);
+  test::PaintCount plotPaints;
+  test::PaintCount displayPaints;
+  plot->installEventFilter(&plotPaints);
+  // The display's text is its line edit's.
+  QWidget* text = qobject_cast<QDoubleSpinBox*>(display)->findChild<QLineEdit*>();
+  ASSERT_NE(text, nullptr);
+  text->installEventFilter(&displayPaints);
   std::vector<double> history(600, 1.0);
   const Rgb colors[] = {kDarkGreen, kDarkGreen, kBlack, kRed, kRed, kRed};
   QElapsedTimer clock;
@@ -581,14 +589,18 @@ TEST_F(QtUiTest, AGraphIsRedrawnAtMostAtTheScreensRate) {
   for (int frame = 0; frame < 200; ++frame) {
     history[599] = frame;
     ui.PlotStripChart(Graph::RollGraph, history, 6, 101, colors);
+    ui.SetReal(Ctl::MainMeasuredMm, frame / 10.0);
     QCoreApplication::processEvents();
   }
   while (clock.elapsed() < 100) QCoreApplication::processEvents();
   const double seconds = clock.elapsed() / 1000.0;
-  EXPECT_GE(replots, 1);
-  EXPECT_LE(replots, 2 + static_cast<int>(seconds * 63)) << "in " << seconds << " s";
+  for (const int paints : {plotPaints.count, displayPaints.count}) {
+    EXPECT_GE(paints, 1);
+    EXPECT_LE(paints, 2 + static_cast<int>(seconds * 63)) << "in " << seconds << " s";
+  }
   EXPECT_DOUBLE_EQ(plot->graph(5)->data()->at(99)->value, 199);
   EXPECT_FALSE(plot->graph(5)->antialiased());
+  EXPECT_DOUBLE_EQ(qobject_cast<QDoubleSpinBox*>(display)->value(), 19.9);
 }
 
 TEST_F(QtUiTest, ManualRangesAreTheAxesRanges) {
