@@ -501,6 +501,31 @@ TEST_P(SerialContract, TheCountIsLookedAtWhenTheNotificationIsDue) {
   EXPECT_EQ(calls_.size(), before);
 }
 
+// While a notification waits for its count, what has come so far is waiting and can be read (the
+// recorder's quiet-line rule and the raw reads look at it), and the count is then counted afresh.
+TEST_P(SerialContract, BytesShortOfTheCountAreWaitingAndReadableBeforeTheNotification) {
+  Open();
+  Listen(/*take=*/false);
+  Arrive(Sequence(20), 20);
+  Settle();
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(ports().BytesWaiting(port()), 20);
+  Bytes part(20);
+  ASSERT_EQ(ports().Read(port(), part.data(), 20), 20);
+  EXPECT_EQ(part, Sequence(20));
+  EXPECT_EQ(ports().BytesWaiting(port()), 0);
+
+  Arrive(Sequence(30, 20), 30);
+  Settle();
+  EXPECT_TRUE(calls_.empty()) << "30 bytes are not the count";
+  Arrive(Sequence(6, 50), 36);
+  ASSERT_TRUE(PumpUntil([&] { return !calls_.empty(); }));
+  EXPECT_EQ(calls_[0].waiting, 36);
+  Bytes frame(36);
+  ASSERT_EQ(ports().Read(port(), frame.data(), 36), 36);
+  EXPECT_EQ(frame, Sequence(36, 20));
+}
+
 TEST_P(SerialContract, WrittenBytesReachTheFarEndWholeWhateverIsFlushedAfterwards) {
   Open();
   Bytes sent;
