@@ -134,6 +134,7 @@ void BM_XFlashTableWrite(benchmark::State& state) {
     return;
   }
   rig.app.Sensor.HardwareSubVersion = 318;
+  rig.app.Profile = kvor::wire::ProfileOf(rig.app.Sensor);
   for (std::size_t i = 0; i < rig.app.Calib.CalibrationWords.size(); ++i) {
     rig.app.Calib.CalibrationWords[i] = static_cast<std::uint16_t>(i * 31);
   }

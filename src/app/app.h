@@ -24,6 +24,7 @@
 #include "wire/reply_framer.h"
 #include "wire/reply_queue.h"
 #include "wire/sensor_identity.h"
+#include "wire/sensor_profile.h"
 #include "wire/threshold_lines.h"
 
 namespace kvor::app {
@@ -225,6 +226,9 @@ struct App {
   std::uint8_t Activities = 0;  // the long operations running (app/activity.h), one bit each
   std::string StatusText;
   wire::SensorIdentity Sensor;
+  // What follows from it, made once by the connect sequence (program/identification): every
+  // decision that differs between sensors reads it.
+  wire::SensorProfile Profile;
   std::string FirmwareText;  // the sensor's type and firmware text, at most 72 characters
   wire::ParameterState Params;
   TransferTarget Target = TransferTarget::Ram;

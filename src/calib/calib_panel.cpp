@@ -82,23 +82,26 @@ void ShowInfoFields(app::App& app) {
 void ShowCalibrationInfo(app::App& app) {
   gui::Ui& ui = app.ui;
   const InfoBlock& info = app.Calib.CalibInfo;
-  const auto sub = app.Sensor.HardwareSubVersion;
-  const bool kx = app.Sensor.Type == wire::HardwareType::KxLine;
-
-  if (sub >= wire::kSubVersionLayoutB) {
-    if (ReadCalibInfo(app) != 1) return;
-    ShowFields(ui, false, true, true);
-    ShowInfoFields(app);
-    app.Calib.CalibRangeStartUm = StartUm(info);
-    app.Calib.CalibRangeSpanUm = SpanUm(info);
-  } else if (sub >= wire::kSubVersionKxCalib && kx) {
-    if (ReadCalibInfo(app) != 1) return;
-    ShowFields(ui, true, false, true);
-    ShowInfoFields(app);
-    ui.SetReal(Ctl::CalibSlope, Slope(info));
-  } else {
+  switch (app.Profile.calib) {
+    case wire::CalibForm::RangeBlock:
+      if (ReadCalibInfo(app) != 1) return;
+      ShowFields(ui, false, true, true);
+      ShowInfoFields(app);
+      app.Calib.CalibRangeStartUm = StartUm(info);
+      app.Calib.CalibRangeSpanUm = SpanUm(info);
+      return;
+    case wire::CalibForm::SlopeBlock:
+      if (ReadCalibInfo(app) != 1) return;
+      ShowFields(ui, true, false, true);
+      ShowInfoFields(app);
+      ui.SetReal(Ctl::CalibSlope, Slope(info));
+      return;
+    case wire::CalibForm::None:
+      break;
+  }
+  {
     ShowFields(ui, true, false, false);
-    const wire::ParameterSet& set = kx ? app.Params.C : app.Params.A;
+    const wire::ParameterSet& set = app.Params.SetOf(app.Profile.scaleLayout);
     ui.SetInt(Ctl::CalibInfo0, app.Sensor.ModelCode);
     ui.SetInt(Ctl::CalibInfo1, 0);
     ui.SetInt(Ctl::CalibInfo2, info[2]);
@@ -122,7 +125,7 @@ int ReadCalibrationFile(app::App& app) {
     return 0;
   }
 
-  const CalibFileForm form = FormFor(app.Sensor.HardwareSubVersion);
+  const CalibFileForm form = FormFor(app.Profile.calib);
   const CalibFile file = ReadCalibFile(*path, form);
   if (!file.Accepted()) {
     app.ui.SetText(Ctl::CalibFileName, kNoFile);

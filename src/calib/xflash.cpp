@@ -117,7 +117,7 @@ wire::FrameWords BlockWords(const app::App& app, std::uint16_t lead, std::size_t
 
 // The measurement graph's own range: its pixels.
 void NormalGraph(app::App& app) {
-  app.ui.SetXRange(Graph::LineGraph, 1, app.Sensor.PixelCount);
+  app.ui.SetXRange(Graph::LineGraph, 1, app.Profile.pixelCount);
   app.ui.DeletePlots(Graph::LineGraph);
 }
 
@@ -145,12 +145,6 @@ void TakeInfoFields(app::App& app, bool withSlope) {
     const std::uint32_t slope = wire::TruncatedUint32(ui.GetReal(Ctl::CalibSlope) * 1024.0);
     put(kSlopeWord, static_cast<std::int32_t>(slope));
   }
-}
-
-bool KxWithSlope(const wire::SensorIdentity& sensor) {
-  return sensor.HardwareSubVersion >= wire::kSubVersionKxCalib &&
-         sensor.HardwareSubVersion < wire::kSubVersionLayoutB &&
-         sensor.Type == wire::HardwareType::KxLine;
 }
 
 // A step's result: the first failure's text (the status line's, unless given) and a line gone
@@ -209,8 +203,8 @@ bool WriteTableByPage(app::App& app, XFlashWriteResult& r, bool& whole) {
 
 }  // namespace
 
-bool HasInfoBlock(const wire::SensorIdentity& sensor) {
-  return sensor.HardwareSubVersion >= wire::kSubVersionLayoutB || KxWithSlope(sensor);
+bool HasInfoBlock(const wire::SensorProfile& sensor) {
+  return sensor.calib != wire::CalibForm::None;
 }
 
 bool LineGone(int result) {
@@ -333,8 +327,8 @@ int WriteCalibBlockByPage(app::App& app, int page, int offset) {
     app::SetStatusText(app, "X-FLASH-write OK: PAGE" + std::to_string(repliedPage) + " ...");
   }
   if (repliedPage == kLastTablePage && repliedOffset == kLastOffset) {
-    app.ui.SetXRange(Graph::LineGraph, 1, app.Sensor.PixelCount);
-    ProgressBar(app, app.Sensor.PixelCount, gui::kLightGrey160);
+    app.ui.SetXRange(Graph::LineGraph, 1, app.Profile.pixelCount);
+    ProgressBar(app, app.Profile.pixelCount, gui::kLightGrey160);
     app::SetStatusText(app, "X-FLASH Data successfully written!");
   } else {
     // The bar runs over the table's 2048 words, not over the sensor's pixels: on a sensor with
@@ -360,8 +354,8 @@ XFlashWriteResult WriteXFlash(app::App& app) {
     return r;
   }
 
-  const bool newer = app.Sensor.HardwareSubVersion >= wire::kSubVersionLayoutB;
-  if (info && HasInfoBlock(app.Sensor)) {
+  const bool newer = app.Profile.calib == wire::CalibForm::RangeBlock;
+  if (info && HasInfoBlock(app.Profile)) {
     TakeInfoFields(app, !newer);
     Note(app, r, WriteCalibInfo(app, r.differences));
     if (r.line != 0) return r;
@@ -395,12 +389,12 @@ XFlashWriteResult WriteXFlash(app::App& app) {
 
 void ReadXFlash(app::App& app) {
   NormalGraph(app);
-  const bool newer = app.Sensor.HardwareSubVersion >= wire::kSubVersionLayoutB;
-  const bool kx = KxWithSlope(app.Sensor);
-  if (!newer && !kx) return;
+  if (!HasInfoBlock(app.Profile)) return;
   if (ReadCalibInfo(app) != 1) return;
   ShowInfoFields(app);
-  if (kx) app.ui.SetReal(Ctl::CalibSlope, Slope(app.Calib.CalibInfo));
+  if (app.Profile.calib == wire::CalibForm::SlopeBlock) {
+    app.ui.SetReal(Ctl::CalibSlope, Slope(app.Calib.CalibInfo));
+  }
   app.Calib.CalibRangeStartUm = StartUm(app.Calib.CalibInfo);
   app.Calib.CalibRangeSpanUm = SpanUm(app.Calib.CalibInfo);
 }

@@ -35,7 +35,7 @@ constexpr std::uint16_t PageAddress(int page) {
 
 // True when the sensor keeps a calibration information block (layout B, and the KX line's
 // sensors from sub-version 316).
-bool HasInfoBlock(const wire::SensorIdentity& sensor);
+bool HasInfoBlock(const wire::SensorProfile& sensor);
 
 // True for the results that mean the line is gone (the port lost or not open).
 bool LineGone(int result);

@@ -155,19 +155,6 @@ std::string JsonString(std::string_view text) {
   return out + "\"";
 }
 
-const char* TypeText(wire::HardwareType type) {
-  switch (type) {
-    case wire::HardwareType::Edge:
-      return "edge";
-    case wire::HardwareType::Angled:
-      return "angled";
-    case wire::HardwareType::KxLine:
-      return "KX line";
-    default:
-      return "unknown";
-  }
-}
-
 std::string ModelText(const wire::SensorIdentity& s) {
   const auto model = gui::FindModel(s.InfoKind, s.ModelCode, s.HardwareSubVersion);
   if (!model) return {};
@@ -187,18 +174,19 @@ std::string FamilyOf(std::string_view firmware) {
 
 int Identify(Context& c) {
   const wire::SensorIdentity& s = c.app.Sensor;
+  const wire::SensorProfile& p = c.app.Profile;
   const std::string model = ModelText(s);
   const std::string family = FamilyOf(c.app.FirmwareText);
+  const std::string type(wire::TypeName(p.type));
   if (c.options.json) {
     c.io.out << "{\"model_code\": " << s.ModelCode << ", \"model\": " << JsonString(model)
-             << ", \"family\": " << JsonString(family)
-             << ", \"type\": " << JsonString(TypeText(s.Type))
-             << ", \"sub_version\": " << s.HardwareSubVersion << ", \"pixels\": " << s.PixelCount
+             << ", \"family\": " << JsonString(family) << ", \"type\": " << JsonString(type)
+             << ", \"sub_version\": " << s.HardwareSubVersion << ", \"pixels\": " << p.pixelCount
              << ", \"firmware\": " << JsonString(c.app.FirmwareText) << "}\n";
   } else {
     c.io.out << "Model:       " << s.ModelCode << (model.empty() ? "" : " (" + model + ")")
-             << "\nFamily:      " << family << "\nType:        " << TypeText(s.Type)
-             << "\nSub-version: " << s.HardwareSubVersion << "\nPixels:      " << s.PixelCount
+             << "\nFamily:      " << family << "\nType:        " << type
+             << "\nSub-version: " << s.HardwareSubVersion << "\nPixels:      " << p.pixelCount
              << "\nFirmware:    " << c.app.FirmwareText << '\n';
   }
   return kExitOk;
@@ -206,7 +194,7 @@ int Identify(Context& c) {
 
 // The layout the parameter files of the connected sensor hold.
 wire::Layout FileLayoutOf(const app::App& app) {
-  return wire::FileLayout(app.Sensor).value_or(wire::PresentationLayout(app.Sensor));
+  return app.Profile.fileLayout.value_or(app.Profile.layout);
 }
 
 int Get(Context& c) {
@@ -215,7 +203,7 @@ int Get(Context& c) {
     return NoAnswer(c, "reading the EEPROM records");
   }
   // Standard output gets byte for byte what the window would save.
-  const std::optional<wire::Layout> layout = wire::FileLayout(app.Sensor);
+  const std::optional<wire::Layout> layout = app.Profile.fileLayout;
   if (c.options.output.empty()) {
     c.io.out << params::ParameterFileText(app.Params, layout);
     return kExitOk;
@@ -259,7 +247,7 @@ int Send(Context& c) {
                     params::SectionsText(layout) + "; nothing sent");
   }
   const std::vector<std::string> outOfRange =
-      params::ValuesOutOfRange(layout, read.values, app.Sensor.PixelCount);
+      params::ValuesOutOfRange(layout, read.values, app.Profile.pixelCount);
   if (!outOfRange.empty()) {
     std::string list;
     for (const std::string& v : outOfRange) list += (list.empty() ? "" : ", ") + v;
@@ -438,10 +426,10 @@ int FlashWrite(Context& c) {
   const bool both = !c.options.info && !c.options.table;
   const bool info = both || c.options.info;
   const bool table = both || c.options.table;
-  if (c.options.info && !calib::HasInfoBlock(app.Sensor)) {
+  if (c.options.info && !calib::HasInfoBlock(app.Profile)) {
     return Fail(c, kExitSensor, "this sensor keeps no calibration information block");
   }
-  const calib::CalibFileForm form = calib::FormFor(app.Sensor.HardwareSubVersion);
+  const calib::CalibFileForm form = calib::FormFor(app.Profile.calib);
   const calib::CalibFile file = calib::ReadCalibFile(c.options.input, form);
   if (!file.Accepted()) {
     return Fail(c, kExitFile, c.options.input + ": " + calib::RejectionText(file));
@@ -460,7 +448,7 @@ int FlashWrite(Context& c) {
                                  (calib::kLastTablePage - calib::kFirstTablePage + 1) *
                                      calib::kPageWords / calib::kBlockWords
                            : 0) +
-                    (info && calib::HasInfoBlock(app.Sensor) ? 1 : 0);
+                    (info && calib::HasInfoBlock(app.Profile) ? 1 : 0);
   int done = 0;
   if (c.io.progress) {
     c.ui.onText = [&](Ctl ctl, std::string_view text) {
@@ -474,7 +462,7 @@ int FlashWrite(Context& c) {
   const calib::XFlashWriteResult written = calib::WriteXFlash(app);
   c.ui.onText = nullptr;
   if (c.io.progress) c.io.err << '\n';
-  const bool infoWritten = info && calib::HasInfoBlock(app.Sensor);
+  const bool infoWritten = info && calib::HasInfoBlock(app.Profile);
   if (written.complete) {
     // What was checked, and how: the block was read back, the table only acknowledged.
     std::string how;
@@ -507,7 +495,7 @@ int FlashWrite(Context& c) {
 
 int FlashRead(Context& c) {
   app::App& app = c.app;
-  if (!calib::HasInfoBlock(app.Sensor)) {
+  if (!calib::HasInfoBlock(app.Profile)) {
     return Fail(c, kExitSensor, "this sensor keeps no calibration information block");
   }
   const int result = calib::ReadCalibInfo(app);

@@ -63,7 +63,7 @@ bool SendRequest(app::App& app, int port, const Request& request) {
       break;
     case Payload::Para0:
     case Payload::Para1:
-      wire::EncodeParameterWords(app.Params, app.Sensor, request.payload == Payload::Para0 ? 0 : 1,
+      wire::EncodeParameterWords(app.Params, app.Profile, request.payload == Payload::Para0 ? 0 : 1,
                                  app.Line.FrameData);
       break;
     case Payload::Zero:

@@ -67,7 +67,7 @@ void ShowTolerancesMm(gui::Ui& ui, const ParameterSet& set, ToleranceValues tole
 void PixelRollGraph(app::App& app, const ParameterSet& set, bool hasHardwareMode) {
   const wire::MeasurementRecord& m = app.Live.Measurement;
   gui::Ui& ui = app.ui;
-  const int pixelCount = app.Sensor.PixelCount;
+  const int pixelCount = app.Profile.pixelCount;
   const ToleranceValues tolerances = TolerancesOf(set, m, hasHardwareMode);
   if (hasHardwareMode) ShowTolerancesMm(ui, set, tolerances);
   const PixelRollStep step =
@@ -92,7 +92,7 @@ void PixelRollGraph(app::App& app, const ParameterSet& set, bool hasHardwareMode
 void ShowLineAndOutputs(app::App& app, const ParameterSet& set, CursorRule rule) {
   const wire::MeasurementRecord& m = app.Live.Measurement;
   gui::Ui& ui = app.ui;
-  const int pixelCount = app.Sensor.PixelCount;
+  const int pixelCount = app.Profile.pixelCount;
 
   switch (set.Get(Field::PowerMode)) {
     case gui::kPowerDynamic:
@@ -105,7 +105,7 @@ void ShowLineAndOutputs(app::App& app, const ParameterSet& set, CursorRule rule)
       break;
   }
 
-  const int position = CursorPosition(set.Get(Field::EvalMode), static_cast<int>(app.Sensor.Type),
+  const int position = CursorPosition(set.Get(Field::EvalMode), static_cast<int>(app.Profile.type),
                                       m.LeftEdge, m.RightEdge, rule);
   ui.SetXRange(Graph::LineGraph, 1.0, pixelCount);
   ui.SetCursor(Graph::LineGraph, gui::kEvalBeginCursor, set.Get(Field::EvalBegin), kCursorY);
@@ -148,24 +148,14 @@ void ShowPixelMeasurement(app::App& app, const ParameterSet& set, bool layoutC) 
   ShowTolerancesMm(ui, set, tolerances);
   ColorMeasured(
       ui, PixelDisplayOutOfTolerance(static_cast<std::uint16_t>(set.Get(Field::TeachValue)),
-                                     tolerances, m.MeasuredValue, layoutC, app.Sensor.PixelCount));
+                                     tolerances, m.MeasuredValue, layoutC, app.Profile.pixelCount));
   if (layoutC) ui.SetInt(Ctl::MainMeasuredValue, m.MeasuredValue);
 
   ShowLineAndOutputs(
       app, set, layoutC ? CursorRule::AngledSensorTakesMiddle : CursorRule::EdgeSensorTakesEdges);
 }
 
-}  // namespace
-
-void RollGraphA(app::App& app) {
-  PixelRollGraph(app, app.Params.A, true);
-}
-
-void RollGraphC(app::App& app) {
-  PixelRollGraph(app, app.Params.C, false);
-}
-
-void RollGraphB(app::App& app) {
+void MicrometreRollGraph(app::App& app) {
   const ParameterSet& set = app.Params.B;
   wire::MeasurementRecord& m = app.Live.Measurement;
   gui::Ui& ui = app.ui;
@@ -181,7 +171,7 @@ void RollGraphB(app::App& app) {
                       .maximumUm = m.MaximumValueUm,
                       .minimumUm = m.MinimumValueUm,
                       .analogOutMode = set.Get(Field::AnalogOutMode),
-                      .pixelCount = app.Sensor.PixelCount});
+                      .pixelCount = app.Profile.pixelCount});
   // The potentiometer sets the tolerance: the typed ones mean nothing meanwhile.
   gui::SetToleranceFieldsDimmed(ui, !step.tolerancesFromSet);
   app.Roll.UpperToleranceUm = step.tolerances.upper;
@@ -207,15 +197,7 @@ void RollGraphB(app::App& app) {
               step.zoomMm);
 }
 
-void ShowMeasurementA(app::App& app) {
-  ShowPixelMeasurement(app, app.Params.A, false);
-}
-
-void ShowMeasurementC(app::App& app) {
-  ShowPixelMeasurement(app, app.Params.C, true);
-}
-
-void ShowMeasurementB(app::App& app) {
+void ShowMicrometreMeasurement(app::App& app) {
   const ParameterSet& set = app.Params.B;
   const wire::MeasurementRecord& m = app.Live.Measurement;
   gui::Ui& ui = app.ui;
@@ -228,9 +210,45 @@ void ShowMeasurementB(app::App& app) {
   ShowLineAndOutputs(app, set, CursorRule::EdgeSensorTakesEdges);
 }
 
+}  // namespace
+
+void RollGraphOf(app::App& app, wire::Layout layout) {
+  if (layout == wire::Layout::B) {
+    MicrometreRollGraph(app);
+  } else {
+    PixelRollGraph(app, app.Params.SetOf(layout), layout == wire::Layout::A);
+  }
+}
+
+void ShowMeasurementOf(app::App& app, wire::Layout layout) {
+  if (layout == wire::Layout::B) {
+    ShowMicrometreMeasurement(app);
+  } else {
+    ShowPixelMeasurement(app, app.Params.SetOf(layout), layout == wire::Layout::C);
+  }
+}
+
+void RollGraphA(app::App& app) {
+  RollGraphOf(app, wire::Layout::A);
+}
+void RollGraphB(app::App& app) {
+  RollGraphOf(app, wire::Layout::B);
+}
+void RollGraphC(app::App& app) {
+  RollGraphOf(app, wire::Layout::C);
+}
+void ShowMeasurementA(app::App& app) {
+  ShowMeasurementOf(app, wire::Layout::A);
+}
+void ShowMeasurementB(app::App& app) {
+  ShowMeasurementOf(app, wire::Layout::B);
+}
+void ShowMeasurementC(app::App& app) {
+  ShowMeasurementOf(app, wire::Layout::C);
+}
+
 void ReportUnknownMeasuringRange(app::App& app) {
-  if (wire::PresentationLayout(app.Sensor) != wire::Layout::B ||
-      MeasuringRangeKnown(app.Roll.RollRangeSpanUm)) {
+  if (app.Profile.layout != wire::Layout::B || MeasuringRangeKnown(app.Roll.RollRangeSpanUm)) {
     return;
   }
   app::ShowOnStatusLine(app, kUnknownMeasuringRangeText);
@@ -238,20 +256,8 @@ void ReportUnknownMeasuringRange(app::App& app) {
 
 void ShowRunFrame(app::App& app) {
   app::ShowValuesStale(app, false);
-  switch (wire::PresentationLayout(app.Sensor)) {
-    case wire::Layout::A:
-      RollGraphA(app);
-      ShowMeasurementA(app);
-      return;
-    case wire::Layout::B:
-      RollGraphB(app);
-      ShowMeasurementB(app);
-      return;
-    case wire::Layout::C:
-      RollGraphC(app);
-      ShowMeasurementC(app);
-      return;
-  }
+  RollGraphOf(app, app.Profile.layout);
+  ShowMeasurementOf(app, app.Profile.layout);
 }
 
 }  // namespace kvor::live

@@ -12,10 +12,13 @@
 
 namespace kvor::live {
 
+void RollGraphOf(app::App& app, wire::Layout layout);
+void ShowMeasurementOf(app::App& app, wire::Layout layout);
+
+// The same for the layout of each name, as the program's documents call them.
 void RollGraphA(app::App& app);
 void RollGraphB(app::App& app);
 void RollGraphC(app::App& app);
-
 void ShowMeasurementA(app::App& app);
 void ShowMeasurementB(app::App& app);
 void ShowMeasurementC(app::App& app);

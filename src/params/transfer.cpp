@@ -55,7 +55,7 @@ void SaveToFile(app::App& app) {
     app::ShowOnStatusLine(app, "Parameter saving to file failed!");
     return;
   }
-  const std::optional<Layout> layout = wire::FileLayout(app.Sensor);
+  const std::optional<Layout> layout = app.Profile.fileLayout;
   std::error_code ec;
   if (std::filesystem::exists(*path, ec)) {
     if (!app.ui.ConfirmPopup("ATTENTION!", "Parameter-File already exists - overwrite ?")) {
@@ -92,7 +92,7 @@ int GetParameterFrame(app::App& app, TransferTarget source, int which) {
       app.ui.SetText(Ctl::ConnectStatus, app.StatusText);
       result = -1;
     } else if (answered) {
-      wire::DecodeParameterWords(app.Params, app.Sensor, which, app.Line.FrameData);
+      wire::DecodeParameterWords(app.Params, app.Profile, which, app.Line.FrameData);
       app::SetStatusText(app, "Parameter-frame received! - Line Ok!");
       result = 1;
     } else {
@@ -171,7 +171,7 @@ void CC_BTNGet(app::App& app, gui::Event event) {
       app::ShowOnStatusLine(app, "Parameter not read from file!");
       return;
     }
-    if (ReadParameterFile(app.Params, wire::FileLayout(app.Sensor), *path).status !=
+    if (ReadParameterFile(app.Params, app.Profile.fileLayout, *path).status !=
         ParameterFileStatus::kRead) {
       app::ShowOnStatusLine(app, "Parameter not read from file!");
       return;

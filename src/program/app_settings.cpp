@@ -111,7 +111,7 @@ void PutHistory(app::App& app, IniDocument& doc) {
 }
 
 void PutParameters(const app::App& app, IniDocument& doc) {
-  const Layout layout = wire::PresentationLayout(app.Sensor);
+  const Layout layout = app.Profile.layout;
   const ParameterSet& set = app.Params.SetOf(layout);
   // Get reads 16-bit fields unsigned and 32-bit fields signed, as the file stores them.
   for (const wire::FieldSpec& fieldSpec : wire::FieldsOf(layout)) {
@@ -236,7 +236,7 @@ bool WriteSettingsFile(app::App& app, const std::filesystem::path& file) {
   doc.PutInt(kApplication, kWidthKey, window.width);
   doc.PutInt(kApplication, kHeightKey, window.height);
 
-  doc.PutInt(kHardwareInfo, kHardwareTypeKey, StoredHardwareType(app.Sensor.Type));
+  doc.PutInt(kHardwareInfo, kHardwareTypeKey, StoredHardwareType(app.Profile.type));
   PutParameters(app, doc);
   if (app.Calib.ServiceValue) doc.PutInt(kService, kServiceValueKey, *app.Calib.ServiceValue);
 

@@ -137,8 +137,24 @@ int ReadHardwareInfo(app::App& app) {
 
   wire::StoreHardwareInfo(app.Line.RxBuffer, app.Sensor);
   if (wire::ReplyCodeOf(app.Line.RxBuffer) != wire::cmd::kHardwareInfo) return 0;
-  gui::ApplyModel(app);
+  ApplyIdentity(app);
   return 1;
+}
+
+void ApplyIdentity(app::App& app) {
+  const wire::SensorProfile& p = app.Profile = wire::ProfileOf(app.Sensor, app.Profile);
+  for (std::size_t i = 0; i < app.Live.VideoXPositions.size(); ++i) {
+    app.Live.VideoXPositions[i] = static_cast<double>(i) * p.pixelsPerSample;
+  }
+  // The evaluation window and the displays' range: the whole line of a model we know, a line of
+  // 1024 pixels when nothing is known of the model.
+  if (!p.modelTables || p.measures) {
+    const int pixels = p.modelTables ? p.pixelCount : 1024;
+    app.Live.EvalPixelMin = 1;
+    app.Live.EvalPixelMax = pixels;
+    app.Live.RangeMaxMm = pixels;
+  }
+  gui::ApplyModel(app);
 }
 
 ConnectResult ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho) {
@@ -181,7 +197,7 @@ ConnectResult ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho) {
     return FailedAt(app, ConnectStep::HardwareInfo);
   }
 
-  if (app.Sensor.HardwareSubVersion < wire::kSubVersionMin) {
+  if (!app.Profile.firmwareSupported) {
     app.ui.MessagePopup(kPopupTitle,
                         "Incompatible firmware-version detected!\nPlease use K-VOR-MZ-Vediv "
                         "software version 3.0x !");

@@ -62,6 +62,7 @@ void LoadDefaults(App& app) {
   calib::SetServiceMode(app, false);
 
   app.Sensor = wire::SensorIdentity{};
+  app.Profile = wire::SensorProfile{};
   app.Live.UmScale = 100.0;
   app.Live.UmOffset = 100000.0;
 
@@ -101,19 +102,18 @@ void LoadDefaults(App& app) {
 
 void ApplyUiState(App& app) {
   gui::Ui& ui = app.ui;
-  const auto type = app.Sensor.Type;
 
   const bool potiTolerance = gui::HardwareModeDimsTolerances(ui.GetInt(Ctl::Para1HardwareMode));
   if (!potiTolerance) {
     gui::SetToleranceFieldsDimmed(ui, false);
-  } else if (type == wire::HardwareType::Edge || type == wire::HardwareType::Angled) {
+  } else if (app.Profile.potentiometerTolerance) {
     gui::SetToleranceFieldsDimmed(ui, true);
   }
 
   const int powerMode = ui.GetInt(Ctl::Para2PowerMode);
   ui.SetDimmed(Ctl::Para2Power, gui::PowerModeDimsPower(powerMode));
   ui.SetDimmed(Ctl::Para2IntegrationTime, powerMode == gui::kPowerDynamicIntegrationTime ||
-                                              !gui::IntegrationTimeOffered(app.Sensor));
+                                              !app.Profile.offersIntegrationTime);
 
   gui::SetAnalogGroupVisible(ui, ui.GetInt(Ctl::Para1AnalogMode) != 0);
 

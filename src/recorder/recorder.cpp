@@ -66,7 +66,7 @@ void SetState(app::App& app, std::string_view text) {
 // The parameter set the sensor in hand works with: its trigger mode is what the trigger-mode
 // control shows outside external-trigger recording.
 const wire::ParameterSet& ActiveSet(const app::App& app) {
-  return app.Params.SetOf(wire::PresentationLayout(app.Sensor));
+  return app.Params.SetOf(app.Profile.layout);
 }
 
 double Interval(app::App& app) {
@@ -102,9 +102,8 @@ HeaderValues HeaderFor(app::App& app, int mode) {
     v.interval = Interval(app);
     v.samples = Samples(app);
   }
-  const bool kx = app.Sensor.Type == wire::HardwareType::KxLine;
-  if (kx || app.Sensor.HardwareSubVersion < wire::kSubVersionLayoutB) {
-    const wire::ParameterSet& set = kx ? app.Params.C : app.Params.A;
+  if (!app.Profile.recorderHeaderRange) {
+    const wire::ParameterSet& set = app.Params.SetOf(app.Profile.scaleLayout);
     v.offsetUm = set.Get(Field::UmOffset);
     v.slopeOrRange = static_cast<float>(wire::Unsigned32(set.Get(Field::UmSlope)) / 1024.0);
   } else {
@@ -187,16 +186,14 @@ bool RequestSample(app::App& app, int port) {
 // fields off the line) was damaged on its way: no row is written for it.
 void WriteRow(app::App& app, int& counter, std::string& fileError) {
   gui::Ui& ui = app.ui;
-  const bool plausible =
-      wire::PlausibleMeasurement(wire::reply::kRecorder, app.Line.FrameData, app.Sensor.PixelCount);
+  const bool plausible = wire::PlausibleMeasurement(wire::reply::kRecorder, app.Line.FrameData,
+                                                    app.Profile.pixelCount);
   if (plausible) {
     wire::DecodeRecorderReply(app.Live.Measurement, app.Line.FrameData);
     app::ShowValuesStale(app, false);
-    if (app.Sensor.Type == wire::HardwareType::KxLine) {
-      live::ShowMeasurementC(app);
-    } else {
-      live::ShowMeasurementA(app);
-    }
+    // Shown with the set of the sensor's scale (C for the KX line, else A), whatever layout its
+    // panels have.
+    live::ShowMeasurementOf(app, app.Profile.scaleLayout);
     SetState(app, "APPEND TO DATA-FILE...");
     if (Append(app, RowText(app.Live.Measurement), fileError)) {
       ++counter;

@@ -85,8 +85,8 @@ TEST_F(Lifecycle, DefaultsAreTheStartUpValues) {
   EXPECT_EQ(app.Link.ComPort, 1);
   EXPECT_EQ(app.Link.BaudIndex, 1);
   EXPECT_EQ(app.Params.CommandWord, 1);
-  EXPECT_EQ(app.Sensor.PixelCount, 4096);
-  EXPECT_EQ(app.Sensor.VideoMax, 255);
+  EXPECT_EQ(app.Profile.pixelCount, 4096);
+  EXPECT_EQ(app.Profile.videoMax, 255);
   EXPECT_EQ(app.Live.Lines.VideoThresholdLine[0], 63);
   EXPECT_EQ(app.Live.Lines.VideoThresholdLine[255], 63);
   EXPECT_EQ(app.Live.VideoXPositions[255], 1020.0);
@@ -160,7 +160,7 @@ TEST_F(Lifecycle, ToleranceFieldsFollowTheHardwareModeForEdgeAndAngledModels) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hardwareMode);
     ui.SetInt(gui::Ctl::Para1HardwareMode, c.hardwareMode);
-    app.Sensor.Type = c.type;
+    test::Reprofile(app, c.type);
     ui.SetDimmed(gui::Ctl::Para1UpperTolMm, c.toleranceDimmedBefore);
     ApplyUiState(app);
     EXPECT_EQ(ui.IsDimmed(gui::Ctl::Para1UpperTolMm), c.toleranceDimmedAfter);
@@ -185,7 +185,7 @@ TEST_F(Lifecycle, PowerModeDimsPowerOrIntegrationTime) {
     SCOPED_TRACE(c.powerMode);
     ui.SetInt(gui::Ctl::Para2PowerMode, c.powerMode);
     app.Sensor.HardwareSubVersion = static_cast<std::uint16_t>(c.subVersion);
-    app.Sensor.Type = c.type;
+    test::Reprofile(app, c.type);
     ApplyUiState(app);
     EXPECT_EQ(ui.IsDimmed(gui::Ctl::Para2Power), c.powerDimmed);
     EXPECT_EQ(ui.IsDimmed(gui::Ctl::Para2IntegrationTime), c.integrationDimmed);
