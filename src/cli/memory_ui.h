@@ -81,6 +81,8 @@ class MemoryUi : public gui::Ui {
     return std::nullopt;
   }
   void Quit() override {}
+  // The values of a readout kept as any other; its looks and graphs go nowhere.
+  void ShowReadout(const gui::Readout& readout) override;
   // Nothing is drawn, so nothing waits for the line.
   void RequestWritten() override {}
   void ReplyTaken() override {}

@@ -65,7 +65,6 @@ SensorProfile ProfileOf(const SensorIdentity& sensor, const SensorProfile& befor
   p.fileLayout = FileLayout(sensor, p.type);
 
   p.micrometres = WorksInMicrometres(sub);
-  p.analogDecimals = p.layout == Layout::B ? 1 : 0;
   p.alternatesExtendedFrame = p.micrometres;
 
   p.scaleLayout = kx ? Layout::C : Layout::A;

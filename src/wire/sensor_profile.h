@@ -56,10 +56,8 @@ struct SensorProfile {
   std::optional<Layout> fileLayout;
 
   // Units: micrometres from sub-version 318 on (the roll graph in millimetres, the calibration
-  // range instead of the slope, no pixel fields), and the decimal places of the analog displays
-  // (layout B shows millimetres).
+  // range instead of the slope, no pixel fields).
   bool micrometres = false;
-  int analogDecimals = 0;
 
   // Run mode: from sub-version 318 on the extended frame (0x1C) alternates with the plain one.
   bool alternatesExtendedFrame = false;

@@ -63,7 +63,6 @@ TEST(SensorProfile, EachKindOfSensorGetsItsLayoutsUnitsAndCalibration) {
     EXPECT_EQ(p.recorderHeaderRange, c.headerRange);
     EXPECT_EQ(p.calib, c.calib);
     EXPECT_EQ(p.offersIntegrationTime, c.integrationTime);
-    EXPECT_EQ(p.analogDecimals, c.layout == Layout::B ? 1 : 0);
   }
 }
 
