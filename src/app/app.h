@@ -59,15 +59,11 @@ enum class TransferTarget : int { Ram = 1, Eeprom = 2, File = 3 };
 // The banner's look (gui/branding): its logo, colours and company texts.
 enum class Brand : std::uint8_t { Plain = 0, Tarnwell = 2, Velk = 3 };
 
-// What StopFlag holds: whether a long operation may go on and, once it may not, why. Any state
-// but Running ends every loop at its next pass; the recorder tells its outcome by the others.
+// What StopFlag holds: whether a long operation may go on. Stopped ends every loop at its next
+// pass; how an operation ended is its result (app/result.h), not the flag.
 enum class StopState : std::uint8_t {
   Running = 0,
-  Stopped = 1,    // the operator, a time-out, the window closing, another operation
-  Completed = 2,  // the recorder took all its samples
-  TimedOut = 3,   // the recorder's sensor did not answer
-  FileError = 4,  // the recorder file could not be written: disk full, no permission, file gone
-  PortLost = 5,   // the serial port went away while recording
+  Stopped = 1,  // the operator, a time-out, the window closing, another operation, the end
 };
 
 // The request a long operation (run mode, a video block) has on the line while the callbacks that
@@ -80,9 +76,14 @@ struct PendingRequest {
   bool takenOver = false;     // another operation waited for the raw reply and took the line
 };
 
-// The exchange on the line (com232): one request outstanding at a time; the receive handler is
-// the only writer of RxBuffer, and ReplyCode and FrameReady are its report of the last reply
-// handed over (operations clear them, and a callback inside a loop re-arms run mode with them).
+// The exchange on the line (com232): one request outstanding at a time. The receive handler is
+// the only writer of RxBuffer; ReplyCode and FrameReady are its report of the last reply handed
+// over, written in com232/receive.cpp alone: by the handler, and by the few calls there that say
+// why (an operation forgets what came before, a request goes out, a frame has been looked at, a
+// callback inside run mode re-arms it). FrameData holds the words of the last frame, sent or
+// received: the handler decodes each reply into it, a request that carries a parameter record
+// encodes it there first, and a request with the current payload sends what it holds, as the
+// sensor has always been sent.
 struct LineState {
   // Recorder frames the sensor sends on its own that may wait for the recorder's next look:
   // some three seconds of frames back to back at 115200 baud.

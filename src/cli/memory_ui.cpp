@@ -18,7 +18,6 @@ double MemoryUi::GetReal(Ctl ctl) const {
 
 void MemoryUi::SetText(Ctl ctl, std::string_view text) {
   texts_[ctl] = std::string(text);
-  if (onText) onText(ctl, text);
 }
 
 std::string MemoryUi::GetText(Ctl ctl) const {

@@ -105,6 +105,33 @@ void ArmForWhatIsMissing(app::App& app, int port) {
 
 }  // namespace
 
+wire::Reply LastReply(const app::App& app) {
+  wire::Reply r;
+  r.kind = app.Line.ReplyCode;
+  r.code = wire::ReplyCodeOf(app.Line.RxBuffer);
+  r.words = app.Line.FrameData;
+  std::copy_n(app.Line.RxBuffer.begin(), r.bytes.size(), r.bytes.begin());
+  r.takenAt = app.Line.ReplyTakenAt;
+  return r;
+}
+
+void ForgetReply(app::App& app) {
+  app.Line.ReplyCode = wire::reply::kNone;
+  app.Line.FrameReady = 0;
+}
+
+void ExpectReply(app::App& app) {
+  app.Line.ReplyCode = wire::reply::kNone;
+}
+
+void MarkFrameSeen(app::App& app) {
+  app.Line.FrameReady = 0;
+}
+
+void ResumeLiveMode(app::App& app) {
+  if (app.StopFlag == app::StopState::Running) app.Line.ReplyCode = wire::reply::kMeasure;
+}
+
 void OnComReceive(app::App& app, int port, int eventMask) {
   if ((eventMask & kReceiveCountEvent) == 0) return;
   TakeWaitingBytes(app, port);

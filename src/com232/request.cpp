@@ -78,7 +78,7 @@ bool SendRequest(app::App& app, int port, const Request& request) {
     FlushInput(app, port);
     if (request.flush == Flush::Both) app.ports.FlushOut(port);
   }
-  app.Line.ReplyCode = wire::reply::kNone;
+  ExpectReply(app);
   return WriteFrame(app, port);
 }
 

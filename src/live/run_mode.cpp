@@ -65,8 +65,7 @@ void RunMeasurementLoop(app::App& app) {
   const int port = app.Link.ComPort;
   std::uint16_t expected = wire::cmd::kMeasure;
   app.StopFlag = app::StopState::Running;
-  app.Line.FrameReady = 0;
-  app.Line.ReplyCode = 0;
+  com232::ForgetReply(app);
   double requestTime = app.pump.Timer();
   // Its reply (FrameReady, ReplyCode 8) is the loop's first frame; its time-out has raised
   // StopFlag already.
@@ -86,7 +85,7 @@ void RunMeasurementLoop(app::App& app) {
       // and asks for nothing, as if it had not come; the reply may still follow.
       if (measurement && !wire::PlausibleMeasurement(app.Line.ReplyCode, app.Line.FrameData,
                                                      app.Profile.pixelCount)) {
-        app.Line.ReplyCode = 0;
+        com232::ForgetReply(app);
       } else if (measurement && app.Params.CommandWord == expected) {
         // Only the answer to our own request is shown: after a callback's exchange (Send, Reset,
         // Teach, ...) the frame in FrameData is that exchange's reply. Its words are read as
@@ -96,7 +95,7 @@ void RunMeasurementLoop(app::App& app) {
         show = true;
       }
       // A reply of another kind is passed over: the measurement reply may still come behind it.
-      app.Line.FrameReady = 0;
+      com232::MarkFrameSeen(app);
     }
     if (IsMeasurementReply(app.Line.ReplyCode)) {
       // Sensors from sub-version 318 on alternate the extended frame with the plain one.
@@ -133,8 +132,7 @@ void RunMeasurementLoop(app::App& app) {
   }
 
   EndLiveMode(app);
-  app.Line.ReplyCode = 0;
-  app.Line.FrameReady = 0;
+  com232::ForgetReply(app);
   com232::FlushInput(app, port);
   app.ports.FlushOut(port);
   if (portLost || com232::PortLost(app)) {

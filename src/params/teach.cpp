@@ -5,6 +5,7 @@
 
 #include "app/wait.h"
 #include "com232/exchange.h"
+#include "com232/receive.h"
 #include "params/panel_binding.h"
 #include "params/transfer.h"
 #include "wire/frame.h"
@@ -78,23 +79,30 @@ double TeachScaleOf(const app::App& app) {
   return slope / 1024.0;
 }
 
-void CC_ButtonTeach(app::App& app, Event event) {
-  if (event != Event::Commit) return;
-  // The sensor is sent what the panels show, read into the set its frames are made of.
-  // The set the request frames are made of (model codes above 20000: C; else from sub-version
-  // 318 on: B; else A).
-  ReadParameterPanelsOf(app, app.Profile.conversionLayout);
-  if (com232::Exchange(app, {.code = wire::cmd::kTeach, .payload = com232::Payload::Para0},
-                       app::Awaited::GenericReply(),
-                       "New setpoint value teached!") == com232::Outcome::Answered) {
+app::Result TeachSetpoint(app::App& app) {
+  app::Result result =
+      com232::Exchange(app, {.code = wire::cmd::kTeach, .payload = com232::Payload::Para0},
+                       app::Awaited::GenericReply(), "New setpoint value teached!")
+          .result;
+  if (result.ok()) {
     // The sensor chose the new teach value: fetch both records, which shows them.
-    GetBothRecords(app, app::TransferTarget::Ram, kRecordPause);
+    result = GetBothRecords(app, app::TransferTarget::Ram, kRecordPause);
   } else {
     app::ShowOnStatusLine(app, com232::kLineTimeoutText);
+    result.reason = com232::kLineTimeoutText;
     app.StopFlag = app::StopState::Stopped;  // a sensor that does not answer ends run mode too
   }
   app.ui.SetCursor(gui::Graph::LineGraph, gui::kTeachCursor, app.Params.A.Get(Field::TeachValue),
                    kCursorY);
+  return result;
+}
+
+void CC_ButtonTeach(app::App& app, Event event) {
+  if (event != Event::Commit) return;
+  // The sensor is sent what the panels show, read into the set its frames are made of (model
+  // codes above 20000: C; else from sub-version 318 on: B; else A).
+  ReadParameterPanelsOf(app, app.Profile.conversionLayout);
+  TeachSetpoint(app);
   com232::ResumeLiveMode(app);
 }
 

@@ -162,7 +162,7 @@ void ConvertRecorderFile(app::App& app) {
   request.buttonText = "Open";
   const auto source = app.ui.FileSelectPopup(request);
   if (!source) return;
-  const settings::FileRead read = settings::ReadFileSafely(*source, recorder::kRecorderFileLimit);
+  const settings::FileRead read = recorder::ReadRecorderFile(*source);
   const std::string sourceName = source->filename().string();
   if (read.error) {
     const std::string why = read.error == settings::FileFault::TooLarge

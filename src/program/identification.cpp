@@ -123,20 +123,18 @@ int ReadFirmwareInfo(app::App& app) {
   InstallReceiveHandler(app, port);
   com232::FlushInput(app, port);
   app.ports.FlushOut(port);
-  app.Line.ReplyCode = 0;
+  com232::ExpectReply(app);
   return waiting;
 }
 
 int ReadHardwareInfo(app::App& app) {
   const int port = app.Link.ComPort;
-  if (com232::ExchangeOn(app, port, {.code = wire::cmd::kHardwareInfo}, app::Awaited::Any()) !=
-      com232::Outcome::Answered) {
-    return 0;
-  }
-  if (app.Line.ReplyCode != wire::reply::kGeneric) return 0;
+  const com232::Exchanged info =
+      com232::ExchangeOn(app, port, {.code = wire::cmd::kHardwareInfo}, app::Awaited::Any());
+  if (!info.answered() || info.reply.kind != wire::reply::kGeneric) return 0;
 
-  wire::StoreHardwareInfo(app.Line.RxBuffer, app.Sensor);
-  if (wire::ReplyCodeOf(app.Line.RxBuffer) != wire::cmd::kHardwareInfo) return 0;
+  wire::StoreHardwareInfo(info.reply.bytes, app.Sensor);
+  if (info.reply.code != wire::cmd::kHardwareInfo) return 0;
   ApplyIdentity(app);
   return 1;
 }
@@ -208,7 +206,7 @@ ConnectResult ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho) {
   }
 
   app.pump.Delay(kStepPause);
-  const bool recordsRead = params::GetBothRecords(app, app::TransferTarget::Ram, kStepPause);
+  const bool recordsRead = params::GetBothRecords(app, app::TransferTarget::Ram, kStepPause).ok();
   if (gone()) return LostDuring(app, ConnectStep::Parameters);
   const std::string readStatus = app.StatusText;
   app.pump.Delay(kStepPause);

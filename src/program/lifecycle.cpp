@@ -9,6 +9,7 @@
 
 #include "calib/calib_panel.h"
 #include "com232/port_setup.h"
+#include "com232/receive.h"
 #include "gui/branding.h"
 #include "gui/dimming.h"
 #include "gui/navigation.h"
@@ -56,8 +57,7 @@ void LoadDefaults(App& app) {
   app.ui.SetInt(Ctl::ConnectComPort, app.Link.ComPort);
   app.ui.SetInt(Ctl::ConnectBaudRate, app.Link.BaudIndex);
   app.Target = TransferTarget::Ram;
-  app.Line.ReplyCode = 0;
-  app.Line.FrameReady = 0;
+  com232::ForgetReply(app);
   app.StopFlag = app::StopState::Stopped;
   calib::SetServiceMode(app, false);
 
