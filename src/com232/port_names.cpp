@@ -22,6 +22,8 @@ constexpr std::array<Range, 3> kRanges = {{
 }};
 constexpr int kRangeSize = 32;
 constexpr std::string_view kStableNames = "/dev/serial/by-id/";
+// Windows: the name that opens every COM port, COM10 and beyond included.
+[[maybe_unused]] constexpr std::string_view kNativePrefix = "\\\\.\\COM";
 
 // One device with every name it was listed under.
 struct Device {
@@ -69,12 +71,17 @@ bool Names(const Device& d, const std::string& name) {
 }  // namespace
 
 std::string StandardDeviceOf(int port) {
+#ifdef _WIN32  // platform: the native port of that number
+  if (port < 1 || port > kMaxPortNumber) return {};
+  return std::string(kNativePrefix) + std::to_string(port);
+#else
   for (const Range& r : kRanges) {
     if (port >= r.first && port < r.first + kRangeSize) {
       return std::string(r.prefix) + std::to_string(port - r.first);
     }
   }
   return {};
+#endif
 }
 
 int PortNumberOf(std::string_view digits) {
@@ -88,6 +95,14 @@ int PortNumberOf(std::string_view digits) {
 }
 
 int StandardNumberOf(std::string_view device) {
+#ifdef _WIN32  // platform: \\.\COMn and COMn are number n, in any case
+  if (device.starts_with("\\\\.\\")) device.remove_prefix(4);
+  if (device.size() < 3 || (device[0] | 0x20) != 'c' || (device[1] | 0x20) != 'o' ||
+      (device[2] | 0x20) != 'm') {
+    return 0;
+  }
+  return PortNumberOf(device.substr(3));
+#else
   for (const Range& r : kRanges) {
     if (!device.starts_with(r.prefix)) continue;
     const std::string_view rest = device.substr(r.prefix.size());
@@ -97,22 +112,20 @@ int StandardNumberOf(std::string_view device) {
     return index < kRangeSize ? r.first + index : 0;
   }
   return 0;
+#endif
 }
 
 std::string DeviceOf(int port, const std::filesystem::path& programDir, const GivenPorts& given) {
   if (port < 1 || port > kMaxPortNumber) return {};
-  const std::string name = "COM" + std::to_string(port);
-#ifdef _WIN32  // platform: Windows names its serial ports itself
+#ifdef _WIN32  // platform: Windows names its serial ports itself; the program has no links there
   (void)programDir;
-  (void)given;
-  return name;
 #else
   std::error_code ec;
-  const auto link = programDir / "ports" / name;
+  const auto link = programDir / "ports" / ("COM" + std::to_string(port));
   if (std::filesystem::exists(link, ec)) return link.string();
+#endif
   if (auto it = given.find(port); it != given.end()) return it->second;
   return StandardDeviceOf(port);
-#endif
 }
 
 std::vector<NumberedPort> NumberPorts(const std::vector<PortInfo>& listed,

@@ -20,16 +20,18 @@ inline constexpr int kFirstGivenPort = 97;
 using GivenPorts = std::map<int, std::string>;
 
 // The device for port number n on this platform, or an empty string when n names none.
-//  Windows: "COMn".
+//  Windows: the device `given` holds for n, else the native port "\\.\COMn".
 //  Elsewhere: "<programDir>/ports/COMn" when that exists (a link to a device, as the simulator
 //  makes), else the device `given` holds for n, else /dev/ttyS{n-1} for 1..32,
 //  /dev/ttyUSB{n-33} for 33..64, /dev/ttyACM{n-65} for 65..96.
 std::string DeviceOf(int port, const std::filesystem::path& programDir,
                      const GivenPorts& given = {});
 
-// The fixed mapping without the ports/ folder (Linux naming), for tests and the dialog.
+// The fixed mapping without the ports/ folder, for tests and the dialog (on Windows the native
+// port of the number).
 std::string StandardDeviceOf(int port);
-// Its inverse: the number of /dev/ttyS0, /dev/ttyUSB5, ...; 0 for a device it has none for.
+// Its inverse: the number of /dev/ttyS0, /dev/ttyUSB5, ... (of \\.\COM5 or COM5 on Windows); 0
+// for a device it has none for.
 int StandardNumberOf(std::string_view device);
 // "1" to "255" as written in "COMn" (no sign, no leading zero); 0 for anything else.
 int PortNumberOf(std::string_view digits);

@@ -118,7 +118,10 @@ ParameterFileResult ReadParameterFile(wire::ParameterState& state, std::optional
 
 std::string SectionsText(Layout layout) {
   const auto& names = kSections[static_cast<std::size_t>(layout)];
-  return "[" + std::string(names[0]) + "] and [" + std::string(names[1]) + "]";
+  // Appended piece by piece: GCC 12 warns falsely of an overlap in "literal" + std::string&&.
+  std::string text = "[";
+  text.append(names[0]).append("] and [").append(names[1]).append("]");
+  return text;
 }
 
 std::string_view SensorsOfLayout(Layout layout) {

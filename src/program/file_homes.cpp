@@ -1,4 +1,10 @@
+// PLATFORM FILE: the user's folders come from the environment (the XDG rules) on Linux and from
+// the shell's known folders on Windows.
 #include "program/file_homes.h"
+
+#ifdef _WIN32
+#include <shlobj.h>
+#endif
 
 #include <cstdlib>
 
@@ -10,10 +16,24 @@ namespace {
 
 constexpr const char* kConfigFolderName = "kvor-mz";
 
+#ifdef _WIN32
+// A folder of the user's as the shell names it (wide characters: a user name need not be ASCII);
+// empty when it has none.
+std::filesystem::path KnownFolder(const KNOWNFOLDERID& id) {
+  PWSTR path = nullptr;
+  std::filesystem::path folder;
+  if (SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path) == S_OK && path != nullptr) {
+    folder = std::filesystem::path(path);
+  }
+  CoTaskMemFree(path);
+  return folder;
+}
+#else
 std::filesystem::path EnvironmentPath(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? std::filesystem::path() : std::filesystem::path(value);
 }
+#endif
 
 }  // namespace
 
@@ -36,8 +56,14 @@ FileHomes ChooseFileHomes(const std::filesystem::path& programDir, bool programD
 }
 
 UserFolders UserFoldersFromEnvironment() {
+#ifdef _WIN32
+  // %USERPROFILE%, %APPDATA% (the roaming application data) and the Documents folder.
+  return {KnownFolder(FOLDERID_Profile), KnownFolder(FOLDERID_RoamingAppData),
+          KnownFolder(FOLDERID_Documents)};
+#else
   return {EnvironmentPath("HOME"), EnvironmentPath("XDG_CONFIG_HOME"),
           EnvironmentPath("XDG_DOCUMENTS_DIR")};
+#endif
 }
 
 bool FolderWritable(const std::filesystem::path& folder) {

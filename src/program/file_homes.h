@@ -1,7 +1,8 @@
 // Where the program keeps its files. Next to the executable while that folder is writable (a
 // copy unpacked anywhere, as always); once installed, where it cannot write there, the settings
 // file goes to the user's configuration folder and the default recorder and parameter files to
-// the user's documents folder, so that nothing the operator set or recorded is lost.
+// the user's documents folder, so that nothing the operator set or recorded is lost. On Windows
+// these are %APPDATA%\kvor-mz and the Documents folder.
 #pragma once
 
 #include <filesystem>
@@ -10,9 +11,9 @@ namespace kvor::program {
 
 // The user's folders as the environment names them; empty when it does not.
 struct UserFolders {
-  std::filesystem::path home;        // HOME
-  std::filesystem::path configHome;  // XDG_CONFIG_HOME
-  std::filesystem::path documents;   // XDG_DOCUMENTS_DIR
+  std::filesystem::path home;        // HOME (Windows: the user's profile folder)
+  std::filesystem::path configHome;  // XDG_CONFIG_HOME (Windows: %APPDATA%)
+  std::filesystem::path documents;   // XDG_DOCUMENTS_DIR (Windows: the Documents folder)
 };
 
 struct FileHomes {

@@ -3,13 +3,19 @@
 // pseudo-terminal and on a loopback TCP connection to a device server, whose far end the test
 // holds: when the receive notification comes, what the flushes keep, what reopening a port does,
 // and what every call gives on a closed and on a lost port. A behaviour test on SimPorts is only
-// worth what this suite proves of the real port.
+// worth what this suite proves of the real port. On Windows (under wine) the suite runs on
+// SimPorts and over TCP: there is no pseudo-terminal to hold the far end of a serial port.
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -120,6 +126,7 @@ class SimSide : public Side {
   std::vector<std::unique_ptr<ScriptedEnd>> ends_;
 };
 
+#ifndef _WIN32
 // ---- the real port on a pseudo-terminal ----------------------------------------------------
 
 // A pseudo-terminal: the test holds the master end, `link` names the slave for the program.
@@ -204,16 +211,58 @@ class QtSide : public Side {
   Bytes received_;
 };
 
+#endif
+
 // ---- the same adapter on a TCP connection to a device server -----------------------------------
+
+#ifdef _WIN32
+using Socket = SOCKET;
+const Socket kNoSocket = INVALID_SOCKET;
+void CloseSocket(Socket s) {
+  closesocket(s);
+}
+bool MakeNonBlocking(Socket s) {
+  u_long on = 1;
+  return ioctlsocket(s, FIONBIO, &on) == 0;
+}
+constexpr int kSendFlags = 0;
+// Winsock is started once for the test program (Qt starts it only with its first socket).
+bool StartSockets() {
+  static const bool started = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  return started;
+}
+#else
+using Socket = int;
+constexpr Socket kNoSocket = -1;
+void CloseSocket(Socket s) {
+  close(s);
+}
+bool MakeNonBlocking(Socket s) {
+  const int flags = fcntl(s, F_GETFL);
+  return flags >= 0 && fcntl(s, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+constexpr int kSendFlags = MSG_NOSIGNAL;
+bool StartSockets() {
+  return true;
+}
+#endif
 
 // The device server's side: a loopback listener the test holds; the connection the adapter made
 // last is the line.
 class Server {
  public:
   explicit Server(int port = 0) {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (!StartSockets()) return;
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (listener_ == kNoSocket || !MakeNonBlocking(listener_)) {
+      Close();
+      return;
+    }
     const int on = 1;
-    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -235,34 +284,39 @@ class Server {
   // Sends on the newest connection; what goes to a connection the adapter closed is lost.
   void Write(const Bytes& bytes) {
     Accept();
-    if (client_ >= 0) send(client_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (client_ != kNoSocket) {
+      send(client_, reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()),
+           kSendFlags);
+    }
   }
   void ReadInto(Bytes& into) {
     Accept();
-    std::uint8_t chunk[256];
-    ssize_t n = 0;
-    while (client_ >= 0 && (n = recv(client_, chunk, sizeof chunk, MSG_DONTWAIT)) > 0) {
+    char chunk[256];
+    int n = 0;
+    while (client_ != kNoSocket &&
+           (n = static_cast<int>(recv(client_, chunk, sizeof chunk, 0))) > 0) {
       into.insert(into.end(), chunk, chunk + n);
     }
   }
   void Close() {
-    for (int* fd : {&client_, &listener_}) {
-      if (*fd >= 0) close(*fd);
-      *fd = -1;
+    for (Socket* s : {&client_, &listener_}) {
+      if (*s != kNoSocket) CloseSocket(*s);
+      *s = kNoSocket;
     }
   }
 
  private:
   // Takes the connections that came in; the last one is the line.
   void Accept() {
-    int fd = -1;
-    while (listener_ >= 0 && (fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK)) >= 0) {
-      if (client_ >= 0) close(client_);
-      client_ = fd;
+    Socket s = kNoSocket;
+    while (listener_ != kNoSocket && (s = accept(listener_, nullptr, nullptr)) != kNoSocket) {
+      if (client_ != kNoSocket) CloseSocket(client_);
+      client_ = s;
+      MakeNonBlocking(client_);
     }
   }
-  int listener_ = -1;
-  int client_ = -1;
+  Socket listener_ = kNoSocket;
+  Socket client_ = kNoSocket;
   int port_ = 0;
 };
 
@@ -593,13 +647,17 @@ TEST_P(SerialContract, TheListShowsThePortsLinkAndANumberNamedToItReachesItsDevi
   EXPECT_LT(ports().Open(kOther, kBaud), 0) << "120 names no device of its own";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sides, SerialContract,
-    ::testing::Values(
-        Implementation{"SimPorts", [] { return std::unique_ptr<Side>(new SimSide); }},
-        Implementation{"QtSerialPorts", [] { return std::unique_ptr<Side>(new QtSide); }},
-        Implementation{"QtSerialPortsOverTcp", [] { return std::unique_ptr<Side>(new TcpSide); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+// No pseudo-terminal on Windows: the adapter is held to the contract over TCP there.
+const Implementation kSides[] = {
+    {"SimPorts", [] { return std::unique_ptr<Side>(new SimSide); }},
+#ifndef _WIN32
+    {"QtSerialPorts", [] { return std::unique_ptr<Side>(new QtSide); }},
+#endif
+    {"QtSerialPortsOverTcp", [] { return std::unique_ptr<Side>(new TcpSide); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sides, SerialContract, ::testing::ValuesIn(kSides),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kvor

@@ -20,8 +20,23 @@ void QtEventPump::ProcessSystemEvents() {
   // and the single-shot timer bounds that sleep so time-outs are still seen. It is armed only
   // when it is not already running, so a busy exchange loop does not re-register it each pass.
   // A wait with a far deadline may have set it later: the bound holds for this wait.
-  if (!wake_.isActive() || wake_.remainingTime() > kMaxSleepMs) wake_.start(kMaxSleepMs);
+  if (!wake_.isActive() || wake_.remainingTime() > kMaxSleepMs || Overdue(wake_)) {
+    wake_.start(kMaxSleepMs);
+  }
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// Windows: the loop can wake for a timer's event and return before it delivers it, leaving the
+// timer active at 0 ms from then on, and that left-over event wakes nothing (seen under wine):
+// a wait relying on it would never end. Such a timer is started again, which bounds the sleep.
+// Elsewhere a timer's event is delivered in the turn it wakes.
+bool QtEventPump::Overdue(const QTimer& timer) {
+#ifdef _WIN32
+  return timer.isActive() && timer.remainingTime() == 0;
+#else
+  (void)timer;
+  return false;
+#endif
 }
 
 void QtEventPump::ProcessSystemEventsUntil(double deadline) {
@@ -35,7 +50,7 @@ void QtEventPump::ProcessSystemEventsUntil(double deadline) {
     return;
   }
   const int ms = std::clamp(static_cast<int>(std::floor(left * 1000.0)), 1, kMaxDeadlineSleepMs);
-  if (!wake_.isActive() || wake_.remainingTime() > ms) wake_.start(ms);
+  if (!wake_.isActive() || wake_.remainingTime() > ms || Overdue(wake_)) wake_.start(ms);
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 

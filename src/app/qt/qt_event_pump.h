@@ -34,6 +34,8 @@ class QtEventPump : public EventPump {
   void StopTimer(int id) override;
 
  private:
+  // The wake-up timer fired as far as its clock goes, its event not delivered (Windows only).
+  static bool Overdue(const QTimer& timer);
   QElapsedTimer clock_;
   QTimer wake_;
   std::map<int, std::unique_ptr<QTimer>> timers_;

@@ -1,6 +1,13 @@
+// PLATFORM FILE: on Linux the devices' links are followed and the program's ports/COMn links
+// listed; Windows has neither, names each port by the name that opens it and keeps the list of
+// the ports present in its registry.
 #include "com232/qt/qt_port_list.h"
 
 #include <QSerialPortInfo>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <system_error>
@@ -8,6 +15,66 @@
 #include "com232/port_names.h"
 
 namespace kvor::com232 {
+
+namespace {
+
+// A port as the system describes it; the device is the name it is opened by.
+PortInfo Described(const QSerialPortInfo& port) {
+  PortInfo info;
+  info.device = port.systemLocation().toStdString();
+  info.description = port.description().toStdString();
+  info.manufacturer = port.manufacturer().toStdString();
+  info.serialNumber = port.serialNumber().toStdString();
+  if (port.hasVendorIdentifier()) info.vendorId = port.vendorIdentifier();
+  if (port.hasProductIdentifier()) info.productId = port.productIdentifier();
+  return info;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+// \\.\COM3 is the device itself: there is no link to follow.
+std::vector<PortInfo> ListSerialDevices(const std::filesystem::path&,
+                                        const std::filesystem::path&) {
+  std::vector<PortInfo> devices;
+  for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
+    PortInfo info = Described(port);
+    info.systemDevice = info.device;
+    devices.push_back(std::move(info));
+  }
+  return devices;
+}
+
+// The serial ports present as their drivers enter them, driver device and COM name.
+std::string DeviceSignature(const std::filesystem::path&, const std::filesystem::path&) {
+  std::string signature = "SERIALCOMM\n";
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) !=
+      ERROR_SUCCESS) {
+    return signature;
+  }
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[256];
+    wchar_t value[256];
+    DWORD nameLength = 256;
+    DWORD valueBytes = sizeof value - sizeof(wchar_t);
+    DWORD type = 0;
+    const LONG status = RegEnumValueW(key, i, name, &nameLength, nullptr, &type,
+                                      reinterpret_cast<BYTE*>(value), &valueBytes);
+    if (status == ERROR_MORE_DATA) continue;  // too long for a port's entry
+    if (status != ERROR_SUCCESS) break;
+    value[type == REG_SZ ? valueBytes / sizeof(wchar_t) : 0] = L'\0';
+    signature += QString::fromWCharArray(name, static_cast<int>(nameLength)).toStdString() + '>' +
+                 QString::fromWCharArray(value).toStdString() + '\n';
+  }
+  RegCloseKey(key);
+  return signature;
+}
+
+#endif
+
+#ifndef _WIN32
 
 namespace {
 
@@ -53,15 +120,9 @@ std::vector<PortInfo> ListSerialDevices(const std::filesystem::path& programDir,
                                         const std::filesystem::path& byIdDir) {
   std::vector<PortInfo> devices;
   for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
-    PortInfo info;
-    info.device = port.systemLocation().toStdString();
+    PortInfo info = Described(port);
     info.systemDevice = Resolved(info.device);
     if (info.systemDevice.empty()) continue;  // gone between the listing and now
-    info.description = port.description().toStdString();
-    info.manufacturer = port.manufacturer().toStdString();
-    info.serialNumber = port.serialNumber().toStdString();
-    if (port.hasVendorIdentifier()) info.vendorId = port.vendorIdentifier();
-    if (port.hasProductIdentifier()) info.productId = port.productIdentifier();
     devices.push_back(std::move(info));
   }
   std::vector<PortInfo> list = devices;
@@ -71,7 +132,7 @@ std::vector<PortInfo> ListSerialDevices(const std::filesystem::path& programDir,
     }
   }
   // The program's own names, COMn for n in 1..255 only: any other file there names no port.
-  std::vector<std::pair<int, std::filesystem::path>> own;
+  std::vector<std::pair<int, std::filesystem::path> > own;
   for (const auto& link : LinksIn(programDir / "ports")) {
     const std::string name = link.filename().string();
     if (!name.starts_with("COM")) continue;
@@ -101,5 +162,7 @@ std::string DeviceSignature(const std::filesystem::path& programDir,
   }
   return signature;
 }
+
+#endif
 
 }  // namespace kvor::com232

@@ -1,5 +1,6 @@
 // The serial devices present on this machine, for the port picker: what QSerialPortInfo finds,
-// the stable names under /dev/serial/by-id, and the program's own ports/COMn links.
+// the stable names under /dev/serial/by-id, and the program's own ports/COMn links (on Windows
+// the native ports QSerialPortInfo finds, with their descriptions).
 #pragma once
 
 #include <filesystem>
@@ -15,7 +16,8 @@ std::vector<PortInfo> ListSerialDevices(const std::filesystem::path& programDir,
                                         const std::filesystem::path& byIdDir);
 
 // What changes when a serial device comes or goes: the names in /dev, the stable names and the
-// ports/COMn links with the devices they lead to. A fraction of a millisecond, where asking the
+// ports/COMn links with the devices they lead to (on Windows the registry's list of the serial
+// ports present). A fraction of a millisecond, where asking the
 // system for its serial ports costs tens of milliseconds; the adapter lists afresh only when
 // this changed.
 std::string DeviceSignature(const std::filesystem::path& programDir,

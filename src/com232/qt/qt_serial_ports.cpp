@@ -1,10 +1,14 @@
+// PLATFORM FILE: on Linux a request goes straight to the driver or socket and the driver is asked
+// for low latency; on Windows the port objects write (see WriteDirect).
 #include "com232/qt/qt_serial_ports.h"
 
+#ifndef _WIN32
 #include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 #include <QTimer>
 
 #include <algorithm>
@@ -125,8 +129,7 @@ int QtSerialPorts::OpenSerial(int port, int baud) {
   // A fresh start: what came in while nobody listened is not for this session (a pseudo-terminal
   // keeps it across a close).
   serial->clear(QSerialPort::Input);
-  const LatencyRequest latency =
-      AskLowLatency(static_cast<int>(serial->handle()), SystemSerialFlags());
+  const LatencyRequest latency = AskLowLatency(DescriptorOf(*serial), SystemSerialFlags());
 
   QSerialPort* raw = serial.get();
   connect(raw, &QSerialPort::errorOccurred, this,
@@ -142,7 +145,7 @@ int QtSerialPorts::OpenSerial(int port, int baud) {
   Entry& entry = Keep(port, std::move(serial));
   entry.serial = raw;
   entry.latency = latency;
-  entry.pseudoTerminal = IsPseudoTerminal(static_cast<int>(raw->handle()));
+  entry.pseudoTerminal = IsPseudoTerminal(DescriptorOf(*raw));
   return kPortOk;
 }
 
@@ -214,7 +217,7 @@ void QtSerialPorts::Close(int port) {
 
 void QtSerialPorts::CloseDevice(Entry& entry) {
   if (entry.serial != nullptr && entry.serial->isOpen()) {
-    RestoreLatency(static_cast<int>(entry.serial->handle()), entry.latency, SystemSerialFlags());
+    RestoreLatency(DescriptorOf(*entry.serial), entry.latency, SystemSerialFlags());
   }
   entry.latency = {};
   entry.device->close();
@@ -265,7 +268,31 @@ void QtSerialPorts::FlushOut(int port) {
 // to write now would fail on the full queue, and that failure reads as a device gone away.
 void QtSerialPorts::HandOn(Entry& e) {
   if (e.socket != nullptr) e.socket->flush();
+#ifdef _WIN32
+  // There the serial port object hands its bytes to an overlapped write, which a full queue does
+  // not fail; left to itself it would start that write only at the next turn of the event loop.
+  if (e.serial != nullptr) e.serial->flush();
+#endif
 }
+
+#ifdef _WIN32
+
+// A serial port is an overlapped handle there, owned by the port object, and a socket a Winsock
+// handle: both are written through their objects (Write hands the bytes on at once). No device
+// there is a pseudo-terminal, and none has a descriptor.
+int QtSerialPorts::WriteDirect(Entry&, const std::uint8_t*, int) {
+  return -1;
+}
+
+bool QtSerialPorts::IsPseudoTerminal(int) {
+  return false;
+}
+
+int QtSerialPorts::DescriptorOf(QSerialPort&) {
+  return -1;
+}
+
+#else
 
 // A request goes to the driver (or the network stack) in one system call of its own. Handed to the
 // device object instead, it would switch that object's write watch on and off around every
@@ -300,6 +327,12 @@ bool QtSerialPorts::IsPseudoTerminal(int fd) {
   return majorNumber >= 136 && majorNumber <= 143;
 }
 
+int QtSerialPorts::DescriptorOf(QSerialPort& serial) {
+  return static_cast<int>(serial.handle());
+}
+
+#endif
+
 int QtSerialPorts::Write(int port, const std::uint8_t* data, int count) {
   Entry* e = Find(port);
   if (e == nullptr) return kPortNotOpen;
@@ -310,7 +343,9 @@ int QtSerialPorts::Write(int port, const std::uint8_t* data, int count) {
     // A pseudo-terminal passes the bytes on from a kernel worker, which the traces of this
     // program show woken on the writer's core: let it run now, before whatever the program does
     // next (a redraw) holds the request back. A real port's driver sends from within the write.
+#ifndef _WIN32
     if (e->pseudoTerminal) sched_yield();
+#endif
     return count;
   }
   // The rest of a request the driver took only in part (or not at all) goes from the device's

@@ -85,6 +85,8 @@ class QtSerialPorts : public QObject, public SerialPorts {
   // when it did not try.
   static int WriteDirect(Entry& e, const std::uint8_t* data, int count);
   static bool IsPseudoTerminal(int fd);
+  // The port's file descriptor for the driver's flags; -1 where a port has none (Windows).
+  static int DescriptorOf(QSerialPort& serial);
   int OpenSerial(int port, int baud);
   int OpenNetwork(int port, const Route& route);
   // Takes the opened device into the port's entry and listens for its data.

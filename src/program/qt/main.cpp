@@ -2,6 +2,10 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -26,11 +30,26 @@ constexpr std::string_view kUsage =
     "  --version  the program's version\n"
     "kvor-mz-cli does the same work from the command line (kvor-mz-cli --help).\n";
 
+#ifdef _WIN32
+// A window program on Windows starts without a console: typed in one, it writes to that console;
+// redirected to a file or a pipe, it keeps what it was given.
+void WriteToTheCallersConsole() {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out != nullptr && out != INVALID_HANDLE_VALUE) return;
+  if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+    [[maybe_unused]] std::FILE* reopened = std::freopen("CONOUT$", "w", stdout);
+  }
+}
+#endif
+
 // --help and --version answer on the terminal, before any window (or display) is needed.
 // -1: start the program; otherwise the exit code.
 int AnswerOnTerminal(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+#ifdef _WIN32
+    if (arg == "--help" || arg == "-h" || arg == "--version") WriteToTheCallersConsole();
+#endif
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage.data(), stdout);
       return 0;
@@ -50,7 +69,8 @@ int main(int argc, char** argv) {
   if (const int code = AnswerOnTerminal(argc, argv); code >= 0) return code;
   QApplication application(argc, argv);
   // One look on every desktop: the panels' colours (tolerance red and green, the recorder's
-  // state) show the same everywhere.
+  // state) show the same everywhere. Windows' own style draws buttons from its theme and leaves
+  // their colours out, so the program keeps Fusion there too.
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
     QApplication::setStyle(fusion);
   }
