@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "app/awaited.h"
 #include "app/event_pump.h"
+#include "app/line_trace.h"
 #include "app/serial_port.h"
 #include "app/ui.h"
 #include "wire/frame.h"
@@ -191,6 +193,11 @@ struct FileState {
   std::filesystem::path RecordPath;
   // The bytes the running (or last) recording has written to RecordPath so far.
   std::uintmax_t RecordedBytes = 0;
+  // The trace of the line the command line asks for (--trace FILE); empty: none asked for there.
+  std::filesystem::path TracePath;
+  // The settings file's trace of the line (a service engineer's setting, written back as read):
+  // a file name, relative to DocumentsDir unless absolute; none or empty: no trace.
+  std::optional<std::string> TraceSetting;
 };
 
 // The recording in progress or the last one made (recorder): when it started and when the reply
@@ -236,6 +243,9 @@ struct App {
 
   // Each area's own state.
   LineState Line;
+  // The trace of the line, while one was asked for (program/line_trace_file): com232 records
+  // every frame written and taken into it.
+  std::unique_ptr<LineTrace> Trace;
   LiveState Live;
   RollGraphState Roll;
   CalibState Calib;

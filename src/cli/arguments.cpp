@@ -75,7 +75,9 @@ constexpr std::string_view kNoBaudOverTcp =
 
 constexpr std::string_view kPortHelp =
     "  --port PORT   COMn, a device path (/dev/ttyUSB0), or tcp://HOST:PORT\n"
-    "  --baud RATE   the line's baud rate (default 19200)\n";
+    "  --baud RATE   the line's baud rate (default 19200)\n"
+    "  --trace FILE  write every frame sent to and received from the sensor into FILE, one\n"
+    "                line each with its time (for service; replaces FILE)\n";
 
 const CommandSpec* FindCommand(std::string_view name) {
   const auto it = std::find_if(kCommands.begin(), kCommands.end(),
@@ -245,6 +247,10 @@ ParseResult ParseArguments(std::span<const std::string> args) {
       const auto index = v ? BaudIndexOf(*v) : std::nullopt;
       if (!index) return fail("--baud needs 9600, 19200, 38400, 57600 or 115200");
       o.baudIndex = *index;
+    } else if (a == "--trace" && entry->sensor) {
+      const auto v = value();
+      if (!v || v->empty()) return fail("--trace needs a file name");
+      o.trace = *v;
     } else if (a == "-o" &&
                (o.command == "get" || o.command == "record" || o.command == "record-csv")) {
       const auto v = value();

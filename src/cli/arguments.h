@@ -60,6 +60,7 @@ struct Options {
   double interval = 1.0;
   int samples = 0;
   int newBaudIndex = -1;  // baud RATE
+  std::string trace;      // --trace FILE: the line traced into FILE; empty: no trace
 };
 
 struct ParseResult {

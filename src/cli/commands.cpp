@@ -20,6 +20,7 @@
 #include "params/parameter_file.h"
 #include "params/transfer.h"
 #include "program/identification.h"
+#include "program/line_trace_file.h"
 #include "recorder/recorder.h"
 #include "recorder/recorder_csv.h"
 #include "recorder/recorder_file.h"
@@ -515,6 +516,22 @@ int Baud(Context& c) {
   return kExitOk;
 }
 
+int RunSensorCommand(Context& c) {
+  const int connected = Connect(c);
+  if (connected != kExitOk) return connected;
+  const std::string& cmd = c.options.command;
+  if (cmd == "identify") return Identify(c);
+  if (cmd == "get") return Get(c);
+  if (cmd == "send") return Send(c);
+  if (cmd == "run") return Run(c);
+  if (cmd == "video") return Video(c);
+  if (cmd == "record") return Record(c);
+  if (cmd == "flash-write") return FlashWrite(c);
+  if (cmd == "flash-read") return FlashRead(c);
+  if (cmd == "baud") return Baud(c);
+  return Fail(c, kExitUsage, "unknown command '" + cmd + "'");
+}
+
 }  // namespace
 
 int RunCommand(app::App& app, MemoryUi& ui, const Options& options, int port,
@@ -531,19 +548,22 @@ int RunCommand(app::App& app, MemoryUi& ui, const Options& options, int port,
   };
   if (options.command == "record-csv") return RecordCsv(c);
 
-  const int connected = Connect(c);
-  if (connected != kExitOk) return connected;
-  const std::string& cmd = options.command;
-  if (cmd == "identify") return Identify(c);
-  if (cmd == "get") return Get(c);
-  if (cmd == "send") return Send(c);
-  if (cmd == "run") return Run(c);
-  if (cmd == "video") return Video(c);
-  if (cmd == "record") return Record(c);
-  if (cmd == "flash-write") return FlashWrite(c);
-  if (cmd == "flash-read") return FlashRead(c);
-  if (cmd == "baud") return Baud(c);
-  return Fail(c, kExitUsage, "unknown command '" + cmd + "'");
+  if (!options.trace.empty()) {
+    // The trace is what a service engineer asked for: without it the command is not run.
+    const app::Result traced = program::StartLineTrace(app, options.trace);
+    if (!traced.ok()) {
+      return Fail(c, kExitFile, options.trace + ": cannot be written: " + traced.reason);
+    }
+  }
+  const int result = RunSensorCommand(c);
+  if (app.Trace) {
+    app.Trace->Flush();
+    if (app.Trace->Failure()) {
+      Fail(c, result, options.trace + ": the trace stopped: " + app.Trace->Failure().message());
+    }
+    program::StopLineTrace(app);
+  }
+  return result;
 }
 
 }  // namespace kvor::cli

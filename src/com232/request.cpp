@@ -11,6 +11,13 @@ bool WriteFrame(app::App& app, int port) {
   const int length = static_cast<int>(wire::kFrameBytes);
   if (app.ports.Write(port, app.Line.TxBuffer.data(), length) != length) return false;
   app.ui.RequestWritten();
+  if (app.Trace) {
+    // The sensor is answering now: the trace's lines go out in the line's shadow.
+    const double now = app.pump.Timer();
+    app.Trace->Record(now, port, app::LineTrace::Direction::Sent, app.Line.TxBuffer.data(),
+                      wire::kFrameBytes);
+    app.Trace->RequestWritten(now);
+  }
   return true;
 }
 

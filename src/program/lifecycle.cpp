@@ -18,6 +18,7 @@
 #include "program/app_settings.h"
 #include "program/file_homes.h"
 #include "program/identification.h"
+#include "program/line_trace_file.h"
 #include "recorder/recorder_file.h"
 
 namespace kvor::program {
@@ -153,6 +154,12 @@ void Startup(App& app) {
   InstallProgramHooks(app);
   gui::InitRingItems(app.ui);
   LoadDefaults(app);
+  // The trace begins before the first frame: the command line's, else the settings file's.
+  std::filesystem::path trace = app.Files.TracePath;
+  if (trace.empty() && app.Files.TraceSetting && !app.Files.TraceSetting->empty()) {
+    trace = app.Files.DocumentsDir / std::filesystem::path(*app.Files.TraceSetting);
+  }
+  const app::Result traced = trace.empty() ? app::Result::Answered() : StartLineTrace(app, trace);
   // The remembered link type decides: a serial port, or the device server's TCP connection.
   if (com232::OpenSerialPort(app, app.Link.ComPort, app.Link.BaudIndex) == 0) {
     program::ConnectSensor(app, app.Link.ComPort);
@@ -169,6 +176,8 @@ void Startup(App& app) {
   ui.ShowPanel(gui::Panel::Para1, true);
   ui.SetInt(Ctl::MainTabPara1, 1);
   ui.SetActiveControl(Ctl::MainStop);
+  // Asked for and not to be had: the operator hears of it once the sensor is connected.
+  if (!traced.ok()) app::ShowOnStatusLine(app, LineTraceFailureText(traced.path, traced.reason));
 }
 
 void CC_PANEL(App& app, gui::Event event) {
@@ -178,6 +187,7 @@ void CC_PANEL(App& app, gui::Event event) {
   app.StopFlag = app::StopState::Stopped;
   app.pump.Delay(kShutdownPause);
   app.ports.Close(app.Link.ComPort);
+  StopLineTrace(app);
   app.ui.Quit();
 }
 
