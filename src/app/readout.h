@@ -7,47 +7,52 @@
 
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "app/ui.h"
 
 namespace kvor::gui {
 
+// What the display update shows of a frame.
+struct ReadoutDisplays {
+  int leftEdge = 0;
+  int rightEdge = 0;
+  int measuredValue = 0;  // pixels (MainMeasuredValue)
+  double measuredMm = 0.0;
+  // The three analog displays: the value the analog output follows, maximum and minimum.
+  int analogDecimals = 0;
+  double analog1 = 0.0;
+  double analog2 = 0.0;
+  double analog3 = 0.0;
+  // What the sensor regulates itself: the power (dynamic power), or the integration time in
+  // milliseconds (dynamic integration time).
+  std::optional<int> power;
+  std::optional<double> integrationTimeMs;
+  // The LineGraph: the line's pixels, the evaluation window, the position cursor and the
+  // object's shadow from x0 to x1 (none without an edge).
+  double linePixels = 0.0;
+  double evalBegin = 0.0;
+  double evalEnd = 0.0;
+  double position = 0.0;
+  std::optional<std::pair<double, double>> shadow;
+  bool out0 = false;
+  bool out1 = false;
+};
+
+// One step of the roll graph: the history to draw (oldest first) and its y range.
+struct ReadoutRoll {
+  Graph graph = Graph::RollGraph;
+  double yMin = 0.0;
+  double yMax = 0.0;
+  std::span<const double> history;
+  int traces = 0;
+  int pointsPerScreen = 0;
+  std::span<const Rgb> traceColors;
+};
+
 struct Readout {
-  // What the display update shows of a frame.
-  struct Displays {
-    int leftEdge = 0;
-    int rightEdge = 0;
-    int measuredValue = 0;  // pixels (MainMeasuredValue)
-    double measuredMm = 0.0;
-    // The three analog displays: the value the analog output follows, maximum and minimum.
-    int analogDecimals = 0;
-    double analog1 = 0.0;
-    double analog2 = 0.0;
-    double analog3 = 0.0;
-    // What the sensor regulates itself: the power (dynamic power), or the integration time in
-    // milliseconds (dynamic integration time).
-    std::optional<int> power;
-    std::optional<double> integrationTimeMs;
-    // The LineGraph: the line's pixels, the evaluation window, the position cursor and the
-    // object's shadow from x0 to x1 (none without an edge).
-    double linePixels = 0.0;
-    double evalBegin = 0.0;
-    double evalEnd = 0.0;
-    double position = 0.0;
-    std::optional<std::pair<double, double>> shadow;
-    bool out0 = false;
-    bool out1 = false;
-  };
-  // One step of the roll graph: the history to draw (oldest first) and its y range.
-  struct Roll {
-    Graph graph = Graph::RollGraph;
-    double yMin = 0.0;
-    double yMax = 0.0;
-    std::span<const double> history;
-    int traces = 0;
-    int pointsPerScreen = 0;
-    std::span<const Rgb> traceColors;
-  };
+  using Displays = ReadoutDisplays;
+  using Roll = ReadoutRoll;
 
   std::optional<Displays> displays;
   std::optional<Roll> roll;

@@ -233,7 +233,7 @@ app::Result WriteCalibInfo(app::App& app, std::vector<InfoDifference>& differenc
   // Unlike the table, the block can be read back: what the sensor keeps is what counts.
   app::ShowOnStatusLine(app, kInfoReading);
   InfoBlock stored{};
-  const app::Result read = ReadInfoBlock(app, stored);
+  app::Result read = ReadInfoBlock(app, stored);
   if (!read.ok()) return read;
   for (std::size_t i = 0; i < stored.size(); ++i) {
     if (stored[i] != written[i]) differences.push_back({i, written[i], stored[i]});
@@ -248,7 +248,7 @@ app::Result WriteCalibInfo(app::App& app, std::vector<InfoDifference>& differenc
 app::Result ReadCalibInfo(app::App& app) {
   app::ShowOnStatusLine(app, kInfoReading);
   InfoBlock block{};
-  const app::Result read = ReadInfoBlock(app, block);
+  app::Result read = ReadInfoBlock(app, block);
   if (!read.ok()) return read;
   app::ShowOnStatusLine(app, "XF-read PAGE1 ... OK!");
   app.Calib.CalibInfo = block;
@@ -392,7 +392,7 @@ XFlashWriteResult WriteXFlash(app::App& app, const XFlashWritePlan& plan) {
 app::Result ReadXFlash(app::App& app) {
   NormalGraph(app);
   if (!HasInfoBlock(app.Profile)) return app::Result::Answered();
-  const app::Result read = ReadCalibInfo(app);
+  app::Result read = ReadCalibInfo(app);
   if (!read.ok()) return read;
   ShowInfoFields(app);
   if (app.Profile.calib == wire::CalibForm::SlopeBlock) {

@@ -370,7 +370,7 @@ app::Result RecordLoop(app::App& app, const RecordPlan& plan) {
 
   // The frames the sensor sent before the Stop click are part of the series.
   if (mode == kExternalTrigger && !run.ending) WriteQueuedRows(run, samples, true);
-  const app::Result end = run.ending.value_or(app::Result::Stopped());
+  app::Result end = run.ending.value_or(app::Result::Stopped());
   app.Line.StreamCode = 0;
   app.Line.RecorderFrames.Clear();
   app.Recording.Path = plan.path;
