@@ -84,8 +84,9 @@ struct PendingRequest {
 // why (an operation forgets what came before, a request goes out, a frame has been looked at, a
 // callback inside run mode re-arms it). FrameData holds the words of the last frame, sent or
 // received: the handler decodes each reply into it, a request that carries a parameter record
-// encodes it there first, and a request with the current payload sends what it holds, as the
-// sensor has always been sent.
+// encodes it there first (and a zero payload clears it), the echo check keeps the echo's first
+// two words there, and a request with the current payload sends what it holds, as the sensor has
+// always been sent. Operations read their reply from the exchange's value (com232::Exchanged).
 struct LineState {
   // Recorder frames the sensor sends on its own that may wait for the recorder's next look:
   // some three seconds of frames back to back at 115200 baud.
