@@ -9,7 +9,6 @@
 
 #include "calib/calib_file.h"
 #include "calib/calib_info.h"
-#include "calib/calib_panel.h"
 #include "calib/xflash.h"
 #include "com232/baud_change.h"
 #include "com232/exchange.h"
