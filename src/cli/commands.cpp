@@ -10,16 +10,18 @@
 #include "calib/calib_file.h"
 #include "calib/calib_info.h"
 #include "calib/xflash.h"
+#include "cli/json_text.h"
+#include "cli/port_commands.h"
 #include "com232/baud_change.h"
 #include "com232/exchange.h"
 #include "com232/link_check.h"
 #include "com232/port_setup.h"
-#include "gui/model_table.h"
 #include "live/video_mode.h"
 #include "params/parameter_file.h"
 #include "params/transfer.h"
 #include "program/identification.h"
 #include "program/line_trace_file.h"
+#include "program/sensor_scan.h"
 #include "recorder/recorder.h"
 #include "recorder/recorder_csv.h"
 #include "recorder/recorder_file.h"
@@ -133,46 +135,11 @@ int Connect(Context& c) {
   return Fail(c, kExitSensor, c.portName + ": " + app.FirmwareText + ": " + why);
 }
 
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char ch : text) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (b < 0x20) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", b);
-      out += esc;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
-}
-
-std::string ModelText(const wire::SensorIdentity& s) {
-  const auto model = gui::FindModel(s.InfoKind, s.ModelCode, s.HardwareSubVersion);
-  if (!model) return {};
-  std::string text;
-  for (const std::string_view line : model->lines) {
-    if (line.empty()) continue;
-    if (!text.empty()) text += ' ';
-    text += line;
-  }
-  return text;
-}
-
-// The family the firmware text names ("K-VOR-MZ"); the connect sequence accepted only ours.
-std::string FamilyOf(std::string_view firmware) {
-  return std::string(firmware.substr(0, firmware.find_first_of("- ", 6)));
-}
-
 int Identify(Context& c) {
   const wire::SensorIdentity& s = c.app.Sensor;
   const wire::SensorProfile& p = c.app.Profile;
-  const std::string model = ModelText(s);
-  const std::string family = FamilyOf(c.app.FirmwareText);
+  const std::string model = program::ModelName(s);
+  const std::string family = program::FamilyOfFirmware(c.app.FirmwareText);
   const std::string type(wire::TypeName(p.type));
   if (c.options.json) {
     c.io.out << "{\"model_code\": " << s.ModelCode << ", \"model\": " << JsonString(model)
@@ -546,6 +513,7 @@ int RunCommand(app::App& app, MemoryUi& ui, const Options& options, int port,
     }
   };
   if (options.command == "record-csv") return RecordCsv(c);
+  if (options.command == "ports") return ListPorts(app, options, output.out, output.err);
 
   if (!options.trace.empty()) {
     // The trace is what a service engineer asked for: without it the command is not run.
@@ -554,7 +522,9 @@ int RunCommand(app::App& app, MemoryUi& ui, const Options& options, int port,
       return Fail(c, kExitFile, options.trace + ": cannot be written: " + traced.reason);
     }
   }
-  const int result = RunSensorCommand(c);
+  const int result = options.command == "scan"
+                         ? Scan(app, options, output.out, output.err, output.progress)
+                         : RunSensorCommand(c);
   if (app.Trace) {
     app.Trace->Flush();
     if (app.Trace->Failure()) {

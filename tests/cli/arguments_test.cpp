@@ -97,6 +97,7 @@ TEST(CommandLine, TakesEachCommandsOwnOptionsAndRefusesTheRest) {
       {"run --port COM1 --trace t.txt --count 2", ""},
       {"run --port COM1 --trace", "--trace needs a file name"},
       {"record-csv r.DAT --trace t.txt", "not an option of record-csv"},
+      {"scan --port COM3 --trace t.txt", ""},
   };
   for (const Case& c : cases) {
     const ParseResult r = ParseArguments(Words(c.line));
