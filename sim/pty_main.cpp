@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,14 +42,17 @@ void OnSignal(int) {
   g_stop = 1;
 }
 
-void Usage() {
+// Asked for (--help), the text goes to standard output; after a wrong argument, to the error
+// stream.
+void Usage(std::FILE* to = stderr) {
   std::fprintf(
-      stderr,
+      to,
       "usage: kvor-mz-sim [--dir DIR] [--com N | --tcp ADDRESS:PORT] [--log]\n"
       "                   [--family MZ|PQ|GW]\n"
       "                   [--firmware TEXT] [--info-kind K] [--model CODE]\n"
       "                   [--sub-version V] [--pixels N] [--video-res R]\n"
-      "                   [--calib-size N] [--baud-index I] [--answer-time SECONDS]\n"
+      "                   [--calib-size N] [--baud RATE | --baud-index I]\n"
+      "                   [--answer-time SECONDS] [--help] [--version]\n"
       "                   [--no-line-time] [--still] [--poti STEPS]\n"
       "                   [--trigger-period SECONDS] [--silent]\n"
       "                   [--para0 W0,...,W14] [--para1 W0,...,W14]\n"
@@ -58,7 +62,11 @@ void Usage() {
       "                   [--fault wrongword:N:WORD:VALUE] [--fault answeras:N:CODE]\n"
       "                   [--adapter-latency MS] [--write-times FILE] [--cpu N]\n"
       "                   [--ack-code CODE] [--info-altered WORD]\n"
+      "A simulated K-VOR MZ laser line sensor on a pseudo-terminal, for trying kvor-mz and\n"
+      "kvor-mz-cli without hardware.\n"
       "Creates DIR/ports/COMn (default: . and COM1) linked to the pseudo-terminal.\n"
+      "--baud: the rate the sensor talks at (9600, 19200, 38400, 57600, 115200; default 19200);\n"
+      "        --baud-index gives it as 0..4.\n"
       "--tcp: listens on ADDRESS:PORT (a numeric IPv4 address; port 0 picks a free one and\n"
       "       prints it) as a serial device server in raw mode would, one client at a time.\n"
       "--para0/--para1 give the sensor's parameter records (RAM and EEPROM) as 15 words.\n"
@@ -266,7 +274,19 @@ int main(int argc, char** argv) {
       id.calibDataSize = static_cast<std::uint16_t>(std::atoi(next()));
     else if (arg == "--baud-index")
       id.baudIndex = std::atoi(next());
-    else if (arg == "--answer-time")
+    else if (arg == "--baud") {
+      const int rate = std::atoi(next());
+      const int rates[] = {9600, 19200, 38400, 57600, 115200};
+      const auto* at = std::find(std::begin(rates), std::end(rates), rate);
+      if (at == std::end(rates)) {
+        Usage();
+        return 2;
+      }
+      id.baudIndex = static_cast<int>(at - std::begin(rates));
+    } else if (arg == "--version") {
+      std::printf("kvor-mz-sim %s\n", KVOR_VERSION);
+      return 0;
+    } else if (arg == "--answer-time")
       id.answerTime = std::atof(next());
     else if (arg == "--para0" || arg == "--para1") {
       std::array<std::uint16_t, 15> record{};
@@ -351,9 +371,12 @@ int main(int argc, char** argv) {
         return 2;
       }
       faults.push_back(f);
+    } else if (arg == "--help" || arg == "-h") {
+      Usage(stdout);
+      return 0;
     } else {
       Usage();
-      return arg == "--help" || arg == "-h" ? 0 : 2;
+      return 2;
     }
   }
   if (com < 1 || com > 255) {

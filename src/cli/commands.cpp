@@ -11,6 +11,8 @@
 #include "calib/calib_info.h"
 #include "calib/calib_panel.h"
 #include "calib/xflash.h"
+#include "cli/json_text.h"
+#include "cli/port_commands.h"
 #include "com232/baud_change.h"
 #include "com232/exchange.h"
 #include "com232/link_check.h"
@@ -135,24 +137,6 @@ int Connect(Context& c) {
   }
   std::string why = c.heldPopup.empty() ? app.StatusText : c.heldPopup;
   return Fail(c, kExitSensor, c.portName + ": " + app.FirmwareText + ": " + why);
-}
-
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char ch : text) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (b < 0x20) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", b);
-      out += esc;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
 }
 
 const char* TypeText(wire::HardwareType type) {
@@ -559,6 +543,8 @@ int RunCommand(app::App& app, MemoryUi& ui, const Options& options, int port,
     }
   };
   if (options.command == "record-csv") return RecordCsv(c);
+  if (options.command == "ports") return ListPorts(app, options, output.out, output.err);
+  if (options.command == "scan") return Scan(app, options, output.out, output.err, output.progress);
 
   const int connected = Connect(c);
   if (connected != kExitOk) return connected;
