@@ -93,6 +93,7 @@ int ListPorts(app::App& app, const Options& options, std::ostream& out, std::ost
   const std::vector<com232::NumberedPort> rows = Listed(app);
   if (options.json) {
     std::vector<std::string> items;
+    items.reserve(rows.size());
     for (const com232::NumberedPort& row : rows) {
       items.push_back(JsonObject()
                           .Text("port", "COM" + std::to_string(row.number))
@@ -128,6 +129,8 @@ int Scan(app::App& app, const Options& options, std::ostream& out, std::ostream&
   if (options.json) {
     std::vector<std::string> found;
     std::vector<std::string> skipped;
+    found.reserve(result.found.size());
+    skipped.reserve(result.skipped.size());
     for (const program::FoundSensor& s : result.found) found.push_back(FoundJson(s));
     for (const program::SkippedPort& s : result.skipped) {
       skipped.push_back(JsonObject()
