@@ -17,11 +17,11 @@
 #include "com232/exchange.h"
 #include "com232/link_check.h"
 #include "com232/port_setup.h"
-#include "gui/model_table.h"
 #include "live/video_mode.h"
 #include "params/parameter_file.h"
 #include "params/transfer.h"
 #include "program/identification.h"
+#include "program/sensor_scan.h"
 #include "recorder/recorder.h"
 #include "recorder/recorder_csv.h"
 #include "recorder/recorder_file.h"
@@ -152,27 +152,10 @@ const char* TypeText(wire::HardwareType type) {
   }
 }
 
-std::string ModelText(const wire::SensorIdentity& s) {
-  const auto model = gui::FindModel(s.InfoKind, s.ModelCode, s.HardwareSubVersion);
-  if (!model) return {};
-  std::string text;
-  for (const std::string_view line : model->lines) {
-    if (line.empty()) continue;
-    if (!text.empty()) text += ' ';
-    text += line;
-  }
-  return text;
-}
-
-// The family the firmware text names ("K-VOR-MZ"); the connect sequence accepted only ours.
-std::string FamilyOf(std::string_view firmware) {
-  return std::string(firmware.substr(0, firmware.find_first_of("- ", 6)));
-}
-
 int Identify(Context& c) {
   const wire::SensorIdentity& s = c.app.Sensor;
-  const std::string model = ModelText(s);
-  const std::string family = FamilyOf(c.app.FirmwareText);
+  const std::string model = program::ModelName(s);
+  const std::string family = program::FamilyOfFirmware(c.app.FirmwareText);
   if (c.options.json) {
     c.io.out << "{\"model_code\": " << s.ModelCode << ", \"model\": " << JsonString(model)
              << ", \"family\": " << JsonString(family)

@@ -34,6 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::FreeLoopbackPort;
 using test::ReadAll;
 
 struct Result {
@@ -82,22 +83,6 @@ std::vector<std::string> Split(const std::string& line) {
 // Exit codes of the tool.
 constexpr int kOk = 0, kFailure = 1, kUsage = 2, kPort = 3, kTimeout = 4, kSensor = 5, kFile = 6,
               kTableIncomplete = 7;
-
-// A loopback TCP port nobody listens on: bound once to let the system choose it, then let go.
-int FreeLoopbackPort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  int port = 0;
-  if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  if (s >= 0) close(s);
-  return port;
-}
 
 // How the tool reaches the sensor.
 enum class Link { Pty, Tcp };

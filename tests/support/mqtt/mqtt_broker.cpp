@@ -39,21 +39,6 @@ bool Sleep10msUntil(double seconds, const auto& done) {
 
 }  // namespace
 
-int FreeLoopbackPort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  int port = 0;
-  if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  if (s >= 0) close(s);
-  return port;
-}
-
 TestCertificate MakeTestCertificate(const fs::path& dir, const std::string& name) {
   TestCertificate c{dir / (name + ".crt"), dir / (name + ".key"), false};
   const std::string command =

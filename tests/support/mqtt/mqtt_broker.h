@@ -15,9 +15,6 @@ struct mosquitto;
 
 namespace kvor::test {
 
-// A loopback TCP port nobody listens on now.
-int FreeLoopbackPort();
-
 // A self-signed certificate for 127.0.0.1 and localhost, with its key, under `dir`.
 struct TestCertificate {
   std::filesystem::path cert;
