@@ -230,8 +230,10 @@ void Publisher::Finish(double seconds) {
       }
       std::this_thread::sleep_for(kFinishPoll);
     }
+    // The network thread ends by itself once disconnected (a pause between attempts is cut
+    // short); cancelling it could leave it holding the counts' lock.
     mosquitto_disconnect(client_);
-    mosquitto_loop_stop(client_, true);
+    mosquitto_loop_stop(client_, false);
     started_ = false;
   }
   const std::lock_guard guard(s.lock);

@@ -149,6 +149,23 @@ TEST(Publisher, AtQosZeroEveryMessageWhileTheBrokerIsAwayIsCounted) {
   EXPECT_TRUE(arrived.contains(99));
 }
 
+// What waits for a broker that does not come back is lost at the end, and says so.
+TEST(Publisher, MessagesStillWaitingForTheBrokerAtTheEndAreCountedLost) {
+  test::TempDir dir("mqtt");
+  MqttBroker broker(dir.path());
+  ASSERT_TRUE(broker.Ready()) << broker.Output();
+  Publisher publisher(To(broker, 1));
+  ASSERT_EQ(publisher.Start(), "");
+  broker.Stop();
+  std::vector<std::string> events;
+  ASSERT_TRUE(WaitForEvent(publisher, "lost the broker", events));
+  for (int n = 0; n < 10; ++n) EXPECT_TRUE(publisher.Publish(Message(n))) << "kept to send again";
+  publisher.Finish(0.5);
+  const PublishCounts counts = publisher.Counts();
+  EXPECT_EQ(counts.published, 0);
+  EXPECT_EQ(counts.lost, 10);
+}
+
 TEST(Publisher, ABrokerThatCannotBeReachedIsReportedWithTheReason) {
   PublisherSettings s;
   s.broker = {false, "127.0.0.1", test::FreeLoopbackPort(), kTopic};
