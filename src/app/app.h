@@ -186,6 +186,9 @@ struct FileState {
   // user's documents folder (program/file_homes).
   std::filesystem::path DocumentsDir;
   std::filesystem::path SettingsPath;
+  // The folders whose COMn links name serial ports: ports/ beside the program, and once installed
+  // the user's own ports folder too (program/file_homes).
+  std::vector<std::filesystem::path> PortLinkDirs;
   std::filesystem::path RecordPath;
   // The bytes the running (or last) recording has written to RecordPath so far.
   std::uintmax_t RecordedBytes = 0;

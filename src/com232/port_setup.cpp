@@ -39,6 +39,14 @@ std::string_view OpenErrorText(int result) {
   return "RS-232 error!";
 }
 
+std::string NoPermissionReason(const DeviceAccess& access) {
+  const bool joining =
+      !access.group.empty() && !access.groupIsRoot && access.groupReadWrite && !access.memberNow;
+  if (joining) return "no permission; add user to group " + access.group + ", log in again";
+  // A udev rule gives the user (or a group of the administrator's choosing) the device.
+  return "no permission; ask the administrator for a udev rule";
+}
+
 int OpenAndConfigure(app::App& app, int port, int baudIndex) {
   const int result = app.ports.Open(port, BaudOf(baudIndex));
   if (result >= 0) {
@@ -82,7 +90,7 @@ void RouteLink(app::App& app, int port) {
                            network ? TcpPortNumber(app.Link.TcpPortText) : 0);
   // A number the picker gave a device opens that device, unless a ports/COMn link has taken the
   // number since; every other number opens what the fixed rule names.
-  const std::string device = DeviceOf(port, app.Files.ProgramDir, app.Link.GivenPorts);
+  const std::string device = DeviceOf(port, app.Files.PortLinkDirs, app.Link.GivenPorts);
   const auto given = app.Link.GivenPorts.find(port);
   const bool named = given != app.Link.GivenPorts.end() && given->second == device;
   app.ports.NameDevice(port, named ? device : std::string());

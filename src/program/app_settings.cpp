@@ -225,7 +225,7 @@ bool WriteSettingsFile(app::App& app, const std::filesystem::path& file) {
   const int port = app.ui.GetInt(Ctl::ConnectComPort);
   if (const auto given = app.Link.GivenPorts.find(port);
       given != app.Link.GivenPorts.end() &&
-      com232::DeviceOf(port, app.Files.ProgramDir, app.Link.GivenPorts) == given->second) {
+      com232::DeviceOf(port, app.Files.PortLinkDirs, app.Link.GivenPorts) == given->second) {
     doc.PutString(kConnection, kComPortDeviceKey, given->second);
   }
 

@@ -65,7 +65,7 @@ void SaveDialogValues(app::App& app) {
 
 void ShowPortDevice(app::App& app) {
   const int port = app.ui.GetInt(Ctl::ConnectComPort);
-  const std::string device = com232::DeviceOf(port, app.Files.ProgramDir, app.Link.GivenPorts);
+  const std::string device = com232::DeviceOf(port, app.Files.PortLinkDirs, app.Link.GivenPorts);
   app.ui.SetText(Ctl::ConnectDevice, device.empty() ? "no such port" : device);
   // The picker's row for that number, or none.
   if (app.ui.GetInt(Ctl::ConnectPortList) != port) app.ui.SetInt(Ctl::ConnectPortList, port);

@@ -80,6 +80,7 @@ void LoadDefaults(App& app) {
     std::filesystem::create_directories(homes.documentsDir, ec);
   }
   app.Files.DocumentsDir = homes.documentsDir;
+  app.Files.PortLinkDirs = homes.portLinkDirs;
   app.Files.SettingsPath = homes.settingsDir / kSettingsFileName;
   program::ReadSettingsFile(app, app.Files.SettingsPath);
 
