@@ -51,6 +51,9 @@ struct LinkState {
   // A connect was tried from the dialog since it opened (the open port may then differ from the
   // saved one).
   bool DialogTried = false;
+  // A lost port or connection is watched for and connected again by itself (the settings file's
+  // switch; on unless it says off).
+  bool AutoReconnect = true;
 };
 
 enum class TransferTarget : int { Ram = 1, Eeprom = 2, File = 3 };

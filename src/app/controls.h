@@ -126,6 +126,8 @@ enum class Kind : std::uint8_t {
   X(ConnectComPort, Connect, Numeric)       \
   X(ConnectDevice, Connect, Text)           \
   X(ConnectPortList, Connect, List)         \
+  X(ConnectSearch, Connect, Button)         \
+  X(ConnectFoundList, Connect, List)        \
   X(ConnectBaudRate, Connect, Ring)         \
   X(ConnectIpAddress, Connect, Combo)       \
   X(ConnectTcpPort, Connect, Text)          \
