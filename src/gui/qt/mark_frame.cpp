@@ -13,11 +13,12 @@ MarkFrame::MarkFrame(QWidget* control) : QWidget(control->parentWidget()), contr
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::NoFocus);
   control_->installEventFilter(this);
+  connect(control_, &QObject::destroyed, this, &QObject::deleteLater);
   Follow();
 }
 
 bool MarkFrame::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == control_) {
+  if (watched == control_.data()) {
     switch (event->type()) {
       case QEvent::Move:
       case QEvent::Resize:
@@ -25,9 +26,6 @@ bool MarkFrame::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::Hide:
       case QEvent::ZOrderChange:
         Follow();
-        break;
-      case QEvent::Destroy:
-        deleteLater();
         break;
       default:
         break;
@@ -37,6 +35,7 @@ bool MarkFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MarkFrame::Follow() {
+  if (control_.isNull()) return;
   setGeometry(control_->geometry().adjusted(-kMargin, -kMargin, kMargin, kMargin));
   // Shown where the control is shown, whether or not its panel is on show just now.
   setVisible(!control_->isHidden());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 namespace kvor::gui {
@@ -26,7 +27,7 @@ class MarkFrame : public QWidget {
  private:
   void Follow();
 
-  QWidget* control_;
+  QPointer<QWidget> control_;
 };
 
 }  // namespace kvor::gui
