@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -77,10 +78,13 @@ class ReadOnlyFolder {
   bool ready_ = false;
 };
 
-// The user's folders of a test of its own: nothing lands in the real home.
+// The user's folders of a test of its own: nothing lands in the real home. In a sanitizer build
+// the font configuration's own leak in a fresh home is not the program's (as for the Qt tests).
 std::vector<std::string> UserEnvironment(const fs::path& dir) {
   for (const char* sub : {"home", "run", "config", "docs"}) fs::create_directories(dir / sub);
-  return {"HOME=" + (dir / "home").string(),
+  std::ofstream(dir / "lsan.supp") << "leak:libfontconfig\n";
+  return {"LSAN_OPTIONS=suppressions=" + (dir / "lsan.supp").string(),
+          "HOME=" + (dir / "home").string(),
           "XDG_RUNTIME_DIR=" + (dir / "run").string(),
           "XDG_CONFIG_HOME=" + (dir / "config").string(),
           "XDG_DATA_HOME=" + (dir / "data").string(),
