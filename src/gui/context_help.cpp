@@ -141,6 +141,9 @@ constexpr std::array kHelp = {
     HelpEntry{Ctl::ConnectTryToConnect, HelpBox::Connection, FromLeft(15, 65),
               "TRY TO CONNECT BUTTON:\nOutputs a serial data-frame to sensor and\nwaiting for an "
               "echo! The data-frame is sent\nwith the preset baudrate and com port number."},
+    HelpEntry{Ctl::ConnectSearch, HelpBox::Connection, FromLeft(-80, -36),
+              "SEARCH BUTTON:\nTries every port listed at every baudrate\n(the preset one "
+              "first) and lists the sensors\nthat answered. Esc or DISCARD stops it."},
     HelpEntry{Ctl::ConnectAccept, HelpBox::Connection, FromLeft(10, 65),
               "ACCEPT COM SETTINGS BUTTON:\nExit the CONNECT-popup-window !\nStore actual "
               "settings for baudrate and com port number."},
