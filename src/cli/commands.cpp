@@ -11,15 +11,17 @@
 #include "calib/calib_info.h"
 #include "calib/calib_panel.h"
 #include "calib/xflash.h"
+#include "cli/json_text.h"
+#include "cli/port_commands.h"
 #include "com232/baud_change.h"
 #include "com232/exchange.h"
 #include "com232/link_check.h"
 #include "com232/port_setup.h"
-#include "gui/model_table.h"
 #include "live/video_mode.h"
 #include "params/parameter_file.h"
 #include "params/transfer.h"
 #include "program/identification.h"
+#include "program/sensor_scan.h"
 #include "recorder/recorder.h"
 #include "recorder/recorder_csv.h"
 #include "recorder/recorder_file.h"
@@ -137,24 +139,6 @@ int Connect(Context& c) {
   return Fail(c, kExitSensor, c.portName + ": " + app.FirmwareText + ": " + why);
 }
 
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char ch : text) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (b < 0x20) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", b);
-      out += esc;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
-}
-
 const char* TypeText(wire::HardwareType type) {
   switch (type) {
     case wire::HardwareType::Edge:
@@ -168,27 +152,10 @@ const char* TypeText(wire::HardwareType type) {
   }
 }
 
-std::string ModelText(const wire::SensorIdentity& s) {
-  const auto model = gui::FindModel(s.InfoKind, s.ModelCode, s.HardwareSubVersion);
-  if (!model) return {};
-  std::string text;
-  for (const std::string_view line : model->lines) {
-    if (line.empty()) continue;
-    if (!text.empty()) text += ' ';
-    text += line;
-  }
-  return text;
-}
-
-// The family the firmware text names ("K-VOR-MZ"); the connect sequence accepted only ours.
-std::string FamilyOf(std::string_view firmware) {
-  return std::string(firmware.substr(0, firmware.find_first_of("- ", 6)));
-}
-
 int Identify(Context& c) {
   const wire::SensorIdentity& s = c.app.Sensor;
-  const std::string model = ModelText(s);
-  const std::string family = FamilyOf(c.app.FirmwareText);
+  const std::string model = program::ModelName(s);
+  const std::string family = program::FamilyOfFirmware(c.app.FirmwareText);
   if (c.options.json) {
     c.io.out << "{\"model_code\": " << s.ModelCode << ", \"model\": " << JsonString(model)
              << ", \"family\": " << JsonString(family)
@@ -559,6 +526,8 @@ int RunCommand(app::App& app, MemoryUi& ui, const Options& options, int port,
     }
   };
   if (options.command == "record-csv") return RecordCsv(c);
+  if (options.command == "ports") return ListPorts(app, options, output.out, output.err);
+  if (options.command == "scan") return Scan(app, options, output.out, output.err, output.progress);
 
   const int connected = Connect(c);
   if (connected != kExitOk) return connected;
