@@ -10,7 +10,8 @@
 //  - CPU used while run mode waits for a slow sensor;
 //  - video cycles per second against the line's limit for one cycle (36 + 36 bytes, then four
 //    times 36 + 128 bytes);
-//  - a soak of 100 000 run-mode frames: resident memory after 1 000 and at the end.
+//  - a soak of 100 000 run-mode frames: resident memory after 1 000 and at the end;
+//  - run mode with the line traced into a file, against the same without.
 // Every run on a line with its time also gives the program's CPU time and context switches per
 // exchange, the sensor's half of the exchanges against its line time ("valid" is 0 when it took
 // more than 10 % longer: a busy machine held the simulator up), and, for run mode on the
@@ -43,6 +44,7 @@
 #include "program/dispatch.h"
 #include "program/identification.h"
 #include "program/lifecycle.h"
+#include "program/line_trace_file.h"
 #include "support/fake_ui.h"
 #include "support/sim_process.h"
 #include "support/temp_dir.h"
@@ -292,7 +294,7 @@ double PairWithCLoop(benchmark::State& state, LiveRig& rig, const std::vector<st
 // Run mode for a few seconds: exchanges per second, time and allocations per exchange, and the
 // turnaround. Arguments: baud index, line time on (1) or off (0), real window (1) or in-memory
 // Ui (0), a USB adapter's latency timer in ms (0: no adapter), the sensor on a pty (0) or behind a
-// device server on a loopback TCP port (1).
+// device server on a loopback TCP port (1), the line traced into a file (1) or not (0).
 void BM_RunMode(benchmark::State& state) {
   kvor::bench::Qt();
   const int baudIndex = static_cast<int>(state.range(0));
@@ -305,6 +307,11 @@ void BM_RunMode(benchmark::State& state) {
   LiveRig rig(args, baudIndex, state.range(2) != 0, state.range(4) != 0 ? Link::Tcp : Link::Pty);
   if (!rig.ok) {
     state.SkipWithError("simulator not reachable");
+    return;
+  }
+  if (state.range(5) != 0 &&
+      !kvor::program::StartLineTrace(rig.app, rig.dir / "line_trace.txt").ok()) {
+    state.SkipWithError("trace file not made");
     return;
   }
   rig.RunFor(Ctl::MainRun, 0.5);  // warm up: the containers reach their sizes
@@ -360,18 +367,20 @@ void BM_RunMode(benchmark::State& state) {
   state.counters["cpu_percent"] = 100.0 * cpu / wall;
 }
 BENCHMARK(BM_RunMode)
-    ->ArgNames({"baud", "line", "window", "adapter_ms", "tcp"})
-    ->Args({1, 1, 1, 0, 0})
-    ->Args({1, 1, 0, 0, 0})
-    ->Args({4, 1, 1, 0, 0})
-    ->Args({4, 1, 0, 0, 0})
-    ->Args({4, 0, 1, 0, 0})
-    ->Args({4, 0, 0, 0, 0})
-    ->Args({4, 1, 1, 1, 0})
-    ->Args({4, 1, 1, 16, 0})
-    ->Args({1, 1, 1, 0, 1})
-    ->Args({4, 1, 1, 0, 1})
-    ->Args({4, 0, 0, 0, 1})
+    ->ArgNames({"baud", "line", "window", "adapter_ms", "tcp", "trace"})
+    ->Args({1, 1, 1, 0, 0, 0})
+    ->Args({1, 1, 0, 0, 0, 0})
+    ->Args({4, 1, 1, 0, 0, 0})
+    ->Args({4, 1, 1, 0, 0, 1})
+    ->Args({4, 1, 0, 0, 0, 0})
+    ->Args({4, 0, 1, 0, 0, 0})
+    ->Args({4, 0, 1, 0, 0, 1})
+    ->Args({4, 0, 0, 0, 0, 0})
+    ->Args({4, 1, 1, 1, 0, 0})
+    ->Args({4, 1, 1, 16, 0, 0})
+    ->Args({1, 1, 1, 0, 1, 0})
+    ->Args({4, 1, 1, 0, 1, 0})
+    ->Args({4, 0, 0, 0, 1, 0})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

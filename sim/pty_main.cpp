@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,54 +42,89 @@ void OnSignal(int) {
   g_stop = 1;
 }
 
-void Usage() {
-  std::fprintf(
-      stderr,
-      "usage: kvor-mz-sim [--dir DIR] [--com N | --tcp ADDRESS:PORT] [--log]\n"
-      "                   [--family MZ|PQ|GW]\n"
-      "                   [--firmware TEXT] [--info-kind K] [--model CODE]\n"
-      "                   [--sub-version V] [--pixels N] [--video-res R]\n"
-      "                   [--calib-size N] [--baud-index I] [--answer-time SECONDS]\n"
-      "                   [--no-line-time] [--still] [--poti STEPS]\n"
-      "                   [--trigger-period SECONDS] [--silent]\n"
-      "                   [--para0 W0,...,W14] [--para1 W0,...,W14]\n"
-      "                   [--recorder-words W0,...,W6]\n"
-      "                   [--fault drop|delay|truncate|extend|prefix|garble|wrongcode:N[:VALUE]]\n"
-      "                   [--fault silence|vanish:N] [--fault powercycle:N[:SECONDS]]\n"
-      "                   [--fault wrongword:N:WORD:VALUE] [--fault answeras:N:CODE]\n"
-      "                   [--adapter-latency MS] [--write-times FILE] [--cpu N]\n"
-      "                   [--ack-code CODE] [--info-altered WORD]\n"
-      "Creates DIR/ports/COMn (default: . and COM1) linked to the pseudo-terminal.\n"
-      "--tcp: listens on ADDRESS:PORT (a numeric IPv4 address; port 0 picks a free one and\n"
-      "       prints it) as a serial device server in raw mode would, one client at a time.\n"
-      "--para0/--para1 give the sensor's parameter records (RAM and EEPROM) as 15 words.\n"
-      "--recorder-words: every recorder frame (0x12) carries these seven words (measured\n"
-      "        value, left edge, right edge, micrometres low and high, edges, integration\n"
-      "        time) instead of what the sensor measures.\n"
-      "--fault: reply N (counted from the start, the connect sequence's replies included) is\n"
-      "        dropped, delayed, cut, extended, prefixed with stray bytes or garbled;\n"
-      "        wrongcode:N:CODE carries CODE in place of the command code; answeras:N:CODE\n"
-      "        is the answer to command CODE (its code and its words) in place of the one\n"
-      "        asked; wrongword:N:WORD:VALUE puts VALUE into data word WORD.\n"
-      "--no-line-time: replies leave at once instead of taking their time at the baud rate.\n"
-      "--still: the measured object stands still (no motion, no noise).\n"
-      "--poti: the housing potentiometer, 0..2048 steps of the line (of the measuring range\n"
-      "        from sub-version 318); in hardware modes 1 and 3 it sets a symmetric tolerance.\n"
-      "        From the factory it stands at the factory tolerance.\n"
-      "--adapter-latency: a USB-serial adapter's latency timer; replies are held until MS\n"
-      "        milliseconds after their first byte, or until 62 bytes are waiting.\n"
-      "--write-times: on exit, writes the monotonic time (ns) and size of every write to the\n"
-      "        terminal to FILE, one line each; reads from it are listed too, with their size\n"
-      "        negative.\n"
-      "--cpu: runs on core N only and watches the line without sleeping, as a device of its own\n"
-      "        would: a sensor never waits for the PC's processor, nor to be woken. It keeps\n"
-      "        normal priority: give it a core that is free.\n"
-      "        Without it the simulator sleeps between bytes and the system places it.\n"
-      "--ack-code: the calibration flash's writes (0x17, 0xB4, 0xB6, 0x66) are acknowledged\n"
-      "        under CODE (1..65535, decimal or 0x...) instead of their own code.\n"
-      "--info-altered: every write of the calibration information block stores its word WORD\n"
-      "        (0..14) with the bits inverted; the write is acknowledged as usual and a read\n"
-      "        (0x18) gives the block as stored.\n");
+// Asked for (--help), the text goes to standard output; after a wrong argument, to the error
+// stream.
+void Usage(std::FILE* to = stderr) {
+  std::fputs(
+      "Usage: kvor-mz-sim [OPTIONS]\n"
+      "A simulated K-VOR MZ laser line sensor that answers the wire protocol on a\n"
+      "pseudo-terminal, or behind a serial device server on a loopback TCP port, for trying\n"
+      "kvor-mz and kvor-mz-cli without hardware.\n"
+      "\n"
+      "Where it is:\n"
+      "  --dir DIR            creates DIR/ports/COMn linked to the pseudo-terminal (default .)\n"
+      "  --com N              the number n of that link (default 1)\n"
+      "  --tcp ADDRESS:PORT   listens on ADDRESS:PORT (a numeric IPv4 address; port 0 picks a\n"
+      "                       free one and prints it) as a serial device server in raw mode\n"
+      "                       would, one client at a time\n"
+      "  --log                prints every frame received, in hex, one line each\n"
+      "\n"
+      "What it is:\n"
+      "  --family MZ|PQ|GW    the family its firmware text names (default MZ)\n"
+      "  --firmware TEXT      the raw firmware text; its first eight characters name the family\n"
+      "  --info-kind K        the hardware information's kind\n"
+      "  --model CODE         the model code (default 37)\n"
+      "  --sub-version V      the hardware sub-version (default 317)\n"
+      "  --pixels N           the pixel count (default 1024)\n"
+      "  --video-res R        the video resolution\n"
+      "  --calib-size N       the calibration table's size\n"
+      "  --baud RATE          the rate it talks at: 9600, 19200, 38400, 57600 or 115200\n"
+      "                       (default 19200)\n"
+      "  --baud-index I       the same as 0..4\n"
+      "  --para0 W0,...,W14   the parameter record para0 (RAM and EEPROM) as 15 words\n"
+      "  --para1 W0,...,W14   the same of para1\n"
+      "\n"
+      "How it behaves:\n"
+      "  --answer-time SECONDS  between the end of a request and the start of its reply\n"
+      "  --no-line-time       replies leave at once instead of taking their time at the baud\n"
+      "                       rate\n"
+      "  --still              the measured object stands still (no motion, no noise)\n"
+      "  --poti STEPS         the housing potentiometer, 0..2048 steps of the line (of the\n"
+      "                       measuring range from sub-version 318); in hardware modes 1 and 3\n"
+      "                       it sets a symmetric tolerance. From the factory it stands at the\n"
+      "                       factory tolerance\n"
+      "  --trigger-period SECONDS  in external-trigger mode (RS-232 mode 1), a recorder frame\n"
+      "                       every SECONDS\n"
+      "  --silent             hears and carries out every request, but nothing it sends\n"
+      "                       reaches the PC\n"
+      "  --recorder-words W0,...,W6  every recorder frame (0x12) carries these seven words\n"
+      "                       (measured value, left edge, right edge, micrometres low and high,\n"
+      "                       edges, integration time) instead of what the sensor measures\n"
+      "  --adapter-latency MS  a USB-serial adapter's latency timer: replies are held until MS\n"
+      "                       milliseconds after their first byte, or until 62 bytes wait\n"
+      "  --ack-code CODE      the calibration flash's writes (0x17, 0xB4, 0xB6, 0x66) are\n"
+      "                       acknowledged under CODE (1..65535, decimal or 0x...) instead of\n"
+      "                       their own code\n"
+      "  --info-altered WORD  every write of the calibration information block stores its word\n"
+      "                       WORD (0..14) with the bits inverted; the write is acknowledged as\n"
+      "                       usual and a read (0x18) gives the block as stored\n"
+      "\n"
+      "Faults (again for more):\n"
+      "  --fault drop|delay|truncate|extend|prefix|garble|wrongcode:N[:VALUE]\n"
+      "                       reply N (counted from the start, the connect sequence's replies\n"
+      "                       included) is dropped, delayed, cut, extended, prefixed with stray\n"
+      "                       bytes or garbled; wrongcode:N:CODE carries CODE in place of the\n"
+      "                       command code\n"
+      "  --fault silence|vanish:N  from reply N on nothing reaches the PC, or the line closes\n"
+      "  --fault powercycle:N[:SECONDS]  switched off just before reply N, then on again with\n"
+      "                       its RAM loaded from EEPROM\n"
+      "  --fault wrongword:N:WORD:VALUE  puts VALUE into data word WORD of reply N\n"
+      "  --fault answeras:N:CODE  reply N is the answer to command CODE (its code and its\n"
+      "                       words) in place of the one asked\n"
+      "\n"
+      "Measuring the program:\n"
+      "  --write-times FILE   on exit, writes the monotonic time (ns) and size of every write to\n"
+      "                       the terminal to FILE, one line each; reads from it are listed\n"
+      "                       too, with their size negative\n"
+      "  --cpu N              runs on core N only and watches the line without sleeping, as a\n"
+      "                       device of its own would: a sensor never waits for the PC's\n"
+      "                       processor, nor to be woken. It keeps normal priority: give it a\n"
+      "                       core that is free. Without it the simulator sleeps between bytes\n"
+      "                       and the system places it\n"
+      "\n"
+      "  --help               this text\n"
+      "  --version            the simulator's version\n",
+      to);
 }
 
 long long MonotonicNs() {
@@ -266,7 +302,19 @@ int main(int argc, char** argv) {
       id.calibDataSize = static_cast<std::uint16_t>(std::atoi(next()));
     else if (arg == "--baud-index")
       id.baudIndex = std::atoi(next());
-    else if (arg == "--answer-time")
+    else if (arg == "--baud") {
+      const int rate = std::atoi(next());
+      const int rates[] = {9600, 19200, 38400, 57600, 115200};
+      const auto* at = std::find(std::begin(rates), std::end(rates), rate);
+      if (at == std::end(rates)) {
+        Usage();
+        return 2;
+      }
+      id.baudIndex = static_cast<int>(at - std::begin(rates));
+    } else if (arg == "--version") {
+      std::printf("kvor-mz-sim %s\n", KVOR_VERSION);
+      return 0;
+    } else if (arg == "--answer-time")
       id.answerTime = std::atof(next());
     else if (arg == "--para0" || arg == "--para1") {
       std::array<std::uint16_t, 15> record{};
@@ -349,9 +397,12 @@ int main(int argc, char** argv) {
         return 2;
       }
       faults.push_back(f);
+    } else if (arg == "--help" || arg == "-h") {
+      Usage(stdout);
+      return 0;
     } else {
       Usage();
-      return arg == "--help" || arg == "-h" ? 0 : 2;
+      return 2;
     }
   }
   if (com < 1 || com > 255) {

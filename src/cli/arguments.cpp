@@ -22,7 +22,7 @@ struct CommandSpec {
   std::string_view text;   // what it does, and its options
 };
 
-constexpr std::array<CommandSpec, 10> kCommands = {{
+constexpr std::array<CommandSpec, 12> kCommands = {{
     {"identify", true, 0, "identify --port PORT [--baud RATE] [--json]",
      "Identifies the sensor: model, family, sub-version, pixel count and firmware text.\n"
      "  --json   one JSON object instead of text\n"},
@@ -63,6 +63,25 @@ constexpr std::array<CommandSpec, 10> kCommands = {{
      "and must be written again.\n"},
     {"flash-read", true, 0, "flash-read --port PORT [--json]",
      "Reads the calibration information block from the sensor's X-FLASH.\n"},
+    {"ports", false, 0, "ports [--json]",
+     "Lists the serial ports present with the COM numbers that reach them, as the window's\n"
+     "connection dialog lists them: one line each, the number, the device it opens and what the\n"
+     "device says of itself.\n"
+     "  --json   one object: {\"ports\": [{\"port\", \"number\", \"device\", \"label\"}]}\n"},
+    {"scan", false, 0, "scan [--port PORT ...] [--baud RATE] [--json] [--trace FILE]",
+     "Looks for sensors on the ports given (every port 'ports' lists when none is), each at\n"
+     "every baud rate, the one --baud names first (19200 unless it names another), with the\n"
+     "echo check and the firmware read; a device server (tcp://) is tried once. Lists each\n"
+     "sensor found: port, device, baud rate, family, model and firmware text. A port that\n"
+     "cannot be opened (another program holds it) is skipped and named on standard error.\n"
+     "Exit code 0 when a sensor was found, 3 when none was.\n"
+     "  --port PORT   a port to try (COMn, a device path or tcp://HOST:PORT); again for more\n"
+     "  --baud RATE   the rate tried first\n"
+     "  --trace FILE  write every frame sent and received into FILE (for service)\n"
+     "  --json   one object: {\"sensors\": [{\"port\", \"device\", \"baud\", \"family\",\n"
+     "           \"model_code\", \"model\", \"sub_version\", \"firmware\"}], \"skipped\":\n"
+     "           [{\"port\", \"device\", \"reason\"}]}; model_code and sub_version are null\n"
+     "           for a sensor of another family\n"},
     {"baud", true, 1, "baud RATE --port PORT [--baud RATE]",
      "Changes the sensor's baud rate (9600, 19200, 38400, 57600, 115200); --baud is the rate\n"
      "it talks at now. Not over tcp://: a device server's serial speed is set on the server.\n"},
@@ -75,7 +94,9 @@ constexpr std::string_view kNoBaudOverTcp =
 
 constexpr std::string_view kPortHelp =
     "  --port PORT   COMn, a device path (/dev/ttyUSB0), or tcp://HOST:PORT\n"
-    "  --baud RATE   the line's baud rate (default 19200)\n";
+    "  --baud RATE   the line's baud rate (default 19200)\n"
+    "  --trace FILE  write every frame sent to and received from the sensor into FILE, one\n"
+    "                line each with its time (for service; replaces FILE)\n";
 
 const CommandSpec* FindCommand(std::string_view name) {
   const auto it = std::find_if(kCommands.begin(), kCommands.end(),
@@ -123,6 +144,20 @@ std::string Printable(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string PortNameOf(const PortSpec& port) {
+  switch (port.kind) {
+    case PortSpec::Kind::Tcp:
+      return "tcp://" +
+             (port.host.find(':') != std::string::npos ? "[" + port.host + "]" : port.host) + ':' +
+             std::to_string(port.tcpPort);
+    case PortSpec::Kind::Device:
+      return port.device;
+    case PortSpec::Kind::Number:
+      break;
+  }
+  return "COM" + std::to_string(port.number);
 }
 
 std::optional<PortSpec> ParsePort(std::string_view text) {
@@ -223,7 +258,8 @@ ParseResult ParseArguments(std::span<const std::string> args) {
     };
     if (a == "--help" || a == "-h") {
       o.help = true;
-    } else if (a == "--json" && (o.command == "identify" || o.command == "flash-read")) {
+    } else if (a == "--json" && (o.command == "identify" || o.command == "flash-read" ||
+                                 o.command == "ports" || o.command == "scan")) {
       o.json = true;
     } else if (a == "--eeprom" && (o.command == "get" || o.command == "send")) {
       o.eeprom = true;
@@ -240,11 +276,23 @@ ParseResult ParseArguments(std::span<const std::string> args) {
       if (!o.port) {
         return fail("--port '" + Printable(*v) + "' is not COMn, a device path or tcp://HOST:PORT");
       }
-    } else if (a == "--baud" && entry->sensor) {
+    } else if (a == "--port" && o.command == "scan") {
+      const auto v = value();
+      const auto port = v ? ParsePort(*v) : std::nullopt;
+      if (!port) {
+        return fail("--port needs COMn, a device path or tcp://HOST:PORT" +
+                    (v ? " (not '" + Printable(*v) + "')" : std::string()));
+      }
+      o.scanPorts.push_back(*port);
+    } else if (a == "--baud" && (entry->sensor || o.command == "scan")) {
       const auto v = value();
       const auto index = v ? BaudIndexOf(*v) : std::nullopt;
       if (!index) return fail("--baud needs 9600, 19200, 38400, 57600 or 115200");
       o.baudIndex = *index;
+    } else if (a == "--trace" && (entry->sensor || o.command == "scan")) {
+      const auto v = value();
+      if (!v || v->empty()) return fail("--trace needs a file name");
+      o.trace = *v;
     } else if (a == "-o" &&
                (o.command == "get" || o.command == "record" || o.command == "record-csv")) {
       const auto v = value();

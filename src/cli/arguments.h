@@ -34,6 +34,9 @@ struct PortSpec {
   int tcpPort = 0;
 };
 
+// How the operator names a port in messages: "COM3", "/dev/ttyUSB0", "tcp://host:4001".
+std::string PortNameOf(const PortSpec& port);
+
 // "COM3", "/dev/ttyUSB0" (any path), "tcp://127.0.0.1:4001", "tcp://sensor-7.lan:4001",
 // "tcp://[::1]:4001" (the host without its brackets); nothing for anything else, a host with a
 // blank, a control character or a colon outside brackets included.
@@ -59,7 +62,9 @@ struct Options {
   std::optional<double> seconds;
   double interval = 1.0;
   int samples = 0;
-  int newBaudIndex = -1;  // baud RATE
+  int newBaudIndex = -1;            // baud RATE
+  std::vector<PortSpec> scanPorts;  // scan --port PORT ...: the ports to try (none: all listed)
+  std::string trace;                // --trace FILE: the line traced into FILE; empty: no trace
 };
 
 struct ParseResult {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/result.h"
 #include "app/controls.h"
 
 namespace kvor::program {
@@ -39,11 +40,13 @@ inline constexpr const char* kConnectingText = "Connecting ...";
 
 // The start before the link: item lists, defaults and settings, the panels in their places with
 // the main panel and the first tab panel shown, and "Connecting ..." on the status line. The
-// window can be put on the screen then.
-void StartupWindow(app::App& app);
+// window can be put on the screen then. The line trace asked for starts here, before any frame;
+// its result is handed on to the rest of the start, which tells the operator of a failure.
+app::Result StartupWindow(app::App& app);
 // The rest of the start: the serial link and the connect sequence (its frames, pauses and texts),
-// then the dimming and visibility that follow from what it found.
-void ConnectAtStartup(app::App& app);
+// then the dimming and visibility that follow from what it found, then the trace's failure, if
+// any, on the status line.
+void ConnectAtStartup(app::App& app, const app::Result& traced);
 // The whole start, one part after the other.
 void Startup(app::App& app);
 

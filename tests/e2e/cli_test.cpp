@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <csignal>
@@ -33,6 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::FreeLoopbackPort;
 using test::ReadAll;
 
 struct Result {
@@ -81,22 +83,6 @@ std::vector<std::string> Split(const std::string& line) {
 // Exit codes of the tool.
 constexpr int kOk = 0, kFailure = 1, kUsage = 2, kPort = 3, kTimeout = 4, kSensor = 5, kFile = 6,
               kTableIncomplete = 7;
-
-// A loopback TCP port nobody listens on: bound once to let the system choose it, then let go.
-int FreeLoopbackPort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  int port = 0;
-  if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  if (s >= 0) close(s);
-  return port;
-}
 
 // How the tool reaches the sensor.
 enum class Link { Pty, Tcp };
@@ -193,6 +179,37 @@ TEST_P(CliOnLink, RunPrintsOneCsvRowPerFrameWithATimeColumn) {
     last = t;
     EXPECT_GT(std::stoi(row[1]), 0) << "the simulated edge is on the line";
   }
+}
+
+// For service: --trace writes every frame the sensor received, in order, and what came back.
+TEST_P(CliOnLink, TraceWritesEveryFrameOfTheCommandInOrder) {
+  const fs::path trace = dir_ / "line trace.txt";
+  const Result r = Run("run --count 3 --trace '" + trace.string() + "'");
+  ASSERT_EQ(r.code, kOk) << r.err;
+  std::vector<std::string> sent;
+  std::size_t received = 0;
+  std::size_t raw = 0;
+  for (const std::string& line : Lines(ReadAll(trace))) {
+    if (line.starts_with("#")) continue;
+    std::istringstream words(line);
+    std::string time, port, direction;
+    words >> time >> port >> direction;
+    const std::string bytes = line.substr(time.size() + port.size() + direction.size() + 3);
+    if (direction == "TX") sent.push_back(bytes);
+    received += direction == "RX";
+    raw += direction == "RX-RAW";
+  }
+  std::vector<std::string> logged;
+  for (const std::string& line : Lines(sim_.Output())) {
+    if (line.starts_with("00 55 ")) logged.push_back(line);
+  }
+  EXPECT_EQ(sent, logged) << "each frame the sensor received, as it received it";
+  EXPECT_EQ(received, sent.size() - 2) << "the dummy frame has no reply, the firmware text is raw";
+  EXPECT_EQ(raw, 1u);
+
+  const Result folder = Run("identify --trace " + dir_.path().string());
+  EXPECT_EQ(folder.code, kFile);
+  EXPECT_NE(folder.err.find("cannot be written"), std::string::npos) << folder.err;
 }
 
 TEST_P(CliOnLink, VideoPrintsTheWholeLineOfEachCycle) {
@@ -788,6 +805,118 @@ TEST(Cli, ComNumbersNameThePortsFolderBesideTheTool) {
   fs::copy_file(test::BinDir() / "kvor-mz-cli", tool);
   const Result r = Cli(dir.path(), "identify --port COM3", tool);
   EXPECT_EQ(r.code, kOk) << r.err;
+}
+
+// What a command printed as JSON, parsed; a parse error fails the test with the text.
+nlohmann::json Json(const std::string& text) {
+  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+  EXPECT_FALSE(parsed.is_discarded()) << "not JSON: " << text;
+  return parsed;
+}
+
+TEST(Cli, PortsListsTheDevicesWithTheirComNumbersAsTextAndJson) {
+  const test::TempDir dir("cli_ports");
+  test::SimProcess three(dir.path(), 3);
+  test::SimProcess five(dir.path(), 5);
+  ASSERT_TRUE(three.Ready() && five.Ready()) << three.Output() << five.Output();
+  const fs::path tool = dir / "kvor-mz-cli";
+  fs::copy_file(test::BinDir() / "kvor-mz-cli", tool);
+  const std::string link3 = (dir / "ports" / "COM3").string();
+
+  const Result text = Cli(dir.path(), "ports", tool);
+  ASSERT_EQ(text.code, kOk) << text.err;
+  bool listed = false;
+  for (const std::string& line : Lines(text.out)) listed |= line.starts_with("COM3  " + link3);
+  EXPECT_TRUE(listed) << text.out;
+
+  const Result json = Cli(dir.path(), "ports --json", tool);
+  ASSERT_EQ(json.code, kOk) << json.err;
+  const nlohmann::json ports = Json(json.out).at("ports");
+  std::vector<int> numbers;
+  for (const auto& p : ports) {
+    numbers.push_back(p.at("number").get<int>());
+    EXPECT_EQ(p.at("port"), "COM" + std::to_string(p.at("number").get<int>()));
+    EXPECT_TRUE(HasLine(text.out, p.at("label").get<std::string>())) << p.dump();
+    if (p.at("number") == 5) {
+      EXPECT_EQ(p.at("device"), (dir / "ports" / "COM5").string());
+    }
+  }
+  EXPECT_NE(std::find(numbers.begin(), numbers.end(), 3), numbers.end()) << json.out;
+  EXPECT_NE(std::find(numbers.begin(), numbers.end(), 5), numbers.end()) << json.out;
+}
+
+// A sensor left at 115200 is found (the default rate is tried first, then the others); a port
+// another program holds is skipped and never written to; a port with no device is named.
+TEST(Cli, ScanFindsASensorAt115200AndSkipsAPortAnotherProgramHolds) {
+  const test::TempDir dir("cli_scan");
+  test::SimProcess fast(dir.path(), 3, {"--baud", "115200", "--sub-version", "318"});
+  test::SimProcess held(dir.path(), 5, {"--log"});
+  ASSERT_TRUE(fast.Ready() && held.Ready()) << fast.Output() << held.Output();
+  const fs::path tool = dir / "kvor-mz-cli";
+  fs::copy_file(test::BinDir() / "kvor-mz-cli", tool);
+  test::ChildProcess holder(tool, {"run", "--port", "COM5", "--count", "100000"}, dir / "held.log");
+  for (int i = 0; i < 500 && Lines(holder.Output()).size() < 3; ++i) usleep(10000);
+  ASSERT_GE(Lines(holder.Output()).size(), 3u) << holder.Output();
+  // Echo requests the held sensor heard (its log has one line of hex per frame).
+  const auto echoes = [&] {
+    const auto lines = Lines(held.Output());
+    return std::count_if(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l.starts_with("00 55 00 05 "); });
+  };
+  ASSERT_EQ(echoes(), 1) << "the holder's own connect sequence";
+
+  const Result r = Cli(dir.path(), "scan --port COM5 --port COM3 --port COM7 --json", tool);
+  ASSERT_EQ(r.code, kOk) << r.err;
+  const nlohmann::json scan = Json(r.out);
+  ASSERT_EQ(scan.at("sensors").size(), 1u) << r.out;
+  const nlohmann::json& s = scan.at("sensors")[0];
+  EXPECT_EQ(s.at("port"), "COM3");
+  EXPECT_EQ(s.at("device"), (dir / "ports" / "COM3").string());
+  EXPECT_EQ(s.at("baud"), 115200);
+  EXPECT_EQ(s.at("family"), "K-VOR-MZ");
+  EXPECT_EQ(s.at("model_code"), 37);
+  EXPECT_EQ(s.at("sub_version"), 318);
+  EXPECT_TRUE(s.at("model").get<std::string>().starts_with("K-VOR-MZ-37")) << s.dump();
+  EXPECT_EQ(s.at("firmware"), "K-VOR-MZ-37 Firmware V3.18 SIM");
+  ASSERT_EQ(scan.at("skipped").size(), 2u) << r.out;
+  EXPECT_EQ(scan.at("skipped")[0].at("port"), "COM5");
+  EXPECT_EQ(scan.at("skipped")[0].at("reason"), "busy, another program holds it");
+  EXPECT_EQ(scan.at("skipped")[1].at("port"), "COM7");
+  EXPECT_NE(r.err.find("kvor-mz-cli: COM5: skipped: busy, another program holds it"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(echoes(), 1) << "nothing of the scan reached the held port";
+
+  const Result text = Cli(dir.path(), "scan --port COM3 --baud 115200", tool);
+  ASSERT_EQ(text.code, kOk) << text.err;
+  EXPECT_TRUE(text.out.starts_with("COM3 (" + (dir / "ports" / "COM3").string() +
+                                   ") at 115200 baud: K-VOR-MZ, model 37 ("))
+      << text.out;
+  EXPECT_NE(text.out.find(", sub-version 318, firmware \"K-VOR-MZ-37 Firmware V3.18 SIM\"\n"),
+            std::string::npos)
+      << text.out;
+}
+
+TEST(Cli, ScanWithNoSensorAnsweringEndsWithExitCode3) {
+  const test::TempDir dir("cli_scan_none");
+  const Result r = Cli(dir.path(), "scan --port COM7 --json");
+  EXPECT_EQ(r.code, kPort);
+  EXPECT_EQ(Json(r.out).at("sensors").size(), 0u) << r.out;
+  EXPECT_NE(r.err.find("no sensor answered on 1 port at any baud rate"), std::string::npos)
+      << r.err;
+}
+
+TEST_P(CliOnLink, ScanFindsTheSensorOnTheLink) {
+  const Result r = Run("scan --json");
+  ASSERT_EQ(r.code, kOk) << r.err;
+  const nlohmann::json s = Json(r.out).at("sensors").at(0);
+  EXPECT_EQ(" --port " + s.at("port").get<std::string>(), sim_.Port());
+  EXPECT_EQ(s.at("sub_version"), 318);
+  if (GetParam() == Link::Tcp) {
+    EXPECT_TRUE(s.at("baud").is_null()) << "a device server's rate is its own";
+  } else {
+    EXPECT_EQ(s.at("baud"), 19200);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 
 namespace kvor::test {
 
+// A loopback TCP port nobody listens on: bound once to let the system choose it, then let go.
+int FreeLoopbackPort();
+
 // The build directory: KVOR_BIN_DIR when set, else the one these tests were built in.
 std::filesystem::path BinDir();
 

@@ -14,6 +14,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/memory_ui.h"
+#include "cli/port_commands.h"
 #include "com232/port_setup.h"
 #include "com232/qt/qt_serial_ports.h"
 #include "program/lifecycle.h"
@@ -65,10 +66,10 @@ int main(int argc, char** argv) {
   const std::filesystem::path programDir = QCoreApplication::applicationDirPath().toStdU16String();
   cli::MemoryUi ui;
   com232::QtSerialPorts ports(programDir);
+  app::QtEventPump pump;
   if (options.port && options.port->kind == cli::PortSpec::Kind::Device) {
     ports.NameDevice(port, options.port->device);
   }
-  app::QtEventPump pump;
   app::App app(ui, ports, pump);
   app.Files.ProgramDir = programDir;
   if (options.port && options.port->kind == cli::PortSpec::Kind::Tcp) {
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
     app.Link.IpAddress = options.port->host;
     app.Link.TcpPortText = std::to_string(options.port->tcpPort);
     com232::RouteLink(app, port);
+  }
+  if (options.port && options.port->kind == cli::PortSpec::Kind::Number) {
+    cli::NameListedPort(app, port);
   }
 
   const int result = cli::RunCommand(app, ui, options, port, portName,
