@@ -37,6 +37,17 @@ class LineShadowTest : public ::testing::Test {
   static void Settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
+  // A redraw let through may still wait for the graphs' tick: the events are processed until
+  // `counter` has seen a paint (a busy machine may take its time), then a little longer, so that
+  // a second paint would be seen too.
+  static void UntilPainted(const test::PaintCount& counter) {
+    QElapsedTimer clock;
+    clock.start();
+    while (counter.count == 0 && clock.elapsed() < 5000) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    Settle();
+  }
   void ShowFrame() { ui.PlotStripChart(Graph::RollGraph, history, 6, 101, colors); }
 
   QApplication& qt = test::QtApp();
@@ -57,7 +68,7 @@ TEST_F(LineShadowTest, AFrameHandedOverAfterAReplyIsDrawnOnceTheNextRequestIsWri
     EXPECT_EQ(paints.count, 0) << "drawn between a reply and the next request";
   }
   ui.RequestWritten();
-  Settle();
+  UntilPainted(paints);
   EXPECT_EQ(paints.count, 1);
 }
 
@@ -65,7 +76,7 @@ TEST_F(LineShadowTest, WhileARequestIsOutstandingAFrameIsDrawnAtOnce) {
   ui.ReplyTaken();
   ui.RequestWritten();
   ShowFrame();
-  Settle();
+  UntilPainted(paints);
   EXPECT_EQ(paints.count, 1);
 }
 
@@ -114,7 +125,7 @@ TEST_F(LineShadowTest, ADisplayReadsTheLastFrameAtOnceAndIsPaintedInTheShadow) {
     EXPECT_EQ(displayPaints.count, 0) << "painted between a reply and the next request";
   }
   ui.RequestWritten();
-  Settle();
+  UntilPainted(displayPaints);
   EXPECT_GT(displayPaints.count, 0);
 }
 
