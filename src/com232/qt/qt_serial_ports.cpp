@@ -161,10 +161,7 @@ int QtSerialPorts::OpenSerial(int port, int baud) {
   if (entry.objectReads != nullptr) {
     entry.watch = std::make_unique<ReadWatch>(static_cast<int>(fd), [this, port] { Look(port); });
     entry.watch->SetCharacterTime(10.0 / std::max(baud, 1));
-    entry.rearm = std::make_unique<QTimer>();
-    entry.rearm->setSingleShot(true);
-    entry.rearm->setInterval(0);
-    connect(entry.rearm.get(), &QTimer::timeout, this, [this, port] { Rearm(port); });
+    if (!entry.watch->Usable()) entry.watch.reset();
   }
 #endif
   return kPortOk;
@@ -220,7 +217,6 @@ void QtSerialPorts::MarkLost(int port, std::string reason) {
   entry->device->disconnect(this);
 #ifndef _WIN32
   entry->watch.reset();
-  entry->rearm.reset();
   entry->objectReads = nullptr;
 #endif
   entry->device->close();
@@ -249,7 +245,6 @@ void QtSerialPorts::CloseDevice(Entry& entry) {
   entry.latency = {};
 #ifndef _WIN32
   entry.watch.reset();  // never watching a descriptor that is closed
-  entry.rearm.reset();
   entry.objectReads = nullptr;
 #endif
   entry.device->close();
@@ -576,7 +571,7 @@ void QtSerialPorts::Notify(int port) {
 void QtSerialPorts::RearmSoon(int port) {
 #ifndef _WIN32
   if (Entry* e = Find(port); e != nullptr && e->watch) {
-    e->rearm->start();
+    e->watch->Soon();
     return;
   }
 #endif

@@ -24,7 +24,6 @@
 #include "com232/qt/read_watch.h"
 
 class QSocketNotifier;
-class QTimer;
 
 namespace kvor::com232 {
 
@@ -82,7 +81,6 @@ class QtSerialPorts : public QObject, public SerialPorts {
     // A serial terminal's watch, and the port object's own read notifier, which it keeps off
     // while a notification is installed (none: the port object reads as usual).
     std::unique_ptr<ReadWatch> watch;
-    std::unique_ptr<QTimer> rearm;  // sets the watch once a notification's turn is over
     QSocketNotifier* objectReads = nullptr;
     int lowWater = 1;  // a socket's SO_RCVLOWAT as last set
 #endif

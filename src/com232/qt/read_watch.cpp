@@ -4,6 +4,7 @@
 #ifndef _WIN32
 
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/timerfd.h>
 #include <termios.h>
@@ -36,24 +37,78 @@ constexpr int kIgnoredMinimumWakeUps = 3;
 
 }  // namespace
 
+// The terminal and the timer are watched through one epoll set, which the event loop watches
+// with a notifier that stays on: switching a notifier on and off costs the event loop an
+// allocation each time, switching a descriptor in the set costs none. A terminal switched off in
+// the set wakes nobody, not even inside the system, while bytes come in.
 ReadWatch::ReadWatch(int fd, std::function<void()> look, QObject* parent)
     : QObject(parent), fd_(fd), look_(std::move(look)) {
-  readable_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
-  readable_->setEnabled(false);
-  connect(readable_, &QSocketNotifier::activated, this, [this] { OnReadable(); });
+  epollFd_ = epoll_create1(EPOLL_CLOEXEC);
   timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-  if (timerFd_ >= 0) {
-    timer_ = new QSocketNotifier(timerFd_, QSocketNotifier::Read, this);
-    timer_->setEnabled(false);
-    connect(timer_, &QSocketNotifier::activated, this, [this] { OnTimer(); });
-  }
+  epoll_event timer{};
+  timer.events = EPOLLIN;
+  timer.data.fd = timerFd_;
+  epoll_event terminal{};
+  terminal.data.fd = fd_;
+  usable_ = epollFd_ >= 0 && timerFd_ >= 0 &&
+            epoll_ctl(epollFd_, EPOLL_CTL_ADD, timerFd_, &timer) == 0 &&
+            epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd_, &terminal) == 0;
+  if (!usable_) return;
+  notifier_ = new QSocketNotifier(epollFd_, QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, [this] { OnActivated(); });
 }
 
 ReadWatch::~ReadWatch() {
-  // The notifiers go first: a descriptor is never watched after it is closed.
-  delete readable_;
-  delete timer_;
+  // The notifier goes first: a descriptor is never watched after it is closed.
+  delete notifier_;
+  if (epollFd_ >= 0) close(epollFd_);
   if (timerFd_ >= 0) close(timerFd_);
+}
+
+void ReadWatch::WatchTerminal(bool on) {
+  if (on == terminalWatched_ || !usable_) return;
+  epoll_event terminal{};
+  terminal.events = on ? static_cast<std::uint32_t>(EPOLLIN) : 0U;
+  terminal.data.fd = fd_;
+  if (epoll_ctl(epollFd_, EPOLL_CTL_MOD, fd_, &terminal) == 0) terminalWatched_ = on;
+}
+
+void ReadWatch::SetTimer(double at) {
+  itimerspec spec{};
+  if (at > 0.0) {
+    const double whole = std::floor(at);
+    spec.it_value.tv_sec = static_cast<time_t>(whole);
+    spec.it_value.tv_nsec = std::max(1L, static_cast<long>((at - whole) * 1e9));
+  }
+  timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+}
+
+void ReadWatch::Soon() {
+  // Asleep, the program is woken by the sleep's own timer, and nothing can be due before it. A
+  // sleep whose timer has been (the look it called is running) is over: the look is asked again.
+  if (!usable_ || (stage_ == Stage::Sleep && !woken_)) return;
+  soon_ = true;
+  SetTimer(Now());
+}
+
+void ReadWatch::OnActivated() {
+  epoll_event ready[2];
+  const int n = epoll_wait(epollFd_, ready, 2, 0);
+  bool timer = false;
+  bool terminal = false;
+  for (int i = 0; i < n; ++i) {
+    if (ready[i].data.fd == timerFd_) timer = true;
+    if (ready[i].data.fd == fd_) terminal = true;
+  }
+  if (timer) {
+    std::uint64_t expirations = 0;
+    [[maybe_unused]] const ssize_t got = read(timerFd_, &expirations, sizeof expirations);
+  }
+  if (terminal) {
+    OnReadable();
+  } else if (timer) {
+    OnTimer();
+  }
 }
 
 double ReadWatch::Now() const {
@@ -121,37 +176,27 @@ void ReadWatch::Want(int total) {
 
 void ReadWatch::Off() {
   stage_ = Stage::Off;
-  readable_->setEnabled(false);
-  if (timer_ != nullptr) timer_->setEnabled(false);
+  soon_ = false;
+  WatchTerminal(false);
+  SetTimer(0.0);
   // The port object's own reading expects the terminal readable with its first byte.
   SetMinimum(0);
 }
 
 void ReadWatch::Sleep(double until) {
-  if (timer_ == nullptr) {  // no timer to be had: the terminal is watched as it is
-    WatchFor(std::max(DriverWaiting(), 0) + 1, Stage::FirstByte);
-    return;
-  }
-  readable_->setEnabled(false);
-  itimerspec at{};
-  const double whole = std::floor(until);
-  at.it_value.tv_sec = static_cast<time_t>(whole);
-  at.it_value.tv_nsec = std::max(1L, static_cast<long>((until - whole) * 1e9));
-  timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &at, nullptr);
-  timer_->setEnabled(true);
+  soon_ = false;
+  WatchTerminal(false);
+  SetTimer(std::max(until, 1e-9));
   stage_ = Stage::Sleep;
 }
 
 void ReadWatch::WatchFor(int total, Stage stage) {
-  if (timer_ != nullptr && timer_->isEnabled()) {
-    timer_->setEnabled(false);
-    const itimerspec disarm{};
-    timerfd_settime(timerFd_, 0, &disarm, nullptr);
-  }
+  if (stage_ == Stage::Sleep || soon_) SetTimer(0.0);
+  soon_ = false;
   if (!SetMinimum(std::clamp(total, 1, kMostMinimum))) minimumWorks_ = false;
   threshold_ = total;
   stage_ = stage;
-  readable_->setEnabled(true);
+  WatchTerminal(true);
 }
 
 bool ReadWatch::SetMinimum(int count) {
@@ -166,10 +211,12 @@ bool ReadWatch::SetMinimum(int count) {
 }
 
 void ReadWatch::OnTimer() {
-  std::uint64_t expirations = 0;
-  [[maybe_unused]] const ssize_t n = read(timerFd_, &expirations, sizeof expirations);
-  timer_->setEnabled(false);
-  woken_ = true;
+  // A look asked for by Soon is not a wake-up of the plan: a plan that stands stays.
+  if (soon_) {
+    soon_ = false;
+  } else {
+    woken_ = true;
+  }
   look_();
 }
 
@@ -183,7 +230,8 @@ void ReadWatch::OnReadable() {
   } else {
     ignoredMinimum_ = 0;
   }
-  readable_->setEnabled(false);
+  WatchTerminal(false);
+  soon_ = false;
   woken_ = true;
   look_();
 }

@@ -46,22 +46,34 @@ class ReadWatch : public QObject {
   int DriverWaiting() const;
   // The terminal has been hung up or failed: it will give no more bytes.
   bool HungUp() const;
+  // Calls the look once this turn of the event loop is over (a plan made before then replaces
+  // it).
+  void Soon();
+  // False when the system gave no epoll set or timer: the port layer watches as it always has.
+  bool Usable() const { return usable_; }
 
  private:
   enum class Stage : std::uint8_t { Off, Sleep, FirstByte, Tail };
   double Now() const;
   void Sleep(double until);
   void WatchFor(int total, Stage stage);
+  void WatchTerminal(bool on);
+  // Sets the timer to `at` (monotonic seconds); 0 stops it.
+  void SetTimer(double at);
+  void OnActivated();
   void OnTimer();
   void OnReadable();
   // Sets the terminal's minimum count; false when it cannot be set there.
   bool SetMinimum(int count);
 
   int fd_;
+  int epollFd_ = -1;
   int timerFd_ = -1;
+  bool usable_ = false;
+  bool terminalWatched_ = false;
+  bool soon_ = false;  // the timer stands for Soon, not for a sleep
   std::function<void()> look_;
-  QSocketNotifier* readable_ = nullptr;
-  QSocketNotifier* timer_ = nullptr;
+  QSocketNotifier* notifier_ = nullptr;
   double character_ = 10.0 / 9600.0;
   double writtenUntil_ = 0.0;  // when the last request is out on the line
   bool answerComing_ = false;  // a request went out since the last plan
