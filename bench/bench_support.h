@@ -3,6 +3,7 @@
 // figures are valid, and the one QApplication (offscreen unless told otherwise).
 #pragma once
 
+#include <array>
 #include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -58,32 +59,45 @@ inline double IdleShare(int core, double seconds) {
 }
 
 // The simulated sensor stands for a device of its own, which never waits for the PC's processor.
-// It runs at normal priority. On a machine with more than one core it gets the last core to itself
-// (and the program keeps to the others) only when that core is verifiably free: idle for at least
-// 98 % of a quarter second before the run. Otherwise the system places it; on a busy machine its
-// half of an exchange then takes longer than the line, and the figures say "invalid" (see
-// SensorHalfValid). KVOR_BENCH_SHARED_CORES=1 always leaves the placing to the system.
+// It runs at normal priority. On a machine with more than two cores the simulators get the last
+// two cores to themselves (and the program keeps to the others) when those cores are verifiably
+// free: idle for at least 98 % of a quarter second before the run. The first is the program's
+// simulator's, the second that of the C reference loop, which runs while the program's simulator
+// still watches its line: two simulators watching without sleep on one core would hold each other
+// up. A core that is not free is left to the system, which places that simulator; on a busy
+// machine its half of an exchange then takes longer than the line, and the figures say "invalid"
+// (see SensorHalfValid). KVOR_BENCH_SHARED_CORES=1 always leaves the placing to the system.
 inline constexpr double kFreeCoreIdleShare = 0.98;
-inline int SensorCore() {
-  static const int core = [] {
+// `which`: 0 for the program's simulator, 1 for the reference loop's; -1: the system places it.
+inline int SensorCore(int which = 0) {
+  static const std::array<int, 2> cores = [] {
+    std::array<int, 2> found = {-1, -1};
     const char* shared = std::getenv("KVOR_BENCH_SHARED_CORES");
-    if (shared != nullptr && std::string(shared) == "1") return -1;
+    if (shared != nullptr && std::string(shared) == "1") return found;
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return -1;
-    int last = -1;
-    for (int c = 0; c < CPU_SETSIZE; ++c) {
-      if (CPU_ISSET(c, &allowed)) last = c;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 3) {
+      return found;
     }
-    const double idle = IdleShare(last, 0.25);
-    std::fprintf(stderr, "kvor_bench: core %d idle %.1f %% before the run: %s\n", last,
-                 100.0 * idle,
-                 idle >= kFreeCoreIdleShare ? "the simulator gets it" : "shared cores");
-    if (idle < kFreeCoreIdleShare) return -1;
-    CPU_CLR(last, &allowed);
-    return sched_setaffinity(0, sizeof allowed, &allowed) == 0 ? last : -1;
+    int taken = 0;
+    for (int c = CPU_SETSIZE - 1; c >= 0 && taken < 2; --c) {
+      if (!CPU_ISSET(c, &allowed)) continue;
+      const double idle = IdleShare(c, 0.25);
+      std::fprintf(stderr, "kvor_bench: core %d idle %.1f %% before the run: %s\n", c,
+                   100.0 * idle,
+                   idle >= kFreeCoreIdleShare ? (taken == 0 ? "the simulator gets it"
+                                                            : "the reference loop's simulator gets it")
+                                              : "left to the system");
+      if (idle < kFreeCoreIdleShare) break;  // the next one is not looked at: cores stay in order
+      found[taken++] = c;
+    }
+    for (int c : found) {
+      if (c >= 0) CPU_CLR(c, &allowed);
+    }
+    if (found[0] >= 0 && sched_setaffinity(0, sizeof allowed, &allowed) != 0) found = {-1, -1};
+    return found;
   }();
-  return core;
+  return which >= 0 && which < 2 ? cores[static_cast<std::size_t>(which)] : -1;
 }
 
 // The sensor's half of an exchange (from the request written to the last byte of its reply
@@ -101,10 +115,10 @@ inline long long ContextSwitches() {
   return r.ru_nvcsw + r.ru_nivcsw;
 }
 
-// Arguments that put the simulator on its core (none when it shares them).
-inline std::vector<std::string> SensorCoreArgs() {
-  if (SensorCore() < 0) return {};
-  return {"--cpu", std::to_string(SensorCore())};
+// Arguments that put a simulator on its core (none when it shares them); `which` as SensorCore's.
+inline std::vector<std::string> SensorCoreArgs(int which = 0) {
+  if (SensorCore(which) < 0) return {};
+  return {"--cpu", std::to_string(SensorCore(which))};
 }
 
 inline QApplication& Qt() {

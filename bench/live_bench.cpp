@@ -172,7 +172,7 @@ class CLoopRig {
       : dir_(temp_.path()), baud_(kvor::com232::BaudOf(baudIndex)) {
     simArgs.emplace_back("--write-times");
     simArgs.emplace_back((dir_ / "sim_writes.txt").string());
-    for (std::string& a : kvor::bench::SensorCoreArgs()) simArgs.push_back(std::move(a));
+    for (std::string& a : kvor::bench::SensorCoreArgs(1)) simArgs.push_back(std::move(a));
     sim_ = std::make_unique<kvor::test::SimProcess>(dir_, 1, simArgs);
   }
   bool Ready() const { return sim_->Ready(); }
