@@ -3,11 +3,11 @@
 // figures are valid, and the one QApplication (offscreen unless told otherwise).
 #pragma once
 
-#include <array>
 #include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
+#include <array>
 
 #include <QApplication>
 
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvor::bench {
@@ -31,42 +32,52 @@ inline double CpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-// The share of the time core `core` was idle over `seconds`, from /proc/stat; -1 when unknown.
-inline double IdleShare(int core, double seconds) {
-  const auto sample = [core](long long& idle, long long& total) {
+// The share of the time each core was idle over `seconds`, from /proc/stat, by core number; -1
+// for a core that could not be read.
+inline std::vector<double> IdleShares(double seconds) {
+  const auto sample = [] {
+    std::vector<std::pair<long long, long long>> idleTotal;  // by core
     std::ifstream stat("/proc/stat");
     std::string name;
-    const std::string wanted = "cpu" + std::to_string(core);
     while (stat >> name) {
-      if (name != wanted) {
+      if (name.rfind("cpu", 0) != 0 || name.size() == 3) {
         stat.ignore(1 << 12, '\n');
         continue;
       }
+      const int core = std::atoi(name.c_str() + 3);
       long long v[8] = {};
       for (long long& x : v) stat >> x;
-      idle = v[3] + v[4];
-      total = 0;
+      long long total = 0;
       for (long long x : v) total += x;
-      return true;
+      if (core >= static_cast<int>(idleTotal.size())) idleTotal.resize(core + 1, {0, 0});
+      idleTotal[static_cast<std::size_t>(core)] = {v[3] + v[4], total};
     }
-    return false;
+    return idleTotal;
   };
-  long long idle0 = 0, total0 = 0, idle1 = 0, total1 = 0;
-  if (!sample(idle0, total0)) return -1.0;
+  const auto before = sample();
   usleep(static_cast<useconds_t>(seconds * 1e6));
-  if (!sample(idle1, total1) || total1 <= total0) return -1.0;
-  return static_cast<double>(idle1 - idle0) / static_cast<double>(total1 - total0);
+  const auto after = sample();
+  std::vector<double> shares(after.size(), -1.0);
+  for (std::size_t c = 0; c < after.size() && c < before.size(); ++c) {
+    const long long total = after[c].second - before[c].second;
+    if (total > 0) {
+      shares[c] =
+          static_cast<double>(after[c].first - before[c].first) / static_cast<double>(total);
+    }
+  }
+  return shares;
 }
 
 // The simulated sensor stands for a device of its own, which never waits for the PC's processor.
-// It runs at normal priority. On a machine with more than two cores the simulators get the last
-// two cores to themselves (and the program keeps to the others) when those cores are verifiably
-// free: idle for at least 98 % of a quarter second before the run. The first is the program's
-// simulator's, the second that of the C reference loop, which runs while the program's simulator
-// still watches its line: two simulators watching without sleep on one core would hold each other
-// up. A core that is not free is left to the system, which places that simulator; on a busy
-// machine its half of an exchange then takes longer than the line, and the figures say "invalid"
-// (see SensorHalfValid). KVOR_BENCH_SHARED_CORES=1 always leaves the placing to the system.
+// It runs at normal priority. On a machine with more than two cores the simulators get cores of
+// their own (and the program keeps to the others) when such cores are verifiably free: idle for
+// at least 98 % of a quarter second before the run, the highest-numbered first. The first is the
+// program's simulator's, the second that of the C reference loop, which runs while the program's
+// simulator still watches its line: two simulators watching without sleep on one core would hold
+// each other up. Without a free core the system places the simulator; on a busy machine its half
+// of an exchange then takes longer than the line, and the figures say "invalid" (see
+// SensorHalfValid), as they do when other work comes to its core during the run.
+// KVOR_BENCH_SHARED_CORES=1 always leaves the placing to the system.
 inline constexpr double kFreeCoreIdleShare = 0.98;
 // `which`: 0 for the program's simulator, 1 for the reference loop's; -1: the system places it.
 inline int SensorCore(int which = 0) {
@@ -79,22 +90,25 @@ inline int SensorCore(int which = 0) {
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 3) {
       return found;
     }
-    int taken = 0;
-    for (int c = CPU_SETSIZE - 1; c >= 0 && taken < 2; --c) {
-      if (!CPU_ISSET(c, &allowed)) continue;
-      const double idle = IdleShare(c, 0.25);
-      std::fprintf(stderr, "kvor_bench: core %d idle %.1f %% before the run: %s\n", c,
-                   100.0 * idle,
-                   idle >= kFreeCoreIdleShare ? (taken == 0 ? "the simulator gets it"
-                                                            : "the reference loop's simulator gets it")
-                                              : "left to the system");
-      if (idle < kFreeCoreIdleShare) break;  // the next one is not looked at: cores stay in order
-      found[taken++] = c;
+    const std::vector<double> idle = IdleShares(0.25);
+    std::size_t taken = 0;
+    for (int c = static_cast<int>(idle.size()) - 1; c >= 0 && taken < found.size(); --c) {
+      if (CPU_ISSET(c, &allowed) && idle[static_cast<std::size_t>(c)] >= kFreeCoreIdleShare) {
+        found[taken++] = c;
+      }
     }
+    // The program keeps at least two cores.
+    if (CPU_COUNT(&allowed) - static_cast<int>(taken) < 2) found = {-1, -1};
     for (int c : found) {
       if (c >= 0) CPU_CLR(c, &allowed);
     }
     if (found[0] >= 0 && sched_setaffinity(0, sizeof allowed, &allowed) != 0) found = {-1, -1};
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      std::fprintf(stderr, "kvor_bench: %s: %s\n",
+                   i == 0 ? "the simulator" : "the reference loop's simulator",
+                   found[i] >= 0 ? ("core " + std::to_string(found[i]) + " of its own").c_str()
+                                 : "no free core, placed by the system");
+    }
     return found;
   }();
   return which >= 0 && which < 2 ? cores[static_cast<std::size_t>(which)] : -1;

@@ -180,11 +180,11 @@ class CLoopRig {
   // The loop for `seconds` with the terminal's minimum count `minimum`.
   std::optional<Slice> Run(double seconds, int minimum) {
     const std::filesystem::path times = dir_ / "c_writes.txt";
-    kvor::test::ChildProcess loop(kvor::test::BinDir() / "bench" / "kvor_c_loop",
-                                  {(dir_ / "ports" / "COM1").string(), std::to_string(baud_),
-                                   std::to_string(seconds), times.string(),
-                                   std::to_string(minimum)},
-                                  dir_ / "c_loop.log");
+    kvor::test::ChildProcess loop(
+        kvor::test::BinDir() / "bench" / "kvor_c_loop",
+        {(dir_ / "ports" / "COM1").string(), std::to_string(baud_), std::to_string(seconds),
+         times.string(), std::to_string(minimum)},
+        dir_ / "c_loop.log");
     if (loop.Wait(seconds + 10.0) != 0) return std::nullopt;
     std::istringstream out(loop.Output());
     Slice slice;
@@ -200,8 +200,8 @@ class CLoopRig {
   // The sensor's half of the loop's exchanges, over all slices (the simulator ends here).
   double SensorHalfMs() {
     sim_->Stop();
-    return kvor::bench::MeasureTurnaround(kvor::bench::ReadSimLog(dir_ / "sim_writes.txt"),
-                                          writes_, {})
+    return kvor::bench::MeasureTurnaround(kvor::bench::ReadSimLog(dir_ / "sim_writes.txt"), writes_,
+                                          {})
         .answerMeanMs;
   }
 
@@ -340,8 +340,8 @@ void BM_RunMode(benchmark::State& state) {
   // (VMIN 36). Slices of the program and of the loops take turns; the ratios are the medians of
   // the slices' ratios, their spread is given too.
   const double cPerS = lineTime && state.range(3) == 0 && state.range(4) == 0
-                          ? PairWithCLoop(state, rig, args, baudIndex)
-                          : 0.0;
+                           ? PairWithCLoop(state, rig, args, baudIndex)
+                           : 0.0;
   const kvor::bench::Turnaround turnaround = rig.StopAndMeasure();
   // The rates compared are both the loops' own, their starts and ends left out.
   if (cPerS > 0.0) state.counters["rate_ratio_to_c"] = turnaround.steadyPerS / cPerS;

@@ -234,7 +234,8 @@ InputWatch::InputWatch(app::App& app, int port, int count)
 }
 
 InputWatch::~InputWatch() {
-  if (watching_ && app_.Line.NotifyCount == 0) app_.ports.InstallReceiveNotification(port_, 0, 0, {});
+  if (watching_ && app_.Line.NotifyCount == 0)
+    app_.ports.InstallReceiveNotification(port_, 0, 0, {});
 }
 
 int PollInputQueue(app::App& app, int port, int count, double start) {

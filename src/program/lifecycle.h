@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/result.h"
 #include "app/controls.h"
+#include "app/result.h"
 
 namespace kvor::program {
 

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "app/readout.h"
 #include "gui/qt/main_window.h"
 #include "gui/qt/qt_ui.h"
 #include "qcustomplot.h"
@@ -97,7 +98,8 @@ TEST_F(LineShadowTest, ADisplayReadsTheLastFrameAtOnceAndIsPaintedInTheShadow) {
   ASSERT_NE(mm, nullptr);
   ASSERT_NE(edge, nullptr);
   test::PaintCount displayPaints;
-  for (QWidget* w : {static_cast<QWidget*>(mm), static_cast<QWidget*>(edge), ui.WidgetOf(Ctl::MainOut0)}) {
+  for (QWidget* w :
+       {static_cast<QWidget*>(mm), static_cast<QWidget*>(edge), ui.WidgetOf(Ctl::MainOut0)}) {
     w->installEventFilter(&displayPaints);
     for (QWidget* child : w->findChildren<QWidget*>()) child->installEventFilter(&displayPaints);
   }
@@ -106,13 +108,22 @@ TEST_F(LineShadowTest, ADisplayReadsTheLastFrameAtOnceAndIsPaintedInTheShadow) {
   QElapsedTimer sinceReply;
   ui.ReplyTaken();
   sinceReply.start();
-  ui.SetReal(Ctl::MainMeasuredMm, 12.345);
-  ui.SetInt(Ctl::MainLeftEdge, 777);
-  ui.SetInt(Ctl::MainOut0, 1);
+  // A frame as run mode hands it over, in the one call that shows it.
+  Readout frame;
+  frame.displays.emplace();
+  frame.displays->measuredMm = 12.345;
+  frame.displays->leftEdge = 777;
+  frame.displays->rightEdge = 800;
+  frame.displays->linePixels = 1024;
+  frame.displays->out0 = true;
+  frame.measuredColor = kRed;
+  ui.ShowReadout(frame);
   EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainMeasuredMm), 12.345);
   EXPECT_EQ(edge->value(), 777);
   EXPECT_EQ(edge->text(), "777");
   EXPECT_EQ(ui.GetInt(Ctl::MainOut0), 1);
+  EXPECT_EQ(mm->palette().color(QPalette::Text), QColor(255, 0, 0))
+      << "the colour the frame decided is the display's at once";
   QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(edge);
   ASSERT_NE(a11y, nullptr);
   ASSERT_NE(a11y->valueInterface(), nullptr);

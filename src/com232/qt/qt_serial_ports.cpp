@@ -507,8 +507,7 @@ void QtSerialPorts::Rearm(int port) {
     // hang-up), and only then wakes the program.
     // Counted against the system's queue: what the object holds is in already.
     const int mark = need > 0 ? std::max(e->notifyCount - held, 1) : 1;
-    if (mark != e->lowWater &&
-        setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &mark, sizeof mark) == 0) {
+    if (mark != e->lowWater && setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &mark, sizeof mark) == 0) {
       e->lowWater = mark;
     }
     if (need <= 0 && Counting(*e)) PostNotification(port);

@@ -78,10 +78,10 @@ class ReadWatch : public QObject {
   double writtenUntil_ = 0.0;  // when the last request is out on the line
   bool answerComing_ = false;  // a request went out since the last plan
   Stage stage_ = Stage::Off;
-  int sleptWith_ = 0;        // the driver's count when the sleep began
-  int threshold_ = 0;        // the count the terminal is watched for
-  int wanted_ = 0;           // the count of the plan in force
-  int minimum_ = -1;         // the terminal's VMIN as last set
+  int sleptWith_ = 0;         // the driver's count when the sleep began
+  int threshold_ = 0;         // the count the terminal is watched for
+  int wanted_ = 0;            // the count of the plan in force
+  int minimum_ = -1;          // the terminal's VMIN as last set
   bool minimumWorks_ = true;  // the terminal honours VMIN in its readiness
   int ignoredMinimum_ = 0;    // wake-ups in a row that found fewer bytes than VMIN
   bool woken_ = false;        // the plan follows a wake-up by the watch

@@ -92,8 +92,8 @@ bool PlotBoard::MayRedrawNow() const {
 }
 
 bool PlotBoard::AnythingToRedraw() const {
-  return windowHeld_ ||
-         std::any_of(graphs_.begin(), graphs_.end(), [](const GraphItems& g) { return g.dirty != 0; });
+  return windowHeld_ || std::any_of(graphs_.begin(), graphs_.end(),
+                                    [](const GraphItems& g) { return g.dirty != 0; });
 }
 
 // Qt asks the window to redraw what changed (one request for all changes since the last redraw).
@@ -124,7 +124,9 @@ void PlotBoard::Replot(Graph graph, std::uint8_t parts) {
 // should none come.
 void PlotBoard::ScheduleReplot() {
   if (!sinceReplot_.isValid() || sinceReplot_.elapsed() >= kReplotIntervalMs) {
-    replotTimer_->start(0);
+    // A frame asks many times (every display, cursor and trace): a tick already due at once
+    // stands, as starting a timer costs the event loop an allocation.
+    if (!replotTimer_->isActive() || replotTimer_->remainingTime() > 0) replotTimer_->start(0);
   } else if (!replotTimer_->isActive()) {
     replotTimer_->start(kLateReplotMs);
   }
