@@ -526,6 +526,21 @@ TEST_P(SerialContract, BytesShortOfTheCountAreWaitingAndReadableBeforeTheNotific
   EXPECT_EQ(frame, Sequence(36, 20));
 }
 
+// Right after a request the answer cannot be in yet, and the layer need not look at the line
+// until it can: a line that goes away meanwhile is reported lost all the same, once.
+TEST_P(SerialContract, ALineThatGoesAwayWhileTheAnswerToARequestIsAwaitedIsReportedLost) {
+  int lostCalls = 0;
+  ports().SetLostHandler([&](int) { ++lostCalls; });
+  Open();
+  Listen();
+  const Bytes request = Sequence(36);
+  ASSERT_EQ(ports().Write(port(), request.data(), 36), 36);
+  Lose();
+  Settle();
+  EXPECT_EQ(lostCalls, 1);
+  EXPECT_TRUE(calls_.empty()) << "no notification";
+}
+
 TEST_P(SerialContract, WrittenBytesReachTheFarEndWholeWhateverIsFlushedAfterwards) {
   Open();
   Bytes sent;
