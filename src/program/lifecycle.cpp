@@ -159,7 +159,7 @@ app::Result StartupWindow(App& app) {
   if (trace.empty() && app.Files.TraceSetting && !app.Files.TraceSetting->empty()) {
     trace = app.Files.DocumentsDir / std::filesystem::path(*app.Files.TraceSetting);
   }
-  const app::Result traced = trace.empty() ? app::Result::Answered() : StartLineTrace(app, trace);
+  app::Result traced = trace.empty() ? app::Result::Answered() : StartLineTrace(app, trace);
   ApplyUiState(app);
 
   gui::Ui& ui = app.ui;
