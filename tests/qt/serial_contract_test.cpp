@@ -535,6 +535,9 @@ TEST_P(SerialContract, ALineThatGoesAwayWhileTheAnswerToARequestIsAwaitedIsRepor
   Listen();
   const Bytes request = Sequence(36);
   ASSERT_EQ(ports().Write(port(), request.data(), 36), 36);
+  // The far end has the request (over TCP, a connection closed with bytes unread is reset, not
+  // ended: that is another case), then goes away before it answers.
+  ASSERT_TRUE(PumpUntil([&] { return side_->Received().size() >= 36; }));
   Lose();
   Settle();
   EXPECT_EQ(lostCalls, 1);
