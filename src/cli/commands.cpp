@@ -11,6 +11,7 @@
 #include "calib/calib_info.h"
 #include "calib/xflash.h"
 #include "cli/command_context.h"
+#include "cli/frame_text.h"
 #include "cli/json_text.h"
 #include "cli/port_commands.h"
 #include "com232/baud_change.h"
@@ -306,9 +307,10 @@ int Record(Context& c) {
   if (std::filesystem::exists(output, ec)) {
     return Fail(c, kExitFile, output.string() + ": exists already; nothing recorded");
   }
-  // With --csv the series goes into the recorder's own file first and is converted at the end;
-  // that file is kept when the conversion fails, so nothing recorded is lost.
-  app.Files.RecordPath = c.options.csv ? std::filesystem::path(output.string() + ".DAT") : output;
+  // With --csv or --json the series goes into the recorder's own file first and is converted at
+  // the end; that file is kept when the conversion fails, so nothing recorded is lost.
+  const bool convert = c.options.csv || c.options.json;
+  app.Files.RecordPath = convert ? std::filesystem::path(output.string() + ".DAT") : output;
   if (std::filesystem::exists(app.Files.RecordPath, ec)) {
     return Fail(c, kExitFile, app.Files.RecordPath.string() + ": exists already; nothing recorded");
   }
@@ -326,14 +328,20 @@ int Record(Context& c) {
     default:
       return Fail(c, kExitFile, app.Files.RecordPath.string() + ": " + app.StatusText);
   }
-  if (!c.options.csv) return kExitOk;
+  if (!convert) return kExitOk;
   std::string why;
   const auto bytes = ReadRecorderFile(app.Files.RecordPath, why);
   if (!bytes) return Fail(c, kExitFile, app.Files.RecordPath.string() + ": " + why);
   // The series just recorded: each row carries the moment its reply was taken.
   const recorder::CsvResult csv = recorder::RecordingToCsv(app, app.Files.RecordPath, *bytes);
   if (!csv.ok) return Fail(c, kExitFile, app.Files.RecordPath.string() + ": " + csv.error);
-  if (const std::error_code error = WriteOut(c, output.string(), csv.csv)) {
+  std::string converted = csv.csv;
+  if (c.options.json) {
+    converted =
+        RecordingJsonLines(csv.csv, app.Recording.StartWall, app.Recording.SampleSeconds, why);
+    if (converted.empty()) return Fail(c, kExitFile, app.Files.RecordPath.string() + ": " + why);
+  }
+  if (const std::error_code error = WriteOut(c, output.string(), converted)) {
     return CannotWrite(c, output.string(), error);
   }
   std::filesystem::remove(app.Files.RecordPath, ec);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "cli/json_text.h"
 
@@ -28,6 +29,56 @@ std::string EndOfRow(std::string row, const Values& values, std::string_view tim
   row += time;
   row += '\n';
   return row;
+}
+
+// The cells of one CSV line: commas between, a cell in quotes may hold commas and doubled quotes.
+std::vector<std::string> CsvCells(std::string_view line) {
+  std::vector<std::string> cells(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char ch = line[i];
+    if (quoted) {
+      if (ch == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        cells.back() += '"';
+        ++i;
+      } else if (ch == '"') {
+        quoted = false;
+      } else {
+        cells.back() += ch;
+      }
+    } else if (ch == '"') {
+      quoted = true;
+    } else if (ch == ',') {
+      cells.emplace_back();
+    } else {
+      cells.back() += ch;
+    }
+  }
+  return cells;
+}
+
+// A number as JSON writes one: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool IsJsonNumber(std::string_view t) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    return i - from;
+  };
+  if (i < t.size() && t[i] == '-') ++i;
+  const std::size_t first = i;
+  const std::size_t whole = digits();
+  if (whole == 0 || (whole > 1 && t[first] == '0')) return false;
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    if (digits() == 0) return false;
+  }
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == t.size();
 }
 
 }  // namespace
@@ -121,6 +172,54 @@ std::string VideoJson(long line, std::string_view time, double elapsed,
       .Real("elapsed_s", elapsed, 3)
       .Raw("samples", list)
       .Str();
+}
+
+std::string RecordingJsonLines(std::string_view csv, std::chrono::system_clock::time_point start,
+                               std::span<const double> sampleSeconds, std::string& why) {
+  constexpr std::string_view kTable = "\r\n\r\nsample,time,elapsed_s,";
+  const std::size_t table = csv.find(kTable);
+  if (table == std::string_view::npos) {
+    why = "the recording's table is not there";
+    return {};
+  }
+  std::vector<std::string_view> lines;
+  for (std::size_t at = table + 4; at < csv.size();) {
+    const std::size_t end = csv.find("\r\n", at);
+    lines.push_back(csv.substr(at, end == std::string_view::npos ? end : end - at));
+    at = end == std::string_view::npos ? csv.size() : end + 2;
+  }
+  const std::vector<std::string> titles = CsvCells(lines.front());
+  constexpr std::size_t kOwnColumns = 3;  // sample, time, elapsed_s
+  if (lines.size() - 1 != sampleSeconds.size()) {
+    why = std::to_string(lines.size() - 1) + " rows for " + std::to_string(sampleSeconds.size()) +
+          " measured times";
+    return {};
+  }
+  const FrameClock clock{start, 0.0};
+  std::string out;
+  for (std::size_t n = 1; n < lines.size(); ++n) {
+    const std::vector<std::string> cells = CsvCells(lines[n]);
+    if (cells.size() != titles.size()) {
+      why = "row " + std::to_string(n) + " has " + std::to_string(cells.size()) + " cells for " +
+            std::to_string(titles.size()) + " columns";
+      return {};
+    }
+    const double seconds = sampleSeconds[n - 1];
+    JsonObject o;
+    o.Number("sample", static_cast<long long>(n))
+        .Text("time", IsoUtc(clock.WallAt(seconds)))
+        .Real("elapsed_s", seconds, 3);
+    for (std::size_t k = kOwnColumns; k < cells.size(); ++k) {
+      if (IsJsonNumber(cells[k])) {
+        o.Raw(titles[k], cells[k]);
+      } else {
+        o.Text(titles[k], cells[k]);
+      }
+    }
+    out += o.Str();
+    out += '\n';
+  }
+  return out;
 }
 
 }  // namespace kvor::cli

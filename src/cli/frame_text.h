@@ -53,4 +53,11 @@ std::string VideoCsvRow(long line, double elapsed, std::string_view time,
 std::string VideoJson(long line, std::string_view time, double elapsed,
                       std::span<const std::uint16_t> samples);
 
+// record --json: the table of a recording's CSV (recorder/recorder_csv, with measured times)
+// as JSON lines, one object per sample: "sample", "time" (ISO 8601 in UTC), "elapsed_s", then
+// the recorder file's columns by their titles, numbers as numbers. `sampleSeconds` are the
+// samples' times since `start`, one per row. Empty, with `why`, when the CSV is not such a table.
+std::string RecordingJsonLines(std::string_view csv, std::chrono::system_clock::time_point start,
+                               std::span<const double> sampleSeconds, std::string& why);
+
 }  // namespace kvor::cli

@@ -374,6 +374,25 @@ TEST_P(CliOnLink, RecordWritesTheRecorderFileOrItsCsv) {
   EXPECT_FALSE(fs::exists(dir_ / "r.csv.DAT")) << "the intermediate recorder file is removed";
   EXPECT_EQ(lines[6].substr(0, 22), "sample,time,elapsed_s,") << "the times that happened";
 
+  // As JSON lines: the same columns by their titles, the measured times.
+  const Result json =
+      Run("record --json --interval 0.05 --samples 3 -o " + (dir_ / "r.json").string());
+  ASSERT_EQ(json.code, kOk) << json.err;
+  const auto samples = JsonLines(ReadAll(dir_ / "r.json"));
+  ASSERT_EQ(samples.size(), 3u);
+  double lastElapsed = -1.0;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const nlohmann::json& sample = samples[i];
+    EXPECT_EQ(sample.at("sample"), i + 1);
+    EXPECT_GE(IsoUtcMillis(sample.at("time")), 0) << sample.dump();
+    EXPECT_GT(sample.at("elapsed_s").get<double>(), lastElapsed);
+    lastElapsed = sample.at("elapsed_s");
+    for (const char* column : {"M-VALUE", "E-LEFT", "E-RIGHT", "EDGES", "M-VAL[µm]"}) {
+      EXPECT_TRUE(sample.at(column).is_number_integer()) << column << " in " << sample.dump();
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "r.json.DAT"));
+
   // At an interval shorter than an exchange (37.5 ms at 19200) the samples are an exchange apart,
   // and the time column says so.
   const Result fast =
