@@ -135,7 +135,7 @@ constexpr std::string_view kPortHelp =
 
 constexpr std::string_view kEnvironmentHelp =
     "Environment:\n"
-    "  KVOR_MZ_PORT   the port when no --port is given\n"
+    "  KVOR_MZ_PORT   the port when no --port is given (scan tries every port unless told)\n"
     "  KVOR_MZ_BAUD   the baud rate when no --baud is given\n"
     "  KVOR_MZ_MQTT_PASSWORD\n"
     "                 the password of run --mqtt-user when no --mqtt-password-file is given\n";

@@ -16,7 +16,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/memory_ui.h"
-#if KVOR_WITH_MQTT
+#ifdef KVOR_WITH_MQTT
 #include "cli/mqtt_stream.h"
 #endif
 #include "cli/port_commands.h"
@@ -40,7 +40,7 @@ std::optional<std::string> Variable(const char* name) {
 
 int main(int argc, char** argv) {
   using namespace kvor;
-#if KVOR_WITH_MQTT
+#ifdef KVOR_WITH_MQTT
   // Before anything else reads the environment, and whatever the command.
   const std::optional<std::string> mqttPassword = cli::TakePasswordFromEnvironment();
 #endif
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   }
 
   cli::Output output{std::cout, std::cerr, isatty(STDERR_FILENO) != 0};
-#if KVOR_WITH_MQTT
+#ifdef KVOR_WITH_MQTT
   // The broker first: a stream that cannot reach it does not start measuring.
   cli::MqttStreamStart stream;
   if (!options.mqtt.empty()) {
