@@ -301,8 +301,8 @@ ParseResult ParseArguments(std::span<const std::string> given, const Environment
     }
     const std::optional<bool> takesValue = CommonOption(a);
     if (!takesValue) {
-      r.error = "'" + Printable(a) + "' before the command is not one of --port, --baud, --json, " +
-                "--trace (kvor-mz-cli --help)";
+      r.error = "before the command only --port, --baud, --json and --trace may stand, not '" +
+                Printable(a) + "' (kvor-mz-cli --help)";
       return r;
     }
     if (*takesValue && at + 1 >= given.size()) {

@@ -101,7 +101,7 @@ TEST(CommandLine, TakesEachCommandsOwnOptionsAndRefusesTheRest) {
       {"--port COM1 --json --baud 9600 --trace t.txt run", ""},
       {"--json ports", ""},
       {"--port COM1 get --json -o p.json", ""},
-      {"--eeprom --port COM1 get", "before the command is not one of"},
+      {"--eeprom --port COM1 get", "before the command only"},
       {"--port", "--port needs a value"},
       {"--port COM1", "no command"},
       {"--json baud 9600 --port COM1", "not an option of baud"},

@@ -654,7 +654,7 @@ TEST_P(CliOnLink, CommonOptionsStandBeforeTheCommandAndTheEnvironmentGivesDefaul
       {"KVOR_MZ_PORT=COM", "identify", kUsage, "KVOR_MZ_PORT 'COM' is not COMn"},
       {"KVOR_MZ_PORT=" + port + " KVOR_MZ_BAUD=1200", "identify", kUsage,
        "KVOR_MZ_BAUD '1200' is not"},
-      {"", "--eeprom --port " + port + " get", kUsage, "before the command is not one of"},
+      {"", "--eeprom --port " + port + " get", kUsage, "before the command only"},
       {"", "--json --port " + port + " baud 9600", kUsage, "'--json' is not an option of baud"},
   };
   for (const Case& c : cases) {
