@@ -190,11 +190,13 @@ TEST_P(CliOnLink, IdentifyTellsTheSensorAsTextAndAsJson) {
 
   const Result json = Run("identify --json");
   ASSERT_EQ(json.code, kOk) << json.err;
-  EXPECT_EQ(json.out.front(), '{');
-  for (const char* part : {"\"model_code\": 37,", "\"family\": \"K-VOR-MZ\"",
-                           "\"sub_version\": 318,", "\"pixels\": 1024,", "\"firmware\": \"K-VOR"}) {
-    EXPECT_NE(json.out.find(part), std::string::npos) << part << " in " << json.out;
-  }
+  const nlohmann::json id = Json(json.out);
+  EXPECT_EQ(id.at("model_code"), 37);
+  EXPECT_EQ(id.at("family"), "K-VOR-MZ");
+  EXPECT_EQ(id.at("sub_version"), 318);
+  EXPECT_EQ(id.at("pixels"), 1024);
+  EXPECT_TRUE(id.at("firmware").get<std::string>().starts_with("K-VOR")) << json.out;
+  EXPECT_TRUE(id.at("model").is_string() && id.at("type").is_string()) << json.out;
 }
 
 TEST_P(CliOnLink, RunPrintsOneCsvRowPerFrameWithItsTimes) {
