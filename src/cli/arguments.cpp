@@ -25,27 +25,59 @@ struct CommandSpec {
 constexpr std::array<CommandSpec, 12> kCommands = {{
     {"identify", true, 0, "identify --port PORT [--baud RATE] [--json]",
      "Identifies the sensor: model, family, sub-version, pixel count and firmware text.\n"
-     "  --json   one JSON object instead of text\n"},
-    {"get", true, 0, "get --port PORT [--eeprom] [-o FILE]",
+     "  --json   one JSON object instead of text: {\"model_code\", \"model\", \"family\",\n"
+     "           \"type\", \"sub_version\", \"pixels\", \"firmware\"}\n"},
+    {"get", true, 0, "get --port PORT [--eeprom] [-o FILE] [--json]",
      "Reads the sensor's parameter set (RAM, or EEPROM with --eeprom) and writes it as a\n"
-     "parameter file to FILE, or to standard output.\n"},
-    {"send", true, 1, "send FILE --port PORT [--eeprom]",
+     "parameter file to FILE, or to standard output.\n"
+     "  --json   one JSON object instead of the parameter file: {\"layout\", \"source\",\n"
+     "           \"sections\": {SECTION: {NAME: value}}}; layout is \"A\", \"B\" or \"C\", source\n"
+     "           \"RAM\" or \"EEPROM\", sections and names as the parameter file has them\n"},
+    {"send", true, 1, "send FILE --port PORT [--eeprom] [--json]",
      "Sends a parameter file to the sensor's RAM (or EEPROM), reads it back and reports every\n"
      "parameter that differs. A file for another kind of sensor, one that lacks a parameter\n"
      "of the sensor, holds one that cannot be read, or one outside the range its control on\n"
-     "the panels keeps, is refused before anything is sent.\n"},
-    {"run", true, 0, "run --port PORT [--count N] [--seconds S]",
-     "Prints measurement frames as CSV: a header line, then one row per frame with the time\n"
-     "in seconds since the first request. Stops after N frames or S seconds (default: 10\n"
-     "frames).\n"},
-    {"video", true, 0, "video --port PORT [--count N]",
-     "Prints video lines as CSV: one row per pixel sample, one column per line (default: 1\n"
-     "line).\n"},
-    {"record", true, 0, "record --port PORT --interval S --samples N -o FILE [--csv]",
+     "the panels keeps, is refused before anything is sent.\n"
+     "  --json   one JSON object of the read-back: {\"target\", \"unchanged\", \"differences\":\n"
+     "           [{\"parameter\", \"record\", \"word\", \"sent\", \"read\"}]}; target is \"RAM\" "
+     "or\n"
+     "           \"EEPROM\", record 0 (para0) or 1 (para1); exit code 1 when any differs\n"},
+    {"run", true, 0, "run --port PORT [--count N | --seconds S] [--json] [--mqtt URL]",
+     "Prints measurement frames as CSV: a header line, then one row per frame: time_s (seconds\n"
+     "since the first request), the frame's values, and time (the PC's clock when the frame\n"
+     "came, ISO 8601 in UTC). Stops after N frames or S seconds; without either it measures\n"
+     "until stopped (Ctrl+C, SIGINT or SIGTERM) and then ends with exit code 0, every frame\n"
+     "that came printed.\n"
+     "  --json   one JSON object per line and frame: {\"frame\", \"time\", \"elapsed_s\",\n"
+     "           \"measured_value_pixel\", \"measured_value_mm\", \"left_edge_pixel\",\n"
+     "           \"right_edge_pixel\", \"upper_tol_mm\", \"lower_tol_mm\", \"analog_value\",\n"
+     "           \"maximum\", \"minimum\", \"out0\", \"out1\"}, with \"power\" or\n"
+     "           \"integration_time_ms\" when the sensor regulates it: the values and decimals\n"
+     "           of the window's displays\n"
+     "  --mqtt mqtt://HOST[:PORT]/TOPIC\n"
+     "           also publish every frame, as the JSON object above, on TOPIC (mqtts:// for\n"
+     "           TLS; port 1883, 8883 for mqtts). A broker that cannot be reached at the start\n"
+     "           ends the command with exit code 3 and its reason; a broker lost while\n"
+     "           measuring is connected again while measuring goes on, and frames that could\n"
+     "           not be published are counted on standard error and end with exit code 8\n"
+     "  --mqtt-ca FILE   mqtts: the authority the broker's certificate is from (PEM)\n"
+     "  --mqtt-qos 0|1   the messages' quality of service (default 0)\n"
+     "  --mqtt-user NAME the broker's user; the password is the first line of\n"
+     "           --mqtt-password-file FILE, or else KVOR_MZ_MQTT_PASSWORD; never on the\n"
+     "           command line, never printed\n"},
+    {"video", true, 0, "video --port PORT [--count N] [--json]",
+     "Prints video lines as CSV: one row per line with its number, time_s, one column per\n"
+     "pixel sample, and time (ISO 8601 in UTC) (default: 1 line).\n"
+     "  --json   one JSON object per line and video line: {\"line\", \"time\", \"elapsed_s\",\n"
+     "           \"samples\": [...]}\n"},
+    {"record", true, 0, "record --port PORT --interval S --samples N -o FILE [--csv | --json]",
      "Records N samples, one every S seconds, into FILE in the recorder file format, or with\n"
      "--csv as a CSV file whose time and elapsed_s columns are the measured times: the PC's\n"
      "clock when each sample's reply was complete (at an interval shorter than an exchange\n"
-     "the samples come one exchange apart). FILE must not exist yet.\n"},
+     "the samples come one exchange apart). FILE must not exist yet.\n"
+     "  --json   FILE as JSON lines, one object per sample: {\"sample\", \"time\",\n"
+     "           \"elapsed_s\"} and the recorder file's columns by their names (\"M-VALUE\",\n"
+     "           ...), the times measured as with --csv\n"},
     {"record-csv", false, 1, "record-csv RECORDFILE [-o FILE]",
      "Converts a recorder file to CSV, to FILE or standard output: UTF-8, the header lines\n"
      "as named fields, then one row per sample. A recorder file holds no measured times, so\n"
@@ -62,7 +94,8 @@ constexpr std::array<CommandSpec, 12> kCommands = {{
      "or fails after the erase ends with exit code 7: the sensor's table is then incomplete\n"
      "and must be written again.\n"},
     {"flash-read", true, 0, "flash-read --port PORT [--json]",
-     "Reads the calibration information block from the sensor's X-FLASH.\n"},
+     "Reads the calibration information block from the sensor's X-FLASH.\n"
+     "  --json   one JSON object: {\"words\": [...], \"start_um\", \"span_um\"}\n"},
     {"ports", false, 0, "ports [--json]",
      "Lists the serial ports present with the COM numbers that reach them, as the window's\n"
      "connection dialog lists them: one line each, the number, the device it opens and what the\n"
@@ -70,11 +103,11 @@ constexpr std::array<CommandSpec, 12> kCommands = {{
      "  --json   one object: {\"ports\": [{\"port\", \"number\", \"device\", \"label\"}]}\n"},
     {"scan", false, 0, "scan [--port PORT ...] [--baud RATE] [--json] [--trace FILE]",
      "Looks for sensors on the ports given (every port 'ports' lists when none is), each at\n"
-     "every baud rate, the one --baud names first (19200 unless it names another), with the\n"
-     "echo check and the firmware read; a device server (tcp://) is tried once. Lists each\n"
-     "sensor found: port, device, baud rate, family, model and firmware text. A port that\n"
-     "cannot be opened (another program holds it) is skipped and named on standard error.\n"
-     "Exit code 0 when a sensor was found, 3 when none was.\n"
+     "every baud rate, the one --baud names first (19200 unless it or KVOR_MZ_BAUD names\n"
+     "another), with the echo check and the firmware read; a device server (tcp://) is tried\n"
+     "once. Lists each sensor found: port, device, baud rate, family, model and firmware text.\n"
+     "A port that cannot be opened (another program holds it) is skipped and named on standard\n"
+     "error. Exit code 0 when a sensor was found, 3 when none was.\n"
      "  --port PORT   a port to try (COMn, a device path or tcp://HOST:PORT); again for more\n"
      "  --baud RATE   the rate tried first\n"
      "  --trace FILE  write every frame sent and received into FILE (for service)\n"
@@ -93,10 +126,32 @@ constexpr std::string_view kNoBaudOverTcp =
     "so TCP/IP offers no baud rate";
 
 constexpr std::string_view kPortHelp =
-    "  --port PORT   COMn, a device path (/dev/ttyUSB0), or tcp://HOST:PORT\n"
-    "  --baud RATE   the line's baud rate (default 19200)\n"
+    "  --port PORT   COMn, a device path (/dev/ttyUSB0), or tcp://HOST:PORT (default:\n"
+    "                KVOR_MZ_PORT)\n"
+    "  --baud RATE   the line's baud rate (default: KVOR_MZ_BAUD, else 19200)\n"
     "  --trace FILE  write every frame sent to and received from the sensor into FILE, one\n"
-    "                line each with its time (for service; replaces FILE)\n";
+    "                line each with its time (for service; replaces FILE)\n"
+    "  These options, and --json, may stand before the command as well as after it.\n";
+
+constexpr std::string_view kEnvironmentHelp =
+    "Environment:\n"
+    "  KVOR_MZ_PORT   the port when no --port is given (scan tries every port unless told)\n"
+    "  KVOR_MZ_BAUD   the baud rate when no --baud is given\n"
+    "  KVOR_MZ_MQTT_PASSWORD\n"
+    "                 the password of run --mqtt-user when no --mqtt-password-file is given\n";
+
+// The options that may stand before the command; true for those that take a value.
+std::optional<bool> CommonOption(std::string_view arg) {
+  if (arg == "--port" || arg == "--baud" || arg == "--trace") return true;
+  if (arg == "--json") return false;
+  return std::nullopt;
+}
+
+bool TakesJson(std::string_view command) {
+  constexpr std::string_view kJson[] = {"identify", "get",        "send",  "run", "video",
+                                        "record",   "flash-read", "ports", "scan"};
+  return std::find(std::begin(kJson), std::end(kJson), command) != std::end(kJson);
+}
 
 const CommandSpec* FindCommand(std::string_view name) {
   const auto it = std::find_if(kCommands.begin(), kCommands.end(),
@@ -213,11 +268,13 @@ std::string HelpText(std::string_view command) {
         "Talks to a K-VOR MZ sensor on a serial line, without a window.\n\nCommands:\n";
     for (const CommandSpec& c : kCommands) text += "  " + std::string(c.usage) + "\n";
     text += "\n" + std::string(kPortHelp) +
-            "\n'kvor-mz-cli COMMAND --help' tells more about a command.\n"
-            "Exit codes: 0 done, 1 the sensor did not take what was sent, 2 usage error,\n"
-            "3 port error, 4 the sensor did not answer in time, 5 no sensor of this family,\n"
-            "6 file error, 7 an X-FLASH table write did not finish (the sensor's table is\n"
-            "incomplete: write it again).\n";
+            "\n'kvor-mz-cli COMMAND --help' tells more about a command.\n\n" +
+            std::string(kEnvironmentHelp) +
+            "\nExit codes: 0 done, 1 the sensor did not take what was sent, 2 usage error,\n"
+            "3 port error (or run --mqtt: the broker cannot be reached), 4 the sensor did not\n"
+            "answer in time, 5 no sensor of this family, 6 file error, 7 an X-FLASH table write\n"
+            "did not finish (the sensor's table is incomplete: write it again), 8 run --mqtt:\n"
+            "frames could not be published to the broker.\n";
     return text;
   }
   const CommandSpec* entry = FindCommand(command);
@@ -228,23 +285,48 @@ std::string HelpText(std::string_view command) {
   return text;
 }
 
-ParseResult ParseArguments(std::span<const std::string> args) {
+ParseResult ParseArguments(std::span<const std::string> given, const Environment& environment) {
   ParseResult r;
   Options& o = r.options;
-  if (args.empty()) {
+  // The common options in front of the command go behind it, before the command's own, so that
+  // they are checked as any other and one given after the command wins.
+  std::vector<std::string> args;
+  std::vector<std::string> leading;
+  std::size_t at = 0;
+  for (; at < given.size() && given[at].starts_with("-"); ++at) {
+    const std::string& a = given[at];
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+      return r;
+    }
+    const std::optional<bool> takesValue = CommonOption(a);
+    if (!takesValue) {
+      r.error = "before the command only --port, --baud, --json and --trace may stand, not '" +
+                Printable(a) + "' (kvor-mz-cli --help)";
+      return r;
+    }
+    if (*takesValue && at + 1 >= given.size()) {
+      r.error = a + " needs a value, and a command after it (kvor-mz-cli --help)";
+      return r;
+    }
+    leading.push_back(a);
+    if (*takesValue) leading.push_back(given[++at]);
+  }
+  if (at == given.size()) {
     r.error = "no command given (kvor-mz-cli --help lists them)";
     return r;
   }
-  if (args[0] == "--help" || args[0] == "-h") {
-    o.help = true;
-    return r;
-  }
+  args.push_back(given[at]);
+  args.insert(args.end(), leading.begin(), leading.end());
+  args.insert(args.end(), given.begin() + static_cast<std::ptrdiff_t>(at) + 1, given.end());
+
   const CommandSpec* entry = FindCommand(args[0]);
   if (entry == nullptr) {
     r.error = "unknown command '" + Printable(args[0]) + "' (kvor-mz-cli --help lists them)";
     return r;
   }
   o.command = args[0];
+  bool baudGiven = false;
   std::vector<std::string> files;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -258,8 +340,7 @@ ParseResult ParseArguments(std::span<const std::string> args) {
     };
     if (a == "--help" || a == "-h") {
       o.help = true;
-    } else if (a == "--json" && (o.command == "identify" || o.command == "flash-read" ||
-                                 o.command == "ports" || o.command == "scan")) {
+    } else if (a == "--json" && TakesJson(o.command)) {
       o.json = true;
     } else if (a == "--eeprom" && (o.command == "get" || o.command == "send")) {
       o.eeprom = true;
@@ -289,6 +370,7 @@ ParseResult ParseArguments(std::span<const std::string> args) {
       const auto index = v ? BaudIndexOf(*v) : std::nullopt;
       if (!index) return fail("--baud needs 9600, 19200, 38400, 57600 or 115200");
       o.baudIndex = *index;
+      baudGiven = true;
     } else if (a == "--trace" && (entry->sensor || o.command == "scan")) {
       const auto v = value();
       if (!v || v->empty()) return fail("--trace needs a file name");
@@ -318,6 +400,32 @@ ParseResult ParseArguments(std::span<const std::string> args) {
       const auto n = v ? NumberOf<int>(*v) : std::nullopt;
       if (!n || *n < 1 || *n > 32000) return fail("--samples needs a number from 1 to 32000");
       o.samples = *n;
+    } else if (a == "--mqtt" && o.command == "run") {
+      const auto v = value();
+      if (!v || v->empty()) return fail("--mqtt needs mqtt://HOST[:PORT]/TOPIC or mqtts://...");
+      o.mqtt = *v;
+    } else if (a == "--mqtt-ca" && o.command == "run") {
+      const auto v = value();
+      if (!v || v->empty()) return fail("--mqtt-ca needs a file name");
+      o.mqttCa = *v;
+    } else if (a == "--mqtt-qos" && o.command == "run") {
+      const auto v = value();
+      if (!v || (*v != "0" && *v != "1")) return fail("--mqtt-qos needs 0 or 1");
+      o.mqttQos = *v == "1" ? 1 : 0;
+    } else if (a == "--mqtt-user" && o.command == "run") {
+      const auto v = value();
+      if (!v || v->empty()) return fail("--mqtt-user needs a name");
+      o.mqttUser = *v;
+    } else if (a == "--mqtt-password-file" && o.command == "run") {
+      const auto v = value();
+      if (!v || v->empty()) return fail("--mqtt-password-file needs a file name");
+      o.mqttPasswordFile = *v;
+    } else if (a.starts_with("--mqtt-pass") || a.starts_with("--password") ||
+               a.starts_with("--mqtt-password=")) {
+      // Never repeated: what follows the name may be the password itself.
+      return fail(
+          "a password is never taken from the command line: give "
+          "--mqtt-password-file FILE or KVOR_MZ_MQTT_PASSWORD");
     } else if (!a.empty() && a.front() == '-' && a != "-") {
       return fail("'" + Printable(a) + "' is not an option of " + o.command);
     } else {
@@ -340,14 +448,44 @@ ParseResult ParseArguments(std::span<const std::string> args) {
     }
     o.newBaudIndex = *index;
   }
+  if (!baudGiven && environment.baud && (entry->sensor || o.command == "scan")) {
+    const auto index = BaudIndexOf(*environment.baud);
+    if (!index) {
+      r.error = "KVOR_MZ_BAUD '" + Printable(*environment.baud) +
+                "' is not 9600, 19200, 38400, 57600 or 115200";
+      return r;
+    }
+    o.baudIndex = *index;
+  }
+  if (entry->sensor && !o.port && environment.port && !environment.port->empty()) {
+    o.port = ParsePort(*environment.port);
+    if (!o.port) {
+      r.error = "KVOR_MZ_PORT '" + Printable(*environment.port) +
+                "' is not COMn, a device path or tcp://HOST:PORT";
+      return r;
+    }
+  }
   if (o.command == "baud" && o.port && o.port->kind == PortSpec::Kind::Tcp) {
     // The device server would pass the change on and stay at the old rate itself: the sensor
     // would be out of reach.
     r.error = std::string(kNoBaudOverTcp);
     return r;
   }
+  if (o.command == "run" && o.mqtt.empty() &&
+      (!o.mqttCa.empty() || !o.mqttUser.empty() || !o.mqttPasswordFile.empty() || o.mqttQos != 0)) {
+    r.error = "--mqtt-ca, --mqtt-qos, --mqtt-user and --mqtt-password-file need --mqtt";
+    return r;
+  }
+  if (!o.mqttPasswordFile.empty() && o.mqttUser.empty()) {
+    r.error = "--mqtt-password-file needs --mqtt-user";
+    return r;
+  }
+  if (o.command == "record" && o.csv && o.json) {
+    r.error = "record takes --csv or --json, not both";
+    return r;
+  }
   if (entry->sensor && !o.port) {
-    r.error = o.command + " needs --port (COMn, a device path or tcp://HOST:PORT)";
+    r.error = o.command + " needs --port (COMn, a device path or tcp://HOST:PORT) or KVOR_MZ_PORT";
   } else if (o.command == "record" && (o.samples == 0 || o.output.empty())) {
     r.error = "record needs --samples N and -o FILE";
   }

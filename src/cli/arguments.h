@@ -23,6 +23,9 @@ enum ExitCode : int {
   // An X-FLASH table write was cut short or not acknowledged after the erase: the sensor's table
   // is incomplete and must be written again (whatever the cause, which the message names).
   kExitTableIncomplete = 7,
+  // run --mqtt measured to the end, but frames could not be handed to the broker (their number
+  // is on standard error).
+  kExitUnpublished = 8,
 };
 
 struct PortSpec {
@@ -56,15 +59,28 @@ struct Options {
   bool csv = false;
   bool info = false;
   bool table = false;
-  std::string output;  // -o FILE; empty: stdout
-  std::string input;   // the command's file argument
-  std::optional<long> count;
-  std::optional<double> seconds;
+  std::string output;             // -o FILE; empty: stdout
+  std::string input;              // the command's file argument
+  std::optional<long> count;      // run, video: frames; none for run: until stopped
+  std::optional<double> seconds;  // run: for S seconds
   double interval = 1.0;
   int samples = 0;
   int newBaudIndex = -1;            // baud RATE
   std::vector<PortSpec> scanPorts;  // scan --port PORT ...: the ports to try (none: all listed)
   std::string trace;                // --trace FILE: the line traced into FILE; empty: no trace
+  // run --mqtt URL: every frame also published to the broker, as one JSON message.
+  std::string mqtt;
+  std::string mqttCa;            // --mqtt-ca FILE
+  int mqttQos = 0;               // --mqtt-qos 0|1
+  std::string mqttUser;          // --mqtt-user NAME
+  std::string mqttPasswordFile;  // --mqtt-password-file FILE
+};
+
+// The defaults the environment gives (KVOR_MZ_PORT, KVOR_MZ_BAUD), as their text; none where
+// the variable is not set.
+struct Environment {
+  std::optional<std::string> port;
+  std::optional<std::string> baud;
 };
 
 struct ParseResult {
@@ -72,7 +88,9 @@ struct ParseResult {
   std::string error;  // non-empty: a usage error, one line
 };
 
-ParseResult ParseArguments(std::span<const std::string> args);
+// The common options (--port, --baud, --json, --trace) may stand before the command as well as
+// after it; after it they win. `environment` fills in --port and --baud where they are not given.
+ParseResult ParseArguments(std::span<const std::string> args, const Environment& environment = {});
 
 // True for the commands that talk to a sensor (and need --port).
 bool NeedsSensor(std::string_view command);

@@ -10,6 +10,8 @@
 #include "calib/calib_file.h"
 #include "calib/calib_info.h"
 #include "calib/xflash.h"
+#include "cli/command_context.h"
+#include "cli/frame_text.h"
 #include "cli/json_text.h"
 #include "cli/port_commands.h"
 #include "com232/baud_change.h"
@@ -31,23 +33,6 @@
 
 namespace kvor::cli {
 
-namespace {
-
-constexpr double kStepPause = 0.1;  // between the two records, as the Send and Get buttons do
-constexpr long kDefaultRunFrames = 10;
-
-struct Context {
-  app::App& app;
-  MemoryUi& ui;
-  const Options& options;
-  int port;
-  const std::string& portName;
-  Output& io;
-  // The connect sequence's refusals come as message popups: kept for its one-line message.
-  bool holdPopups = false;
-  std::string heldPopup;
-};
-
 int Fail(Context& c, int code, const std::string& message) {
   // One line whatever a file name or the sensor's text holds.
   c.io.err << "kvor-mz-cli: " << Printable(message) << '\n';
@@ -62,6 +47,10 @@ int NoAnswer(Context& c, std::string_view what) {
   return Fail(c, kExitTimeout,
               c.portName + ": the sensor did not answer in time (" + std::string(what) + ")");
 }
+
+namespace {
+
+constexpr double kStepPause = 0.1;  // between the two records, as the Send and Get buttons do
 
 // "cannot be read: it is a folder, not a file", with the size limit for a file too large.
 std::string ReadFailure(const std::error_code& error, std::string_view kind, std::uintmax_t limit) {
@@ -160,6 +149,35 @@ wire::Layout FileLayoutOf(const app::App& app) {
   return app.Profile.fileLayout.value_or(app.Profile.layout);
 }
 
+std::string_view LayoutName(wire::Layout layout) {
+  switch (layout) {
+    case wire::Layout::A:
+      return "A";
+    case wire::Layout::B:
+      return "B";
+    case wire::Layout::C:
+      break;
+  }
+  return "C";
+}
+
+// get --json: the parameter file's sections and names with their values, and the layout.
+std::string ParametersJson(const app::App& app, bool eeprom) {
+  const wire::Layout layout = FileLayoutOf(app);
+  std::vector<std::pair<std::string_view, JsonObject>> sections;
+  for (const params::FileEntry& e : params::ParameterFileEntries(app.Params, layout)) {
+    if (sections.empty() || sections.back().first != e.section) sections.push_back({e.section, {}});
+    sections.back().second.Number(e.key, e.value);
+  }
+  JsonObject all;
+  for (const auto& [name, values] : sections) all.Raw(name, values.Str());
+  return JsonObject()
+      .Text("layout", LayoutName(layout))
+      .Text("source", eeprom ? "EEPROM" : "RAM")
+      .Raw("sections", all.Str())
+      .Str();
+}
+
 int Get(Context& c) {
   app::App& app = c.app;
   if (c.options.eeprom &&
@@ -168,6 +186,13 @@ int Get(Context& c) {
   }
   // Standard output gets byte for byte what the window would save.
   const std::optional<wire::Layout> layout = app.Profile.fileLayout;
+  if (c.options.json) {
+    const std::string json = ParametersJson(app, c.options.eeprom) + '\n';
+    if (const std::error_code error = WriteOut(c, c.options.output, json)) {
+      return CannotWrite(c, c.options.output.empty() ? "standard output" : c.options.output, error);
+    }
+    return kExitOk;
+  }
   if (c.options.output.empty()) {
     c.io.out << params::ParameterFileText(app.Params, layout);
     return kExitOk;
@@ -234,87 +259,43 @@ int Send(Context& c) {
   if (!params::GetBothRecords(app, target, kStepPause).ok()) return NoAnswer(c, "reading back");
 
   const wire::ParameterSet& back = app.Params.SetOf(layout);
-  int differing = 0;
+  std::vector<std::string> differences;
   for (int which = 0; which < 2; ++which) {
     const auto& a = sent.RecordOf(which);
     const auto& b = back.RecordOf(which);
     for (std::size_t i = 0; i < a.size(); ++i) {
       if (a[i] == b[i]) continue;
-      ++differing;
-      c.io.err << "kvor-mz-cli: " << KeyOfWord(layout, which, i) << " (para" << which << " word "
-               << i << "): sent " << a[i] << ", the sensor holds " << b[i] << '\n';
-    }
-  }
-  if (differing != 0) {
-    return Fail(c, kExitFailure, std::to_string(differing) + " word(s) read back differ");
-  }
-  c.io.out << "para0 and para1 sent to " << (c.options.eeprom ? "EEPROM" : "RAM")
-           << " and read back unchanged\n";
-  return kExitOk;
-}
-
-std::string SecondsText(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", seconds);
-  return text;
-}
-
-bool IsMeasurementReply(int code) {
-  return code == wire::reply::kMeasure || code == wire::reply::kMeasureExt;
-}
-
-int Run(Context& c) {
-  app::App& app = c.app;
-  const long count = c.options.count.value_or(c.options.seconds ? 0 : kDefaultRunFrames);
-  c.io.out << "time_s,measured_value,left_edge,right_edge,edge_count,measured_value_um,"
-              "hardware_tolerance,maximum_value,minimum_value,output_state,integration_time\n";
-  const double start = app.pump.Timer();
-  for (long n = 0; count == 0 || n < count; ++n) {
-    const double at = app.pump.Timer() - start;
-    if (c.options.seconds && at >= *c.options.seconds) break;
-    const com232::Exchanged frame = com232::Exchange(
-        app, {.code = wire::cmd::kMeasure, .payload = com232::Payload::Para0}, app::Awaited::Any());
-    if (!frame.answered()) return NoAnswer(c, "measuring");
-    if (!IsMeasurementReply(frame.reply.kind)) {
-      return Fail(
-          c, kExitSensor,
-          "the sensor sent no measurement (reply " + std::to_string(frame.reply.kind) + ")");
-    }
-    wire::DecodeRunReply(app.Live.Measurement, app.Params, wire::cmd::kMeasure, frame.reply.words);
-    const wire::MeasurementRecord& m = app.Live.Measurement;
-    c.io.out << SecondsText(at) << ',' << m.MeasuredValue << ',' << m.LeftEdge << ',' << m.RightEdge
-             << ',' << m.EdgeCount << ',' << m.MeasuredValueUm << ',' << m.HardwareTolerance << ','
-             << m.MaximumValue << ',' << m.MinimumValue << ',' << m.OutputState << ','
-             << m.ActualIntegrationTime << '\n';
-    c.io.out.flush();
-  }
-  return kExitOk;
-}
-
-int Video(Context& c) {
-  app::App& app = c.app;
-  const long count = c.options.count.value_or(1);
-  c.io.out << "line,time_s";
-  for (std::size_t i = 0; i < app.Live.VideoLine.size(); ++i) c.io.out << ",s" << i;
-  c.io.out << '\n';
-  const double start = app.pump.Timer();
-  for (long n = 1; n <= count; ++n) {
-    const double at = app.pump.Timer() - start;
-    // As in video mode: a measurement first, which also tells that the line is good.
-    if (com232::CheckLine(app) != wire::reply::kMeasure) return NoAnswer(c, "measuring");
-    for (std::size_t first = 0; first < app.Live.VideoLine.size();
-         first += live::kVideoBlockWords) {
-      if (live::ReadVideoBlock(app, static_cast<std::uint16_t>(first), 0) != 1) {
-        if (com232::PortLost(app)) return NoAnswer(c, "reading video");
-        return Fail(
-            c, kExitTimeout,
-            c.portName + ": video block at " + std::to_string(first) + ": " + app.StatusText);
+      const std::string_view key = KeyOfWord(layout, which, i);
+      if (c.options.json) {
+        differences.push_back(JsonObject()
+                                  .Text("parameter", key)
+                                  .Number("record", which)
+                                  .Number("word", static_cast<long long>(i))
+                                  .Number("sent", a[i])
+                                  .Number("read", b[i])
+                                  .Str());
+      } else {
+        differences.emplace_back();
       }
+      c.io.err << "kvor-mz-cli: " << key << " (para" << which << " word " << i << "): sent " << a[i]
+               << ", the sensor holds " << b[i] << '\n';
     }
-    c.io.out << n << ',' << SecondsText(at);
-    for (const std::uint16_t v : app.Live.VideoLine) c.io.out << ',' << v;
-    c.io.out << '\n';
+  }
+  const std::string_view targetName = c.options.eeprom ? "EEPROM" : "RAM";
+  if (c.options.json) {
+    c.io.out << JsonObject()
+                    .Text("target", targetName)
+                    .Bool("unchanged", differences.empty())
+                    .Raw("differences", JsonArray(differences))
+                    .Str()
+             << '\n';
     c.io.out.flush();
+  }
+  if (!differences.empty()) {
+    return Fail(c, kExitFailure, std::to_string(differences.size()) + " word(s) read back differ");
+  }
+  if (!c.options.json) {
+    c.io.out << "para0 and para1 sent to " << targetName << " and read back unchanged\n";
   }
   return kExitOk;
 }
@@ -326,9 +307,10 @@ int Record(Context& c) {
   if (std::filesystem::exists(output, ec)) {
     return Fail(c, kExitFile, output.string() + ": exists already; nothing recorded");
   }
-  // With --csv the series goes into the recorder's own file first and is converted at the end;
-  // that file is kept when the conversion fails, so nothing recorded is lost.
-  app.Files.RecordPath = c.options.csv ? std::filesystem::path(output.string() + ".DAT") : output;
+  // With --csv or --json the series goes into the recorder's own file first and is converted at
+  // the end; that file is kept when the conversion fails, so nothing recorded is lost.
+  const bool convert = c.options.csv || c.options.json;
+  app.Files.RecordPath = convert ? std::filesystem::path(output.string() + ".DAT") : output;
   if (std::filesystem::exists(app.Files.RecordPath, ec)) {
     return Fail(c, kExitFile, app.Files.RecordPath.string() + ": exists already; nothing recorded");
   }
@@ -346,14 +328,20 @@ int Record(Context& c) {
     default:
       return Fail(c, kExitFile, app.Files.RecordPath.string() + ": " + app.StatusText);
   }
-  if (!c.options.csv) return kExitOk;
+  if (!convert) return kExitOk;
   std::string why;
   const auto bytes = ReadRecorderFile(app.Files.RecordPath, why);
   if (!bytes) return Fail(c, kExitFile, app.Files.RecordPath.string() + ": " + why);
   // The series just recorded: each row carries the moment its reply was taken.
   const recorder::CsvResult csv = recorder::RecordingToCsv(app, app.Files.RecordPath, *bytes);
   if (!csv.ok) return Fail(c, kExitFile, app.Files.RecordPath.string() + ": " + csv.error);
-  if (const std::error_code error = WriteOut(c, output.string(), csv.csv)) {
+  std::string converted = csv.csv;
+  if (c.options.json) {
+    converted =
+        RecordingJsonLines(csv.csv, app.Recording.StartWall, app.Recording.SampleSeconds, why);
+    if (converted.empty()) return Fail(c, kExitFile, app.Files.RecordPath.string() + ": " + why);
+  }
+  if (const std::error_code error = WriteOut(c, output.string(), converted)) {
     return CannotWrite(c, output.string(), error);
   }
   std::filesystem::remove(app.Files.RecordPath, ec);

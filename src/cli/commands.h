@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "app/app.h"
 #include "cli/arguments.h"
@@ -12,10 +13,22 @@
 
 namespace kvor::cli {
 
+// Where run hands each frame's JSON object besides standard output: the MQTT stream.
+class FrameSink {
+ public:
+  virtual ~FrameSink() = default;
+  virtual void Take(std::string_view json) = 0;
+  // Between frames: says on `err` what happened on the way (a broker lost, connected again).
+  virtual void Report(std::ostream& err) = 0;
+  // At the end: kExitOk when every frame arrived, else kExitUnpublished with the count on `err`.
+  virtual int Finish(std::ostream& err) = 0;
+};
+
 struct Output {
   std::ostream& out;
   std::ostream& err;      // one line per failure, "kvor-mz-cli: ..."
   bool progress = false;  // draw a progress bar on `err` (it is a terminal)
+  FrameSink* frames = nullptr;
 };
 
 // Runs the command of `options` talking on `port` (the number the serial layer knows the

@@ -98,6 +98,8 @@ void MemoryUi::MessagePopup(std::string_view title, std::string_view text) {
 
 void MemoryUi::ShowReadout(const gui::Readout& readout) {
   gui::ApplyReadout(*this, readout);
+  if (readout.displays) lastDisplays_ = *readout.displays;
+  if (readout.tolerancesMm) lastTolerancesMm_ = *readout.tolerancesMm;
 }
 
 }  // namespace kvor::cli

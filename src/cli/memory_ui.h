@@ -4,9 +4,12 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/readout.h"
 #include "app/ui.h"
 
 namespace kvor::cli {
@@ -81,6 +84,11 @@ class MemoryUi : public gui::Ui {
   void Quit() override {}
   // The values of a readout kept as any other; its looks and graphs go nowhere.
   void ShowReadout(const gui::Readout& readout) override;
+  // What the last readouts brought of the displays and the tolerance displays (upper, lower).
+  const std::optional<gui::ReadoutDisplays>& LastDisplays() const { return lastDisplays_; }
+  const std::optional<std::pair<double, double>>& LastTolerancesMm() const {
+    return lastTolerancesMm_;
+  }
   // Nothing is drawn, so nothing waits for the line.
   void RequestWritten() override {}
   void ReplyTaken() override {}
@@ -107,6 +115,8 @@ class MemoryUi : public gui::Ui {
   std::map<gui::Ctl, std::vector<Item>> items_;
   std::map<gui::Panel, bool> panels_;
   std::map<gui::Panel, gui::Rect> panelBounds_;
+  std::optional<gui::ReadoutDisplays> lastDisplays_;
+  std::optional<std::pair<double, double>> lastTolerancesMm_;
 };
 
 }  // namespace kvor::cli

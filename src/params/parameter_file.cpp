@@ -51,15 +51,23 @@ std::string_view KeyOf(Layout layout, const wire::FieldSpec& fieldSpec) {
 
 }  // namespace
 
+std::vector<FileEntry> ParameterFileEntries(const wire::ParameterState& state, Layout layout) {
+  const ParameterSet& set = state.SetOf(layout);
+  std::vector<FileEntry> entries;
+  // Get reads 16-bit fields unsigned and 32-bit fields signed, as the file stores them; the
+  // table lists para0 first, so its section comes first.
+  for (const wire::FieldSpec& fieldSpec : wire::FieldsOf(layout)) {
+    entries.push_back(
+        {SectionOf(layout, fieldSpec), KeyOf(layout, fieldSpec), set.Get(fieldSpec.field)});
+  }
+  return entries;
+}
+
 std::string ParameterFileText(const wire::ParameterState& state, std::optional<Layout> fileLayout) {
   settings::IniDocument doc;
   if (fileLayout) {
-    const Layout layout = *fileLayout;
-    const ParameterSet& set = state.SetOf(layout);
-    // Get reads 16-bit fields unsigned and 32-bit fields signed, as the file stores them; the
-    // table lists para0 first, so its section comes first.
-    for (const wire::FieldSpec& fieldSpec : wire::FieldsOf(layout)) {
-      doc.PutInt(SectionOf(layout, fieldSpec), KeyOf(layout, fieldSpec), set.Get(fieldSpec.field));
+    for (const FileEntry& e : ParameterFileEntries(state, *fileLayout)) {
+      doc.PutInt(e.section, e.key, e.value);
     }
   }
   return settings::FormatIni(doc);

@@ -22,6 +22,14 @@ namespace kvor::params {
 std::string ParameterFileText(const wire::ParameterState& state,
                               std::optional<wire::Layout> layout);
 
+// What the file holds, entry by entry in its order: each field's section, key and value.
+struct FileEntry {
+  std::string_view section;
+  std::string_view key;
+  std::int32_t value;
+};
+std::vector<FileEntry> ParameterFileEntries(const wire::ParameterState& state, wire::Layout layout);
+
 // Writes ParameterFileText through the safe writer. The file is replaced as a whole; false when
 // it could not be written (the reason in `error`), and then any old file stays as it was.
 bool WriteParameterFile(const wire::ParameterState& state, std::optional<wire::Layout> layout,

@@ -98,6 +98,21 @@ TEST(CommandLine, TakesEachCommandsOwnOptionsAndRefusesTheRest) {
       {"run --port COM1 --trace", "--trace needs a file name"},
       {"record-csv r.DAT --trace t.txt", "not an option of record-csv"},
       {"scan --port COM3 --trace t.txt", ""},
+      {"--port COM1 --json --baud 9600 --trace t.txt run", ""},
+      {"--json ports", ""},
+      {"--port COM1 get --json -o p.json", ""},
+      {"--eeprom --port COM1 get", "before the command only"},
+      {"--port", "--port needs a value"},
+      {"--port COM1", "no command"},
+      {"--json baud 9600 --port COM1", "not an option of baud"},
+      {"--port COM1 record-csv r.DAT", "not an option of record-csv"},
+      {"run --port COM1", ""},
+      {"run --port COM1 --mqtt mqtt://127.0.0.1/t --mqtt-qos 1 --mqtt-user u", ""},
+      {"run --port COM1 --mqtt mqtt://127.0.0.1/t --mqtt-qos 2", "--mqtt-qos needs 0 or 1"},
+      {"run --port COM1 --mqtt-user u", "need --mqtt"},
+      {"run --port COM1 --mqtt mqtt://127.0.0.1/t --mqtt-password-file pw", "needs --mqtt-user"},
+      {"identify --port COM1 --mqtt mqtt://127.0.0.1/t", "not an option of identify"},
+      {"record --port COM1 --interval 1 --samples 3 -o r --csv --json", "--csv or --json"},
   };
   for (const Case& c : cases) {
     const ParseResult r = ParseArguments(Words(c.line));
@@ -128,6 +143,47 @@ TEST(CommandLine, OptionsCarryTheirValues) {
   const ParseResult help = ParseArguments(Words("send --help"));
   EXPECT_EQ(help.error, "") << "help needs neither the file nor the port";
   EXPECT_TRUE(help.options.help);
+}
+
+TEST(CommandLine, TheEnvironmentGivesThePortAndRateWhereTheCommandLineDoesNot) {
+  const Environment env{"tcp://127.0.0.1:4001", "57600"};
+  const ParseResult fromEnv = ParseArguments(Words("identify"), env);
+  ASSERT_EQ(fromEnv.error, "");
+  EXPECT_EQ(fromEnv.options.port->kind, PortSpec::Kind::Tcp);
+  EXPECT_EQ(fromEnv.options.port->tcpPort, 4001);
+  EXPECT_EQ(BaudRateOf(fromEnv.options.baudIndex), 57600);
+
+  const ParseResult given = ParseArguments(Words("--baud 9600 identify --port COM2"), env);
+  ASSERT_EQ(given.error, "");
+  EXPECT_EQ(given.options.port->number, 2);
+  EXPECT_EQ(BaudRateOf(given.options.baudIndex), 9600);
+  const ParseResult after = ParseArguments(Words("--port COM2 identify --port COM3"), env);
+  EXPECT_EQ(after.options.port->number, 3) << "after the command wins";
+
+  EXPECT_EQ(BaudRateOf(ParseArguments(Words("scan"), env).options.baudIndex), 57600);
+  EXPECT_EQ(ParseArguments(Words("scan"), env).options.scanPorts.size(), 0u)
+      << "scan tries every port unless told";
+  EXPECT_EQ(ParseArguments(Words("ports"), env).error, "") << "a command without a port";
+  EXPECT_NE(ParseArguments(Words("identify"), {"COMX", {}}).error.find("KVOR_MZ_PORT"),
+            std::string::npos);
+  EXPECT_NE(ParseArguments(Words("identify --port COM1"), {{}, "300"}).error.find("KVOR_MZ_BAUD"),
+            std::string::npos);
+  EXPECT_EQ(ParseArguments(Words("identify --port COM1"), {"COMX", {}}).error, "")
+      << "a variable the command line overrides is not read";
+  EXPECT_NE(ParseArguments(Words("baud 9600"), {"tcp://127.0.0.1:4001", {}}).error.find("server"),
+            std::string::npos);
+}
+
+// A password is never taken from the command line, and the message never repeats what came
+// after the option's name.
+TEST(CommandLine, APasswordOnTheCommandLineIsRefusedWithoutRepeatingIt) {
+  for (const char* line :
+       {"run --port COM1 --mqtt-password s3cret", "run --port COM1 --mqtt-password=s3cret",
+        "run --port COM1 --mqtt-pass=s3cret", "run --port COM1 --password s3cret"}) {
+    const ParseResult r = ParseArguments(Words(line));
+    EXPECT_NE(r.error.find("never taken from the command line"), std::string::npos) << line;
+    EXPECT_EQ(r.error.find("s3cret"), std::string::npos) << r.error;
+  }
 }
 
 // Found by fuzzing: an argument with a line break made a usage error of two lines. Whatever an

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -43,13 +45,16 @@ struct Result {
   std::string err;
 };
 
-// Runs kvor-mz-cli with `args` (no spaces inside one), stdout and stderr apart.
-Result Cli(const fs::path& dir, const std::string& args, const fs::path& program = {}) {
+// Runs kvor-mz-cli with `args` (no spaces inside one), stdout and stderr apart; `env` is
+// "NAME=VALUE ..." for its environment.
+Result Cli(const fs::path& dir, const std::string& args, const fs::path& program = {},
+           const std::string& env = {}) {
   const fs::path cli = program.empty() ? test::BinDir() / "kvor-mz-cli" : program;
   const fs::path out = dir / "cli.out";
   const fs::path err = dir / "cli.err";
-  const std::string command =
-      cli.string() + " " + args + " >" + out.string() + " 2>" + err.string() + " </dev/null";
+  const std::string command = "env -u KVOR_MZ_PORT -u KVOR_MZ_BAUD " + env + " " + cli.string() +
+                              " " + args + " >" + out.string() + " 2>" + err.string() +
+                              " </dev/null";
   const int status = std::system(command.c_str());
   Result r;
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -80,9 +85,40 @@ std::vector<std::string> Split(const std::string& line) {
   return fields;
 }
 
+// What a command printed as JSON, parsed; a parse error fails the test with the text.
+nlohmann::json Json(const std::string& text) {
+  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+  EXPECT_FALSE(parsed.is_discarded()) << "not JSON: " << text;
+  return parsed;
+}
+
+// One JSON object per line.
+std::vector<nlohmann::json> JsonLines(const std::string& text) {
+  std::vector<nlohmann::json> objects;
+  for (const std::string& line : Lines(text)) objects.push_back(Json(line));
+  return objects;
+}
+
+// "2027-01-03T03:40:00.125Z" as milliseconds since the epoch; -1 for anything else.
+long long IsoUtcMillis(const std::string& text) {
+  std::tm tm{};
+  int ms = -1;
+  char zone = 0;
+  if (text.size() != 24 ||
+      std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3d%c", &tm.tm_year, &tm.tm_mon,
+                  &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &ms, &zone) != 8 ||
+      zone != 'Z') {
+    return -1;
+  }
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  return static_cast<long long>(timegm(&tm)) * 1000 + ms;
+}
+
 // Exit codes of the tool.
 constexpr int kOk = 0, kFailure = 1, kUsage = 2, kPort = 3, kTimeout = 4, kSensor = 5, kFile = 6,
               kTableIncomplete = 7;
+constexpr int kUnpublished [[maybe_unused]] = 8;
 
 // How the tool reaches the sensor.
 enum class Link { Pty, Tcp };
@@ -154,23 +190,27 @@ TEST_P(CliOnLink, IdentifyTellsTheSensorAsTextAndAsJson) {
 
   const Result json = Run("identify --json");
   ASSERT_EQ(json.code, kOk) << json.err;
-  EXPECT_EQ(json.out.front(), '{');
-  for (const char* part : {"\"model_code\": 37,", "\"family\": \"K-VOR-MZ\"",
-                           "\"sub_version\": 318,", "\"pixels\": 1024,", "\"firmware\": \"K-VOR"}) {
-    EXPECT_NE(json.out.find(part), std::string::npos) << part << " in " << json.out;
-  }
+  const nlohmann::json id = Json(json.out);
+  EXPECT_EQ(id.at("model_code"), 37);
+  EXPECT_EQ(id.at("family"), "K-VOR-MZ");
+  EXPECT_EQ(id.at("sub_version"), 318);
+  EXPECT_EQ(id.at("pixels"), 1024);
+  EXPECT_TRUE(id.at("firmware").get<std::string>().starts_with("K-VOR")) << json.out;
+  EXPECT_TRUE(id.at("model").is_string() && id.at("type").is_string()) << json.out;
 }
 
-TEST_P(CliOnLink, RunPrintsOneCsvRowPerFrameWithATimeColumn) {
+TEST_P(CliOnLink, RunPrintsOneCsvRowPerFrameWithItsTimes) {
   const Result r = Run("run --count 4");
   ASSERT_EQ(r.code, kOk) << r.err;
   const auto lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 5u) << r.out;
   const auto header = Split(lines[0]);
-  ASSERT_GE(header.size(), 6u);
+  ASSERT_GE(header.size(), 7u);
   EXPECT_EQ(header[0], "time_s");
   EXPECT_EQ(header[1], "measured_value");
+  EXPECT_EQ(header.back(), "time") << "the clock's time comes last, the columns before stay";
   double last = -1.0;
+  long long lastTime = -1;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const auto row = Split(lines[i]);
     ASSERT_EQ(row.size(), header.size()) << lines[i];
@@ -178,6 +218,83 @@ TEST_P(CliOnLink, RunPrintsOneCsvRowPerFrameWithATimeColumn) {
     EXPECT_GT(t, last) << "the time column grows";
     last = t;
     EXPECT_GT(std::stoi(row[1]), 0) << "the simulated edge is on the line";
+    const long long time = IsoUtcMillis(row.back());
+    EXPECT_GE(time, lastTime) << row.back();
+    lastTime = time;
+  }
+}
+
+// run --json: one object per frame, the names documented, the values as the window's displays
+// show them (the tolerances are the set's, which get --json gives).
+TEST_P(CliOnLink, RunAsJsonLinesGivesEachFrameWithItsTimesAndTheDisplaysValues) {
+  const Result get = Run("get --json");
+  ASSERT_EQ(get.code, kOk) << get.err;
+  const nlohmann::json para0 = Json(get.out).at("sections").at("PARA0-M");
+
+  const Result r = Run("--json run --count 5");
+  ASSERT_EQ(r.code, kOk) << r.err;
+  const auto frames = JsonLines(r.out);
+  ASSERT_EQ(frames.size(), 5u) << r.out;
+  const std::vector<std::string> names = {"frame",
+                                          "time",
+                                          "elapsed_s",
+                                          "measured_value_pixel",
+                                          "measured_value_mm",
+                                          "left_edge_pixel",
+                                          "right_edge_pixel",
+                                          "upper_tol_mm",
+                                          "lower_tol_mm",
+                                          "analog_value",
+                                          "maximum",
+                                          "minimum",
+                                          "out0",
+                                          "out1",
+                                          "power"};
+  const long long firstTime = IsoUtcMillis(frames[0].at("time"));
+  const double firstElapsed = frames[0].at("elapsed_s");
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const nlohmann::json& f = frames[i];
+    std::vector<std::string> keys;
+    for (auto it = f.begin(); it != f.end(); ++it) keys.push_back(it.key());
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, sorted) << f.dump();
+    EXPECT_EQ(f.at("frame"), i + 1);
+    // The clock's time and the elapsed seconds tell the same (each to the millisecond).
+    const long long time = IsoUtcMillis(f.at("time"));
+    ASSERT_GE(time, 0) << f.at("time");
+    const double elapsed = f.at("elapsed_s");
+    EXPECT_NEAR(static_cast<double>(time - firstTime), (elapsed - firstElapsed) * 1000.0, 2.0);
+    const int pixel = f.at("measured_value_pixel");
+    EXPECT_GT(pixel, 0);
+    EXPECT_LE(pixel, 1024);
+    EXPECT_DOUBLE_EQ(f.at("upper_tol_mm").get<double>(),
+                     para0.at("um-Tolerance-High").get<int>() / 1000.0);
+    EXPECT_DOUBLE_EQ(f.at("lower_tol_mm").get<double>(),
+                     para0.at("um-Tolerance-Low").get<int>() / 1000.0);
+    EXPECT_TRUE(f.at("out0").is_boolean());
+  }
+}
+
+// Without --count or --seconds run measures until it is told to stop, then ends as done, with
+// every frame that came printed whole.
+TEST_P(CliOnLink, RunWithoutALimitStreamsUntilSigtermOrSigintAndKeepsEveryRow) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    const fs::path log = dir_ / ("stream" + std::to_string(signal) + ".log");
+    const std::string port = sim_.Port().substr(std::string(" --port ").size());
+    test::ChildProcess tool(test::BinDir() / "kvor-mz-cli", {"run", "--json", "--port", port}, log);
+    for (int i = 0; i < 1000 && Lines(ReadAll(log)).size() < 6; ++i) usleep(10000);
+    ASSERT_GE(Lines(ReadAll(log)).size(), 6u) << ReadAll(log);
+    kill(tool.Pid(), signal);
+    EXPECT_EQ(tool.Wait(10), kOk) << signal;
+    const std::string out = ReadAll(log);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), '\n') << "the last row is whole";
+    const auto frames = JsonLines(out);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      EXPECT_EQ(frames[i].at("frame"), i + 1) << "no frame missing";
+    }
   }
 }
 
@@ -217,11 +334,25 @@ TEST_P(CliOnLink, VideoPrintsTheWholeLineOfEachCycle) {
   ASSERT_EQ(r.code, kOk) << r.err;
   const auto lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 3u);
-  ASSERT_EQ(Split(lines[0]).size(), 2u + 256u);
+  ASSERT_EQ(Split(lines[0]).size(), 3u + 256u);
+  EXPECT_EQ(Split(lines[0]).back(), "time");
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const auto row = Split(lines[i]);
-    ASSERT_EQ(row.size(), 2u + 256u);
+    ASSERT_EQ(row.size(), 3u + 256u);
     EXPECT_EQ(row[0], std::to_string(i));
+    EXPECT_GE(IsoUtcMillis(row.back()), 0) << row.back();
+  }
+
+  const Result json = Run("video --count 2 --json");
+  ASSERT_EQ(json.code, kOk) << json.err;
+  const auto objects = JsonLines(json.out);
+  ASSERT_EQ(objects.size(), 2u);
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    EXPECT_EQ(objects[i].at("line"), i + 1);
+    EXPECT_GE(IsoUtcMillis(objects[i].at("time")), 0);
+    EXPECT_TRUE(objects[i].at("elapsed_s").is_number());
+    ASSERT_EQ(objects[i].at("samples").size(), 256u);
+    for (const auto& sample : objects[i].at("samples")) EXPECT_TRUE(sample.is_number_unsigned());
   }
 }
 
@@ -244,6 +375,25 @@ TEST_P(CliOnLink, RecordWritesTheRecorderFileOrItsCsv) {
   EXPECT_EQ(lines[7].substr(0, 2), "1,");
   EXPECT_FALSE(fs::exists(dir_ / "r.csv.DAT")) << "the intermediate recorder file is removed";
   EXPECT_EQ(lines[6].substr(0, 22), "sample,time,elapsed_s,") << "the times that happened";
+
+  // As JSON lines: the same columns by their titles, the measured times.
+  const Result json =
+      Run("record --json --interval 0.05 --samples 3 -o " + (dir_ / "r.json").string());
+  ASSERT_EQ(json.code, kOk) << json.err;
+  const auto samples = JsonLines(ReadAll(dir_ / "r.json"));
+  ASSERT_EQ(samples.size(), 3u);
+  double lastElapsed = -1.0;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const nlohmann::json& sample = samples[i];
+    EXPECT_EQ(sample.at("sample"), i + 1);
+    EXPECT_GE(IsoUtcMillis(sample.at("time")), 0) << sample.dump();
+    EXPECT_GT(sample.at("elapsed_s").get<double>(), lastElapsed);
+    lastElapsed = sample.at("elapsed_s");
+    for (const char* column : {"M-VALUE", "E-LEFT", "E-RIGHT", "EDGES", "M-VAL[µm]"}) {
+      EXPECT_TRUE(sample.at(column).is_number_integer()) << column << " in " << sample.dump();
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "r.json.DAT"));
 
   // At an interval shorter than an exchange (37.5 ms at 19200) the samples are an exchange apart,
   // and the time column says so.
@@ -424,6 +574,102 @@ TEST_P(CliOnLink, SendReportsEveryWordTheSensorReadsBackOtherwise) {
   EXPECT_NE(r.err.find("1 word(s) read back differ"), std::string::npos) << r.err;
 }
 
+// get --json: the parameter file's sections and names with the same values, and the layout.
+TEST_P(CliOnLink, GetAsJsonHoldsWhatTheParameterFileHolds) {
+  const Result ini = Run("get --eeprom");
+  ASSERT_EQ(ini.code, kOk) << ini.err;
+  const Result json = Run("get --eeprom --json");
+  ASSERT_EQ(json.code, kOk) << json.err;
+  const nlohmann::json got = Json(json.out);
+  EXPECT_EQ(got.at("layout"), "B");
+  EXPECT_EQ(got.at("source"), "EEPROM");
+  std::string section;
+  std::size_t values = 0;
+  for (const std::string& line : Lines(ini.out)) {
+    if (line.starts_with("[")) {
+      section = line.substr(1, line.size() - 2);
+    } else if (const auto eq = line.find('='); eq != std::string::npos) {
+      ++values;
+      std::string key = line.substr(0, eq);
+      key.erase(key.find_last_not_of(' ') + 1);
+      EXPECT_EQ(got.at("sections").at(section).at(key), std::stol(line.substr(eq + 1))) << line;
+    }
+  }
+  std::size_t jsonValues = 0;
+  for (const auto& [name, entries] : got.at("sections").items()) jsonValues += entries.size();
+  EXPECT_EQ(jsonValues, values);
+  EXPECT_GT(values, 20u);
+
+  const fs::path file = dir_ / "get.json";
+  ASSERT_EQ(Run("--json get -o " + file.string()).code, kOk);
+  EXPECT_EQ(Json(ReadAll(file)).at("source"), "RAM");
+}
+
+TEST_P(CliOnLink, SendAsJsonListsTheWordsReadBackOtherwise) {
+  const fs::path file = dir_ / "p.ini";
+  ASSERT_EQ(Run("get -o " + file.string()).code, kOk);
+  const Result clean = Run("send --json " + file.string());
+  ASSERT_EQ(clean.code, kOk) << clean.err;
+  EXPECT_EQ(Json(clean.out),
+            nlohmann::json::parse(R"({"target": "RAM", "unchanged": true, "differences": []})"));
+
+  const auto target = Start(2, {"--sub-version", "318", "--fault", "wrongword:9:3:77"});
+  ASSERT_TRUE(target->Ready());
+  const Result r = Run("send " + file.string() + " --json --eeprom", *target);
+  EXPECT_EQ(r.code, kFailure) << r.err;
+  const nlohmann::json sent = Json(r.out);
+  EXPECT_EQ(sent.at("target"), "EEPROM");
+  EXPECT_EQ(sent.at("unchanged"), false);
+  ASSERT_EQ(sent.at("differences").size(), 1u) << r.out;
+  const nlohmann::json& d = sent.at("differences")[0];
+  EXPECT_EQ(d.at("parameter"), "Eval-Mode");
+  EXPECT_EQ(d.at("record"), 0);
+  EXPECT_EQ(d.at("word"), 3);
+  EXPECT_NE(d.at("sent"), d.at("read"));
+  EXPECT_NE(r.err.find("sent " + d.at("sent").dump() + ", the sensor holds " + d.at("read").dump()),
+            std::string::npos)
+      << r.err;
+}
+
+// The common options before the command, and the port and rate from the environment; an option
+// after the command wins over one before it, and both over the environment.
+TEST_P(CliOnLink, CommonOptionsStandBeforeTheCommandAndTheEnvironmentGivesDefaults) {
+  const std::string port = sim_.Port().substr(std::string(" --port ").size());
+  const auto fast = Start(2, {"--baud", "115200", "--sub-version", "318"});
+  const std::string fastPort = fast->Port().substr(std::string(" --port ").size());
+  struct Case {
+    std::string env;
+    std::string args;
+    int code;
+    std::string part;  // of stdout, or of stderr when the code is not kOk
+  };
+  const bool pty = GetParam() == Link::Pty;
+  const std::vector<Case> cases = {
+      {"", "--port " + port + " --json identify", kOk, "\"sub_version\": 318"},
+      {"", "--json --port " + port + " --baud 19200 run --count 1", kOk, "\"frame\": 1"},
+      {"KVOR_MZ_PORT=" + port, "identify --json", kOk, "\"sub_version\": 318"},
+      {"KVOR_MZ_PORT=/dev/null/none", "--port " + port + " identify", kOk, "Sub-version: 318"},
+      {"KVOR_MZ_PORT=" + fastPort + " KVOR_MZ_BAUD=115200", "identify", kOk, "Sub-version: 318"},
+      {"KVOR_MZ_PORT=" + fastPort + " KVOR_MZ_BAUD=9600", "--baud 115200 identify", kOk,
+       "Sub-version: 318"},
+      {"KVOR_MZ_PORT=" + fastPort, "--baud 9600 identify --baud 115200", kOk, "Sub-version: 318"},
+      {"KVOR_MZ_PORT=COM", "identify", kUsage, "KVOR_MZ_PORT 'COM' is not COMn"},
+      {"KVOR_MZ_PORT=" + port + " KVOR_MZ_BAUD=1200", "identify", kUsage,
+       "KVOR_MZ_BAUD '1200' is not"},
+      {"", "--eeprom --port " + port + " get", kUsage, "before the command only"},
+      {"", "--json --port " + port + " baud 9600", kUsage, "'--json' is not an option of baud"},
+  };
+  for (const Case& c : cases) {
+    // Over TCP a device server has no rate of its own to miss.
+    if (!pty && c.env.find("9600") != std::string::npos && c.code == kOk) continue;
+    const Result r = Cli(dir_.path(), c.args, {}, c.env);
+    EXPECT_EQ(r.code, c.code) << c.env << " " << c.args << "\n" << r.err;
+    EXPECT_NE((c.code == kOk ? r.out : r.err).find(c.part), std::string::npos)
+        << c.env << " " << c.args << "\n"
+        << r.out << r.err;
+  }
+}
+
 // A sensor that answers the connect sequence and then nothing more: every command ends with the
 // time-out's exit code and one line that says what it was doing.
 TEST_P(CliOnLink, EveryCommandTimesOutWhenTheSensorFallsSilentAfterConnecting) {
@@ -467,7 +713,8 @@ TEST_P(CliOnLink, EveryCommandTimesOutWhenTheSensorFallsSilentAfterConnecting) {
     const fs::path rowDir = dir_ / ("row" + std::to_string(i));
     fs::create_directory(rowDir);
     results.push_back(std::async(std::launch::async, Cli, rowDir,
-                                 cases[i].args + sensors.back()->Port(), fs::path{}));
+                                 cases[i].args + sensors.back()->Port(), fs::path{},
+                                 std::string{}));
   }
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -805,13 +1052,6 @@ TEST(Cli, ComNumbersNameThePortsFolderBesideTheTool) {
   fs::copy_file(test::BinDir() / "kvor-mz-cli", tool);
   const Result r = Cli(dir.path(), "identify --port COM3", tool);
   EXPECT_EQ(r.code, kOk) << r.err;
-}
-
-// What a command printed as JSON, parsed; a parse error fails the test with the text.
-nlohmann::json Json(const std::string& text) {
-  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
-  EXPECT_FALSE(parsed.is_discarded()) << "not JSON: " << text;
-  return parsed;
 }
 
 TEST(Cli, PortsListsTheDevicesWithTheirComNumbersAsTextAndJson) {

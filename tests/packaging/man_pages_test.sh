@@ -21,7 +21,8 @@ text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$build/man/kvor-mz-cli.1.gz" 2>/dev/n
 for command in $("$build/kvor-mz-cli" --help | sed -n '/^Commands:/,/^$/p' | awk 'NF && $1 != "Commands:" {print $1}'); do
   grep -qE "^ {7}$command( |$)" <<<"$text" || fail "kvor-mz-cli: command $command not in the page"
 done
-for part in "EXIT STATUS" '"model_code"' "7 an X-FLASH table write"; do
+for part in "EXIT STATUS" '"model_code"' "7 an X-FLASH table write" ENVIRONMENT KVOR_MZ_PORT \
+  KVOR_MZ_MQTT_PASSWORD '"measured_value_mm"' '"differences"'; do
   grep -qF "$part" <<<"$text" || fail "kvor-mz-cli: '$part' not in the page"
 done
 [ $status -eq 0 ] && echo "manual pages: clean"

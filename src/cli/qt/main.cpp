@@ -4,8 +4,10 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,11 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/memory_ui.h"
+#ifdef KVOR_WITH_MQTT
+#include "cli/mqtt_stream.h"
+#endif
 #include "cli/port_commands.h"
+#include "cli/stop_signal.h"
 #include "com232/port_setup.h"
 #include "com232/qt/qt_serial_ports.h"
 #include "program/lifecycle.h"
@@ -24,16 +30,27 @@ namespace {
 // The number a device given by its path is opened under; COMn keeps its own number.
 constexpr int kNamedDevicePort = 1;
 
+std::optional<std::string> Variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace kvor;
+#ifdef KVOR_WITH_MQTT
+  // Before anything else reads the environment, and whatever the command.
+  const std::optional<std::string> mqttPassword = cli::TakePasswordFromEnvironment();
+#endif
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "--version") {
     std::cout << "kvor-mz-cli " << program::kVersionText << '\n';
     return cli::kExitOk;
   }
-  const cli::ParseResult parsed = cli::ParseArguments(args);
+  const cli::ParseResult parsed =
+      cli::ParseArguments(args, {Variable("KVOR_MZ_PORT"), Variable("KVOR_MZ_BAUD")});
   const cli::Options& options = parsed.options;
   if (options.help) {
     std::cout << cli::HelpText(options.command);
@@ -84,8 +101,23 @@ int main(int argc, char** argv) {
     cli::NameListedPort(app, port);
   }
 
-  const int result = cli::RunCommand(app, ui, options, port, portName,
-                                     {std::cout, std::cerr, isatty(STDERR_FILENO) != 0});
+  cli::Output output{std::cout, std::cerr, isatty(STDERR_FILENO) != 0};
+#ifdef KVOR_WITH_MQTT
+  // The broker first: a stream that cannot reach it does not start measuring.
+  cli::MqttStreamStart stream;
+  if (!options.mqtt.empty()) {
+    stream = cli::StartMqttStream(options, mqttPassword, std::cerr);
+    if (!stream.sink) return stream.code;
+    output.frames = stream.sink.get();
+  }
+#else
+  if (!options.mqtt.empty()) {
+    std::cerr << "kvor-mz-cli: --mqtt: this build of the tool has no MQTT\n";
+    return cli::kExitUsage;
+  }
+#endif
+  if (options.command == "run" || options.command == "video") cli::CatchStopSignals();
+  const int result = cli::RunCommand(app, ui, options, port, portName, output);
   ports.Close(port);
   return result;
 }
