@@ -14,8 +14,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <string_view>
 
 #include "com232/port_names.h"
 #include "com232/qt/qt_link_errors.h"
@@ -167,11 +169,31 @@ int QtSerialPorts::OpenSerial(int port, int baud) {
   return kPortOk;
 }
 
+namespace {
+
+// Names under the reserved top-level domain "invalid" never resolve: they are answered as unknown
+// at once, without asking a name server.
+bool NeverResolves(std::string host) {
+  while (!host.empty() && host.back() == '.') host.pop_back();
+  std::transform(host.begin(), host.end(), host.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  constexpr std::string_view kReserved = "invalid";
+  if (host == kReserved) return true;
+  return host.size() > kReserved.size() && host.ends_with(kReserved) &&
+         host[host.size() - kReserved.size() - 1] == '.';
+}
+
+}  // namespace
+
 int QtSerialPorts::OpenNetwork(int port, const Route& route) {
   const std::string address = route.host + ":" + std::to_string(route.tcpPort);
   if (route.tcpPort < 1 || route.tcpPort > 65535) {
     reasons_[port] = "TCP port must be 1 to 65535";
     return kPortInvalidParameter;
+  }
+  if (NeverResolves(route.host)) {
+    reasons_[port] = TcpReason(QAbstractSocket::HostNotFoundError, address);
+    return TcpOpenErrorCode(QAbstractSocket::HostNotFoundError);
   }
   auto socket = std::make_unique<QTcpSocket>();
   socket->setReadBufferSize(static_cast<qint64>(wire::kBufferBytes));
