@@ -51,6 +51,8 @@ struct LinkState {
   // A connect was tried from the dialog since it opened (the open port may then differ from the
   // saved one).
   bool DialogTried = false;
+  // DISCARD was pressed while a search ran: the dialog is discarded once the search has stopped.
+  bool DiscardAfterSearch = false;
   // A lost port or connection is watched for and connected again by itself (the settings file's
   // switch; on unless it says off).
   bool AutoReconnect = true;
@@ -94,6 +96,9 @@ struct LineState {
 
   wire::ByteBuffer TxBuffer{};
   wire::ByteBuffer RxBuffer{};
+  // How long a wait for the sensor lasts: the reply time-out, shorter only while a search for
+  // sensors tries a port (app/wait.h: ShorterWaits).
+  double ReplyWait = kReplyTimeout;
   wire::FrameWords FrameData{};
   int ReplyCode = 0;
   int FrameReady = 0;

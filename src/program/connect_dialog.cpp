@@ -5,6 +5,7 @@
 #include "program/app_settings.h"
 #include "program/identification.h"
 #include "program/lifecycle.h"
+#include "program/port_search.h"
 
 namespace kvor::program {
 
@@ -136,7 +137,7 @@ void CC_EDITIpAdress(app::App&, Event) {}
 
 void CC_CBTNTryToConnect(app::App& app, Event event) {
   Ui& ui = app.ui;
-  if (!Committed(app, event)) return;
+  if (!Committed(app, event) || Searching(app)) return;
 
   app.StopFlag = app::StopState::Stopped;
   app.pump.ProcessSystemEvents();
@@ -167,7 +168,7 @@ void CC_CBTNTryToConnect(app::App& app, Event event) {
 
 void CC_CBTNAcceptComSetting(app::App& app, Event event) {
   Ui& ui = app.ui;
-  if (!Committed(app, event)) return;
+  if (!Committed(app, event) || Searching(app)) return;
   app::LinkState& link = app.Link;
   link.CommType = link.SavedCommType = ui.GetInt(Ctl::ConnectCommType);
   link.ComPort = link.SavedComPort = ui.GetInt(Ctl::ConnectComPort);
@@ -193,6 +194,11 @@ void CC_CBTNAcceptComSetting(app::App& app, Event event) {
 void CC_CBTNDiscardComSetting(app::App& app, Event event) {
   Ui& ui = app.ui;
   if (!Committed(app, event)) return;
+  // The search under way stops at its next try (the press stopped it) and discards then.
+  if (Searching(app)) {
+    app.Link.DiscardAfterSearch = true;
+    return;
+  }
   app::LinkState& link = app.Link;
   const bool reopen = link.DialogTried;
   const int triedPort = link.ComPort;

@@ -19,6 +19,7 @@
 #include "program/connect_dialog.h"
 #include "program/exports.h"
 #include "program/lifecycle.h"
+#include "program/port_search.h"
 #include "recorder/recorder.h"
 
 namespace kvor::program {
@@ -76,6 +77,8 @@ constexpr std::array kBindings = {
     Binding{Ctl::ConnectCommType, program::CC_DROPCommType},
     Binding{Ctl::ConnectComPort, program::CC_NUMrs232comport},
     Binding{Ctl::ConnectPortList, program::CC_LISTComPorts},
+    Binding{Ctl::ConnectSearch, program::CC_CBTNSearch},
+    Binding{Ctl::ConnectFoundList, program::CC_LISTFoundSensors},
     Binding{Ctl::ConnectIpAddress, program::CC_EDITIpAdress},
     Binding{Ctl::ConnectBaudRate, com232::CC_DROPBaudRate},
     Binding{Ctl::ConnectTryToConnect, program::CC_CBTNTryToConnect},
@@ -101,6 +104,7 @@ constexpr std::array kStarts = {
     Starts{Ctl::CalibRead, app::Action::XFlashRead},
     Starts{Ctl::CalibFileButton, app::Action::CalibFile},
     Starts{Ctl::ConnectTryToConnect, app::Action::Connect},
+    Starts{Ctl::ConnectSearch, app::Action::Connect},
     Starts{Ctl::ConnectAccept, app::Action::Connect},
     Starts{Ctl::ConnectDiscard, app::Action::Connect},
     Starts{Ctl::ConnectChangeBaudRate, app::Action::ChangeBaud},
