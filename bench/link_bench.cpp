@@ -14,6 +14,7 @@
 #include "app/app.h"
 #include "app/qt/qt_event_pump.h"
 #include "bench_support.h"
+#include "calib/calib_panel.h"
 #include "calib/xflash.h"
 #include "com232/link_check.h"
 #include "com232/port_setup.h"
@@ -134,12 +135,15 @@ void BM_XFlashTableWrite(benchmark::State& state) {
     return;
   }
   rig.app.Sensor.HardwareSubVersion = 318;
+  rig.app.Profile = kvor::wire::ProfileOf(rig.app.Sensor);
   for (std::size_t i = 0; i < rig.app.Calib.CalibrationWords.size(); ++i) {
     rig.app.Calib.CalibrationWords[i] = static_cast<std::uint16_t>(i * 31);
   }
   rig.app.Calib.CalibrationLoaded = true;  // as a calibration file leaves it
-  rig.ui.SetInt(kvor::gui::Ctl::CalibWriteInfo, 1);
-  rig.ui.SetInt(kvor::gui::Ctl::CalibWriteTable, 1);
+  kvor::calib::XFlashWritePlan plan;
+  plan.info = true;
+  plan.table = true;
+  plan.block = kvor::calib::InfoFromFields(rig.app);
   kvor::com232::CheckLine(rig.app);  // warm up the port and the event loop
   constexpr int kExchanges = 1 + 1 + 8 + 256;
   const double pauses = 8 * 0.1 + 256 * 0.01;
@@ -148,7 +152,7 @@ void BM_XFlashTableWrite(benchmark::State& state) {
   long long failures = 0;
   for (auto _ : state) {
     const double start = rig.pump.Timer();
-    kvor::calib::WriteXFlash(rig.app);
+    kvor::calib::WriteXFlash(rig.app, plan);
     wall += rig.pump.Timer() - start;
     if (rig.ui.StatusLine() != "XF-write successful!") ++failures;
   }

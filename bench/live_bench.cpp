@@ -10,7 +10,8 @@
 //  - CPU used while run mode waits for a slow sensor;
 //  - video cycles per second against the line's limit for one cycle (36 + 36 bytes, then four
 //    times 36 + 128 bytes);
-//  - a soak of 100 000 run-mode frames: resident memory after 1 000 and at the end.
+//  - a soak of 100 000 run-mode frames: resident memory after 1 000 and at the end;
+//  - run mode with the line traced into a file, against the same without.
 // Figures only: nothing here asserts on time.
 #include <benchmark/benchmark.h>
 
@@ -34,6 +35,7 @@
 #include "program/dispatch.h"
 #include "program/identification.h"
 #include "program/lifecycle.h"
+#include "program/line_trace_file.h"
 #include "support/fake_ui.h"
 #include "support/sim_process.h"
 #include "support/temp_dir.h"
@@ -157,7 +159,7 @@ std::vector<std::string> SimArgs(int baudIndex, bool lineTime) {
 // Run mode for a few seconds: exchanges per second, time and allocations per exchange, and the
 // turnaround. Arguments: baud index, line time on (1) or off (0), real window (1) or in-memory
 // Ui (0), a USB adapter's latency timer in ms (0: no adapter), the sensor on a pty (0) or behind a
-// device server on a loopback TCP port (1).
+// device server on a loopback TCP port (1), the line traced into a file (1) or not (0).
 void BM_RunMode(benchmark::State& state) {
   kvor::bench::Qt();
   const int baudIndex = static_cast<int>(state.range(0));
@@ -170,6 +172,11 @@ void BM_RunMode(benchmark::State& state) {
   LiveRig rig(args, baudIndex, state.range(2) != 0, state.range(4) != 0 ? Link::Tcp : Link::Pty);
   if (!rig.ok) {
     state.SkipWithError("simulator not reachable");
+    return;
+  }
+  if (state.range(5) != 0 &&
+      !kvor::program::StartLineTrace(rig.app, rig.dir / "line_trace.txt").ok()) {
+    state.SkipWithError("trace file not made");
     return;
   }
   rig.RunFor(Ctl::MainRun, 0.5);  // warm up: the containers reach their sizes
@@ -204,18 +211,20 @@ void BM_RunMode(benchmark::State& state) {
   state.counters["cpu_percent"] = 100.0 * cpu / wall;
 }
 BENCHMARK(BM_RunMode)
-    ->ArgNames({"baud", "line", "window", "adapter_ms", "tcp"})
-    ->Args({1, 1, 1, 0, 0})
-    ->Args({1, 1, 0, 0, 0})
-    ->Args({4, 1, 1, 0, 0})
-    ->Args({4, 1, 0, 0, 0})
-    ->Args({4, 0, 1, 0, 0})
-    ->Args({4, 0, 0, 0, 0})
-    ->Args({4, 1, 1, 1, 0})
-    ->Args({4, 1, 1, 16, 0})
-    ->Args({1, 1, 1, 0, 1})
-    ->Args({4, 1, 1, 0, 1})
-    ->Args({4, 0, 0, 0, 1})
+    ->ArgNames({"baud", "line", "window", "adapter_ms", "tcp", "trace"})
+    ->Args({1, 1, 1, 0, 0, 0})
+    ->Args({1, 1, 0, 0, 0, 0})
+    ->Args({4, 1, 1, 0, 0, 0})
+    ->Args({4, 1, 1, 0, 0, 1})
+    ->Args({4, 1, 0, 0, 0, 0})
+    ->Args({4, 0, 1, 0, 0, 0})
+    ->Args({4, 0, 1, 0, 0, 1})
+    ->Args({4, 0, 0, 0, 0, 0})
+    ->Args({4, 1, 1, 1, 0, 0})
+    ->Args({4, 1, 1, 16, 0, 0})
+    ->Args({1, 1, 1, 0, 1, 0})
+    ->Args({4, 1, 1, 0, 1, 0})
+    ->Args({4, 0, 0, 0, 1, 0})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -212,8 +212,7 @@ void ParameterSeeds(const fs::path& dir) {
     std::vector<std::uint8_t> ignored;
     SimProgram sim(Sensor(s.model, s.subVersion), ignored);
     StartProgram(sim.app);
-    if (!params::WriteParameterFile(sim.app.Params, wire::FileLayout(sim.app.Sensor),
-                                    dir / s.name)) {
+    if (!params::WriteParameterFile(sim.app.Params, sim.app.Profile.fileLayout, dir / s.name)) {
       Fail("cannot write a parameter file");
     }
   }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "app/awaited.h"
 #include "app/event_pump.h"
+#include "app/line_trace.h"
 #include "app/serial_port.h"
 #include "app/ui.h"
 #include "wire/frame.h"
@@ -24,6 +26,7 @@
 #include "wire/reply_framer.h"
 #include "wire/reply_queue.h"
 #include "wire/sensor_identity.h"
+#include "wire/sensor_profile.h"
 #include "wire/threshold_lines.h"
 
 namespace kvor::app {
@@ -63,15 +66,11 @@ enum class TransferTarget : int { Ram = 1, Eeprom = 2, File = 3 };
 // The banner's look (gui/branding): its logo, colours and company texts.
 enum class Brand : std::uint8_t { Plain = 0, Tarnwell = 2, Velk = 3 };
 
-// What StopFlag holds: whether a long operation may go on and, once it may not, why. Any state
-// but Running ends every loop at its next pass; the recorder tells its outcome by the others.
+// What StopFlag holds: whether a long operation may go on. Stopped ends every loop at its next
+// pass; how an operation ended is its result (app/result.h), not the flag.
 enum class StopState : std::uint8_t {
   Running = 0,
-  Stopped = 1,    // the operator, a time-out, the window closing, another operation
-  Completed = 2,  // the recorder took all its samples
-  TimedOut = 3,   // the recorder's sensor did not answer
-  FileError = 4,  // the recorder file could not be written: disk full, no permission, file gone
-  PortLost = 5,   // the serial port went away while recording
+  Stopped = 1,  // the operator, a time-out, the window closing, another operation, the end
 };
 
 // The request a long operation (run mode, a video block) has on the line while the callbacks that
@@ -84,9 +83,15 @@ struct PendingRequest {
   bool takenOver = false;     // another operation waited for the raw reply and took the line
 };
 
-// The exchange on the line (com232): one request outstanding at a time; the receive handler is
-// the only writer of RxBuffer, and ReplyCode and FrameReady are its report of the last reply
-// handed over (operations clear them, and a callback inside a loop re-arms run mode with them).
+// The exchange on the line (com232): one request outstanding at a time. The receive handler is
+// the only writer of RxBuffer; ReplyCode and FrameReady are its report of the last reply handed
+// over, written in com232/receive.cpp alone: by the handler, and by the few calls there that say
+// why (an operation forgets what came before, a request goes out, a frame has been looked at, a
+// callback inside run mode re-arms it). FrameData holds the words of the last frame, sent or
+// received: the handler decodes each reply into it, a request that carries a parameter record
+// encodes it there first (and a zero payload clears it), the echo check keeps the echo's first
+// two words there, and a request with the current payload sends what it holds, as the sensor has
+// always been sent. Operations read their reply from the exchange's value (com232::Exchanged).
 struct LineState {
   // Recorder frames the sensor sends on its own that may wait for the recorder's next look:
   // some three seconds of frames back to back at 115200 baud.
@@ -200,6 +205,11 @@ struct FileState {
   std::filesystem::path RecordPath;
   // The bytes the running (or last) recording has written to RecordPath so far.
   std::uintmax_t RecordedBytes = 0;
+  // The trace of the line the command line asks for (--trace FILE); empty: none asked for there.
+  std::filesystem::path TracePath;
+  // The settings file's trace of the line (a service engineer's setting, written back as read):
+  // a file name, relative to DocumentsDir unless absolute; none or empty: no trace.
+  std::optional<std::string> TraceSetting;
 };
 
 // The recording in progress or the last one made (recorder): when it started and when the reply
@@ -236,12 +246,18 @@ struct App {
   std::uint8_t Activities = 0;  // the long operations running (app/activity.h), one bit each
   std::string StatusText;
   wire::SensorIdentity Sensor;
+  // What follows from it, made once by the connect sequence (program/identification): every
+  // decision that differs between sensors reads it.
+  wire::SensorProfile Profile;
   std::string FirmwareText;  // the sensor's type and firmware text, at most 72 characters
   wire::ParameterState Params;
   TransferTarget Target = TransferTarget::Ram;
 
   // Each area's own state.
   LineState Line;
+  // The trace of the line, while one was asked for (program/line_trace_file): com232 records
+  // every frame written and taken into it.
+  std::unique_ptr<LineTrace> Trace;
   LiveState Live;
   RollGraphState Roll;
   CalibState Calib;

@@ -60,6 +60,7 @@ struct BannerText {
 };
 
 class Ui;
+struct Readout;  // app/readout.h
 
 // A readable handle on one control: ui[Ctl::MainRun].SetDimmed(true).
 class Control {
@@ -168,6 +169,10 @@ class Ui {
   virtual bool IsMaximized() const = 0;
   virtual void SetMaximized(bool maximized) = 0;
   virtual void SetActiveControl(Ctl ctl) = 0;
+
+  // One measurement frame on the main panel (app/readout.h), in one call: its displays, and in
+  // run mode a step of the roll graph. Every frame comes this way.
+  virtual void ShowReadout(const Readout& readout) = 0;
 
   // The line's turns. A request has just been written: the sensor answers now, and the window
   // draws in that shadow. Its reply has been taken: the next request is about to be written, so

@@ -31,7 +31,7 @@ bool Holds(App& app, const Awaited& awaited) {
       return (awaited.value == 0 ? IsMeasurementKind(app.Line.ReplyCode)
                                  : app.Line.ReplyCode == awaited.value) &&
              wire::PlausibleMeasurement(app.Line.ReplyCode, app.Line.FrameData,
-                                        app.Sensor.PixelCount);
+                                        app.Profile.pixelCount);
   }
   return false;
 }

@@ -160,9 +160,8 @@ void ReadTable(ItemReader& items, std::int64_t min, std::int64_t max, std::int64
 
 }  // namespace
 
-CalibFileForm FormFor(std::uint16_t hardwareSubVersion) {
-  return hardwareSubVersion >= wire::kSubVersionLayoutB ? CalibFileForm::Sections
-                                                        : CalibFileForm::BareList;
+CalibFileForm FormFor(wire::CalibForm calib) {
+  return calib == wire::CalibForm::RangeBlock ? CalibFileForm::Sections : CalibFileForm::BareList;
 }
 
 CalibFile ReadCalibFile(std::istream& in, CalibFileForm form) {

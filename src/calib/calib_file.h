@@ -29,6 +29,7 @@
 #include <system_error>
 
 #include "calib/calib_info.h"
+#include "wire/sensor_profile.h"
 
 namespace kvor::calib {
 
@@ -43,7 +44,9 @@ enum class CalibFileForm : std::uint8_t {
   BareList,  // below sub-version 318
   Sections,  // [HEADER] and [XFLASH], from sub-version 318 on
 };
-CalibFileForm FormFor(std::uint16_t hardwareSubVersion);
+// The form for the calibration a sensor keeps (its profile's): sectioned for a sensor that keeps
+// its measuring range in the information block.
+CalibFileForm FormFor(wire::CalibForm calib);
 
 // The six header values of the sectioned form, in file order.
 struct CalibHeader {

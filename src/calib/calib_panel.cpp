@@ -10,6 +10,7 @@
 #include "calib/calib_info.h"
 #include "calib/xflash.h"
 #include "com232/exchange.h"
+#include "com232/receive.h"
 #include "wire/frame.h"
 
 namespace kvor::calib {
@@ -68,6 +69,27 @@ class TransferGuard {
 
 }  // namespace
 
+InfoBlock InfoFromFields(const app::App& app) {
+  const gui::Ui& ui = app.ui;
+  InfoBlock info = app.Calib.CalibInfo;
+  constexpr std::array kWordFields = {Ctl::CalibInfo0, Ctl::CalibInfo1, Ctl::CalibInfo2,
+                                      Ctl::CalibInfo3};
+  for (std::size_t i = 0; i < kWordFields.size(); ++i) {
+    info[i] = static_cast<std::uint16_t>(std::clamp(ui.GetInt(kWordFields[i]), 0, 0xFFFF));
+  }
+  const auto put = [&info](std::size_t low, std::int32_t value) {
+    info[low] = wire::LowWord(value);
+    info[low + 1] = wire::HighWord(value);
+  };
+  put(kSpanWord, wire::TruncatedInt32(ui.GetReal(Ctl::CalibSpan)));
+  put(kStartWord, wire::TruncatedInt32(ui.GetReal(Ctl::CalibStart)));
+  if (app.Profile.calib == wire::CalibForm::SlopeBlock) {
+    const std::uint32_t slope = wire::TruncatedUint32(ui.GetReal(Ctl::CalibSlope) * 1024.0);
+    put(kSlopeWord, static_cast<std::int32_t>(slope));
+  }
+  return info;
+}
+
 void ShowInfoFields(app::App& app) {
   gui::Ui& ui = app.ui;
   const InfoBlock& info = app.Calib.CalibInfo;
@@ -82,23 +104,26 @@ void ShowInfoFields(app::App& app) {
 void ShowCalibrationInfo(app::App& app) {
   gui::Ui& ui = app.ui;
   const InfoBlock& info = app.Calib.CalibInfo;
-  const auto sub = app.Sensor.HardwareSubVersion;
-  const bool kx = app.Sensor.Type == wire::HardwareType::KxLine;
-
-  if (sub >= wire::kSubVersionLayoutB) {
-    if (ReadCalibInfo(app) != 1) return;
-    ShowFields(ui, false, true, true);
-    ShowInfoFields(app);
-    app.Calib.CalibRangeStartUm = StartUm(info);
-    app.Calib.CalibRangeSpanUm = SpanUm(info);
-  } else if (sub >= wire::kSubVersionKxCalib && kx) {
-    if (ReadCalibInfo(app) != 1) return;
-    ShowFields(ui, true, false, true);
-    ShowInfoFields(app);
-    ui.SetReal(Ctl::CalibSlope, Slope(info));
-  } else {
+  switch (app.Profile.calib) {
+    case wire::CalibForm::RangeBlock:
+      if (!ReadCalibInfo(app).ok()) return;
+      ShowFields(ui, false, true, true);
+      ShowInfoFields(app);
+      app.Calib.CalibRangeStartUm = StartUm(info);
+      app.Calib.CalibRangeSpanUm = SpanUm(info);
+      return;
+    case wire::CalibForm::SlopeBlock:
+      if (!ReadCalibInfo(app).ok()) return;
+      ShowFields(ui, true, false, true);
+      ShowInfoFields(app);
+      ui.SetReal(Ctl::CalibSlope, Slope(info));
+      return;
+    case wire::CalibForm::None:
+      break;
+  }
+  {
     ShowFields(ui, true, false, false);
-    const wire::ParameterSet& set = kx ? app.Params.C : app.Params.A;
+    const wire::ParameterSet& set = app.Params.SetOf(app.Profile.scaleLayout);
     ui.SetInt(Ctl::CalibInfo0, app.Sensor.ModelCode);
     ui.SetInt(Ctl::CalibInfo1, 0);
     ui.SetInt(Ctl::CalibInfo2, info[2]);
@@ -122,7 +147,7 @@ int ReadCalibrationFile(app::App& app) {
     return 0;
   }
 
-  const CalibFileForm form = FormFor(app.Sensor.HardwareSubVersion);
+  const CalibFileForm form = FormFor(app.Profile.calib);
   const CalibFile file = ReadCalibFile(*path, form);
   if (!file.Accepted()) {
     app.ui.SetText(Ctl::CalibFileName, kNoFile);
@@ -168,7 +193,11 @@ void CC_TEXTcalibrate(app::App& app, gui::Event event) {
 void CC_BTNWriteCalibXF(app::App& app, gui::Event event) {
   if (event != gui::Event::Commit) return;
   const TransferGuard guard(app);
-  WriteXFlash(app);
+  XFlashWritePlan plan;
+  plan.info = app.ui.GetInt(Ctl::CalibWriteInfo) != 0;
+  plan.table = app.ui.GetInt(Ctl::CalibWriteTable) != 0;
+  plan.block = InfoFromFields(app);
+  WriteXFlash(app, plan);
   com232::ResumeLiveMode(app);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/app.h"
+#include "calib/calib_info.h"
 
 namespace kvor::calib {
 
@@ -14,6 +15,10 @@ void ShowCalibrationInfo(app::App& app);
 
 // Information words 0 to 3, the span and the start of the block in App::CalibInfo, in their fields.
 void ShowInfoFields(app::App& app);
+// The information block as the panel's fields give it: App::CalibInfo with words 0 to 3, the
+// span and the start from their fields and, for the KX line's sensors that keep their slope in
+// the block, the slope (x 1024, truncated to unsigned 32-bit).
+InfoBlock InfoFromFields(const app::App& app);
 
 // Asks for a calibration file and reads it in the form of the connected sensor's generation.
 // Only a file read whole replaces the table (and from sub-version 318 on the header values of
@@ -36,8 +41,9 @@ void ShowServiceXFlashButton(app::App& app);
 void CC_PICBTNSelectCalibFile(app::App& app, gui::Event event);
 // The panel's title, on a right double-click: switches the service mode on or off.
 void CC_TEXTcalibrate(app::App& app, gui::Event event);
-// The X-FLASH buttons, on commit. A press while a transfer runs (its waits let clicks in) is
-// ignored: two transfers must not share the line.
+// The X-FLASH buttons, on commit: the write of what the two boxes choose, with the block the
+// fields give; the read. A press while a transfer runs (its waits let clicks in) is ignored: two
+// transfers must not share the line.
 void CC_BTNWriteCalibXF(app::App& app, gui::Event event);
 void CC_BTNReadCalibXF(app::App& app, gui::Event event);
 

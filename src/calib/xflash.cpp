@@ -52,49 +52,67 @@ int PageOf(std::uint16_t address) {
 }
 
 // The line is gone: which port, and what to do.
-int ReportLineGone(app::App& app) {
+app::Result ReportLineGone(app::App& app) {
   if (com232::PortLost(app)) {
     com232::ShowPortLost(app);
-    return com232::kPortIoError;
+    return app::Result::LineGone(com232::kPortIoError, app.StatusText);
   }
   app::SetStatusText(app, com232::OpenErrorText(com232::kPortNotOpen));
   app::ShowLinkStatus(app);
-  return com232::kPortNotOpen;
+  return app::Result::LineGone(com232::kPortNotOpen, app.StatusText);
 }
 
-// One request and its reply: 1 when the reply carries the request's code, -1 when it carries
-// another, 0 on a time-out, a negative port code (reported) when the line is gone.
-int Step(app::App& app, const com232::Request& request) {
-  switch (com232::Exchange(app, request, app::Awaited::GenericReply())) {
-    case com232::Outcome::Answered:
-      return wire::ReplyCodeOf(app.Line.RxBuffer) == request.code ? 1 : -1;
-    case com232::Outcome::TimedOut:
-      return 0;
-    case com232::Outcome::LineGone:
-      break;
+// One request and its reply: Answered when the reply carries the request's code, Refused (its
+// text still to be given) when it carries another, TimedOut, or LineGone (reported).
+struct StepOutcome {
+  app::Result result;
+  wire::Reply reply;
+};
+
+StepOutcome Step(app::App& app, const com232::Request& request) {
+  com232::Exchanged x = com232::Exchange(app, request, app::Awaited::GenericReply());
+  if (x.answered()) {
+    if (x.reply.code == request.code) return {app::Result::Answered(), x.reply};
+    return {app::Result::Refused({}), x.reply};
   }
-  return ReportLineGone(app);
+  if (x.result.kind == app::Result::Kind::TimedOut) return {x.result, {}};
+  return {ReportLineGone(app), {}};
 }
 
-// The reply just taken came under another code than the step's request: "<step> not
-// acknowledged (code 0x18)!".
-std::string NotAcknowledgedText(const app::App& app, std::string_view step) {
-  return std::string(step) + " not acknowledged (code 0x" +
-         Hex(wire::ReplyCodeOf(app.Line.RxBuffer)) + ")!";
+// Shows `text` on the status line and makes it the result's reason.
+app::Result Say(app::App& app, app::Result result, std::string text) {
+  app::ShowOnStatusLine(app, text);
+  result.reason = std::move(text);
+  return result;
 }
 
-// The information block, read into `block`: 1 when the reply is the block, -1 when it came under
-// another code, 0 on a time-out, a port code when the line is gone.
-int ReadInfoBlock(app::App& app, InfoBlock& block) {
-  const int result = Step(app, {.code = wire::cmd::kReadCalibInfo, .argument = kInfoBlockAddress});
-  if (result == 0) app::ShowOnStatusLine(app, kTimeout);
-  if (result == -1) {
-    app::ShowOnStatusLine(app, std::string(kInfoReading) + " wrong reply (code 0x" +
-                                   Hex(wire::ReplyCodeOf(app.Line.RxBuffer)) + ")!");
+// A time-out or a reply under another code, in the step's own words: "Timeout-RS-232...", or
+// "<step> not acknowledged (code 0x18)!". Any other outcome passes as it is.
+app::Result SayFailure(app::App& app, const StepOutcome& step, std::string_view name) {
+  switch (step.result.kind) {
+    case app::Result::Kind::TimedOut:
+      return Say(app, step.result, std::string(kTimeout));
+    case app::Result::Kind::Refused:
+      return Say(app, step.result,
+                 std::string(name) + " not acknowledged (code 0x" + Hex(step.reply.code) + ")!");
+    default:
+      return step.result;
   }
-  if (result != 1) return result;
-  std::copy_n(app.Line.FrameData.begin(), block.size(), block.begin());
-  return 1;
+}
+
+// The information block, read into `block`.
+app::Result ReadInfoBlock(app::App& app, InfoBlock& block) {
+  const StepOutcome step =
+      Step(app, {.code = wire::cmd::kReadCalibInfo, .argument = kInfoBlockAddress});
+  if (step.result.kind == app::Result::Kind::TimedOut) {
+    return Say(app, step.result, std::string(kTimeout));
+  }
+  if (step.result.kind == app::Result::Kind::Refused) {
+    return Say(app, step.result,
+               std::string(kInfoReading) + " wrong reply (code 0x" + Hex(step.reply.code) + ")!");
+  }
+  if (step.result.ok()) std::copy_n(step.reply.words.begin(), block.size(), block.begin());
+  return step.result;
 }
 
 // "XF-write PAGE1 ... read back: word 3 is 63487, not 2048 (+1 more)", within the status line's
@@ -117,7 +135,7 @@ wire::FrameWords BlockWords(const app::App& app, std::uint16_t lead, std::size_t
 
 // The measurement graph's own range: its pixels.
 void NormalGraph(app::App& app) {
-  app.ui.SetXRange(Graph::LineGraph, 1, app.Sensor.PixelCount);
+  app.ui.SetXRange(Graph::LineGraph, 1, app.Profile.pixelCount);
   app.ui.DeletePlots(Graph::LineGraph);
 }
 
@@ -125,63 +143,45 @@ void ProgressBar(app::App& app, double upTo, gui::Rgb colour) {
   app.ui.PlotRectangle(Graph::LineGraph, 1, 0, upTo, 1, colour, colour);
 }
 
-// The information block as the panel's fields give it: words 0 to 3, the span and the start, and
-// for the KX line's older sensors the slope (x 1024, truncated to unsigned 32-bit).
-void TakeInfoFields(app::App& app, bool withSlope) {
-  const gui::Ui& ui = app.ui;
-  InfoBlock& info = app.Calib.CalibInfo;
-  constexpr std::array kWordFields = {Ctl::CalibInfo0, Ctl::CalibInfo1, Ctl::CalibInfo2,
-                                      Ctl::CalibInfo3};
-  for (std::size_t i = 0; i < kWordFields.size(); ++i) {
-    info[i] = static_cast<std::uint16_t>(std::clamp(ui.GetInt(kWordFields[i]), 0, 0xFFFF));
-  }
-  const auto put = [&info](std::size_t low, std::int32_t value) {
-    info[low] = wire::LowWord(value);
-    info[low + 1] = wire::HighWord(value);
-  };
-  put(kSpanWord, wire::TruncatedInt32(ui.GetReal(Ctl::CalibSpan)));
-  put(kStartWord, wire::TruncatedInt32(ui.GetReal(Ctl::CalibStart)));
-  if (withSlope) {
-    const std::uint32_t slope = wire::TruncatedUint32(ui.GetReal(Ctl::CalibSlope) * 1024.0);
-    put(kSlopeWord, static_cast<std::int32_t>(slope));
-  }
+bool Gone(const app::Result& result) {
+  return result.kind == app::Result::Kind::LineGone;
 }
 
-bool KxWithSlope(const wire::SensorIdentity& sensor) {
-  return sensor.HardwareSubVersion >= wire::kSubVersionKxCalib &&
-         sensor.HardwareSubVersion < wire::kSubVersionLayoutB &&
-         sensor.Type == wire::HardwareType::KxLine;
-}
+// The steps of one write: each step's result noted (the first failure and a line gone are what
+// the end reports), each acknowledged one counted.
+struct WriteRun {
+  const XFlashWritePlan& plan;
+  XFlashWriteResult& r;
 
-// A step's result: the first failure's text (the status line's, unless given) and a line gone
-// are what the end of the write reports.
-void Note(const app::App& app, XFlashWriteResult& r, int result, std::string_view text = {}) {
-  if (result == 1) return;
-  if (r.failure.empty()) {
-    r.failure = text.empty() ? app.ui.GetText(Ctl::MainStatusLine) : std::string(text);
+  void Note(const app::Result& result) const {
+    if (result.ok()) {
+      if (plan.stepDone) plan.stepDone();
+      return;
+    }
+    if (r.failure.ok()) r.failure = result;
+    if (Gone(result)) r.line = result.portCode;
   }
-  if (LineGone(result)) r.line = result;
-}
+};
 
 // Erases the eight table pages, a pause after each whatever its outcome. False when the line is
 // gone; `whole` is cleared by an erase that was not acknowledged.
-bool EraseTablePages(app::App& app, XFlashWriteResult& r, bool& whole) {
+bool EraseTablePages(app::App& app, const WriteRun& run, bool& whole) {
   for (int page = kFirstTablePage; page <= kLastTablePage; ++page) {
-    const int result = EraseXFlashPage(app, PageAddress(page));
-    Note(app, r, result);
-    if (LineGone(result)) return false;
-    if (result != 1) whole = false;
+    const app::Result result = EraseXFlashPage(app, PageAddress(page));
+    run.Note(result);
+    if (Gone(result)) return false;
+    if (!result.ok()) whole = false;
     app.pump.Delay(kErasePause);
   }
   return true;
 }
 
 // The newer form: 256 blocks one after the other; the first that fails ends the write.
-bool WriteTableByAddress(app::App& app, XFlashWriteResult& r) {
+bool WriteTableByAddress(app::App& app, const WriteRun& run) {
   for (int address = kTableAddress; address < kTableEnd; address += kBlockWords) {
-    const int result = WriteCalibBlock(app, static_cast<std::uint16_t>(address));
-    Note(app, r, result);
-    if (result != 1) return false;
+    const app::Result result = WriteCalibBlock(app, static_cast<std::uint16_t>(address));
+    run.Note(result);
+    if (!result.ok()) return false;
     app.pump.Delay(kBlockPause);
   }
   return true;
@@ -189,19 +189,14 @@ bool WriteTableByAddress(app::App& app, XFlashWriteResult& r) {
 
 // The older form: page by page; a block that times out ends its page and the next page goes on.
 // False when the line is gone; `whole` is cleared by a block that was not acknowledged.
-bool WriteTableByPage(app::App& app, XFlashWriteResult& r, bool& whole) {
+bool WriteTableByPage(app::App& app, const WriteRun& run, bool& whole) {
   for (int page = kFirstTablePage; page <= kLastTablePage; ++page) {
     for (int offset = 0; offset <= kLastOffset; offset += kBlockWords) {
-      const int result = WriteCalibBlockByPage(app, page, offset);
-      const bool otherBlock =
-          result == -1 && wire::ReplyCodeOf(app.Line.RxBuffer) == wire::cmd::kWriteCalibOld;
-      Note(app, r, result,
-           otherBlock ? "X-FLASH-write PAGE" + std::to_string(page) + " ... offset " +
-                            std::to_string(offset) + " answered for another block"
-                      : std::string());
-      if (LineGone(result)) return false;
-      if (result != 1) whole = false;
-      if (result == 0) break;
+      const app::Result result = WriteCalibBlockByPage(app, page, offset);
+      run.Note(result);
+      if (Gone(result)) return false;
+      if (!result.ok()) whole = false;
+      if (result.kind == app::Result::Kind::TimedOut) break;
     }
   }
   return true;
@@ -209,12 +204,8 @@ bool WriteTableByPage(app::App& app, XFlashWriteResult& r, bool& whole) {
 
 }  // namespace
 
-bool HasInfoBlock(const wire::SensorIdentity& sensor) {
-  return sensor.HardwareSubVersion >= wire::kSubVersionLayoutB || KxWithSlope(sensor);
-}
-
-bool LineGone(int result) {
-  return result == com232::kPortIoError || result == com232::kPortNotOpen;
+bool HasInfoBlock(const wire::SensorProfile& sensor) {
+  return sensor.calib != wire::CalibForm::None;
 }
 
 std::string EraseOkText(std::uint16_t pageAddress) {
@@ -226,78 +217,71 @@ std::string BlockOkText(std::uint16_t blockAddress) {
          Hex(blockAddress + kBlockWords - 1);
 }
 
-int WriteCalibInfo(app::App& app, std::vector<InfoDifference>& differences) {
+app::Result WriteCalibInfo(app::App& app, std::vector<InfoDifference>& differences) {
   differences.clear();
   app::ShowOnStatusLine(app, kInfoWriting);
   const InfoBlock& written = app.Calib.CalibInfo;
   wire::FrameWords words{};
   std::copy(written.begin(), written.end(), words.begin());
-  int result = Step(app, {.code = wire::cmd::kWriteCalibInfo,
-                          .argument = kInfoBlockAddress,
-                          .payload = com232::Payload::Words,
-                          .flush = com232::Flush::None,
-                          .words = &words});
-  if (result == 0) app::ShowOnStatusLine(app, kTimeout);
-  if (result == -1) app::ShowOnStatusLine(app, NotAcknowledgedText(app, kInfoWriting));
-  if (result != 1) return result;
+  const StepOutcome step = Step(app, {.code = wire::cmd::kWriteCalibInfo,
+                                      .argument = kInfoBlockAddress,
+                                      .payload = com232::Payload::Words,
+                                      .flush = com232::Flush::None,
+                                      .words = &words});
+  if (!step.result.ok()) return SayFailure(app, step, kInfoWriting);
 
   // Unlike the table, the block can be read back: what the sensor keeps is what counts.
   app::ShowOnStatusLine(app, kInfoReading);
   InfoBlock stored{};
-  result = ReadInfoBlock(app, stored);
-  if (result != 1) return result;
+  app::Result read = ReadInfoBlock(app, stored);
+  if (!read.ok()) return read;
   for (std::size_t i = 0; i < stored.size(); ++i) {
     if (stored[i] != written[i]) differences.push_back({i, written[i], stored[i]});
   }
   if (!differences.empty()) {
-    app::ShowOnStatusLine(app, DifferenceText(differences));
-    return -1;
+    return Say(app, app::Result::Refused({}), DifferenceText(differences));
   }
   app::ShowOnStatusLine(app, "XF-write PAGE1 ... OK!");
-  return 1;
+  return app::Result::Answered();
 }
 
-int ReadCalibInfo(app::App& app) {
+app::Result ReadCalibInfo(app::App& app) {
   app::ShowOnStatusLine(app, kInfoReading);
   InfoBlock block{};
-  const int result = ReadInfoBlock(app, block);
-  if (result != 1) return result;
+  app::Result read = ReadInfoBlock(app, block);
+  if (!read.ok()) return read;
   app::ShowOnStatusLine(app, "XF-read PAGE1 ... OK!");
   app.Calib.CalibInfo = block;
   if (app.Calib.CalibInfo[0] > kInvalidInfoWord0) {
-    app::ShowOnStatusLine(app, "Error-read-calib-info");
-    return -1;
+    return Say(app, app::Result::Refused({}), "Error-read-calib-info");
   }
-  return 1;
+  return app::Result::Answered();
 }
 
-int EraseXFlashPage(app::App& app, std::uint16_t pageAddress) {
-  const int result = Step(
+app::Result EraseXFlashPage(app::App& app, std::uint16_t pageAddress) {
+  const StepOutcome step = Step(
       app,
       {.code = wire::cmd::kErasePage, .argument = pageAddress, .payload = com232::Payload::Zero});
-  if (result == 1) app::ShowOnStatusLine(app, EraseOkText(pageAddress));
-  if (result == 0) app::ShowOnStatusLine(app, kTimeout);
-  if (result == -1) {
-    app::ShowOnStatusLine(
-        app, NotAcknowledgedText(app, "XF-erase PAGE" + std::to_string(PageOf(pageAddress)) +
-                                          " ... 0x" + Hex(pageAddress)));
+  if (step.result.ok()) {
+    app::ShowOnStatusLine(app, EraseOkText(pageAddress));
+    return step.result;
   }
-  return result;
+  return SayFailure(
+      app, step,
+      "XF-erase PAGE" + std::to_string(PageOf(pageAddress)) + " ... 0x" + Hex(pageAddress));
 }
 
-int WriteCalibBlock(app::App& app, std::uint16_t address) {
+app::Result WriteCalibBlock(app::App& app, std::uint16_t address) {
   const wire::FrameWords words = BlockWords(app, kBlockWords, address - kTableAddress);
-  const int result = Step(app, {.code = wire::cmd::kWriteCalibBlock,
-                                .argument = address,
-                                .payload = com232::Payload::Words,
-                                .words = &words});
-  if (result == 0) app::ShowOnStatusLine(app, kTimeout);
-  if (result == -1) {
-    app::ShowOnStatusLine(
-        app, NotAcknowledgedText(app, "XF-write PAGE" + std::to_string(PageOf(address)) +
-                                          " ... 0x" + Hex(address + kBlockWords - 1)));
+  const StepOutcome step = Step(app, {.code = wire::cmd::kWriteCalibBlock,
+                                      .argument = address,
+                                      .payload = com232::Payload::Words,
+                                      .words = &words});
+  if (!step.result.ok()) {
+    return SayFailure(app, step,
+                      "XF-write PAGE" + std::to_string(PageOf(address)) + " ... 0x" +
+                          Hex(address + kBlockWords - 1));
   }
-  if (result != 1) return result;
   app::ShowOnStatusLine(app, BlockOkText(address));
   app.ui.SetXRange(Graph::LineGraph, kProgressMin, kProgressMax);
   ProgressBar(app, address, gui::kGreen);
@@ -305,36 +289,41 @@ int WriteCalibBlock(app::App& app, std::uint16_t address) {
     app::ShowOnStatusLine(app, "XF-write successful!");
     NormalGraph(app);
   }
-  return 1;
+  return step.result;
 }
 
-int WriteCalibBlockByPage(app::App& app, int page, int offset) {
+app::Result WriteCalibBlockByPage(app::App& app, int page, int offset) {
   const int index = (page - kFirstTablePage) * kPageWords + offset;
   const wire::FrameWords words =
       BlockWords(app, static_cast<std::uint16_t>(page), static_cast<std::size_t>(index));
-  const int result = Step(app, {.code = wire::cmd::kWriteCalibOld,
-                                .argument = static_cast<std::uint16_t>(offset),
-                                .payload = com232::Payload::Words,
-                                .words = &words});
-  if (result == 0 || result == -1) {
-    app::SetStatusText(
-        app, result == 0 ? std::string(kTimeout)
-                         : NotAcknowledgedText(app, "X-FLASH-write PAGE" + std::to_string(page) +
-                                                        " ... offset " + std::to_string(offset)));
+  const StepOutcome step = Step(app, {.code = wire::cmd::kWriteCalibOld,
+                                      .argument = static_cast<std::uint16_t>(offset),
+                                      .payload = com232::Payload::Words,
+                                      .words = &words});
+  const std::string name =
+      "X-FLASH-write PAGE" + std::to_string(page) + " ... offset " + std::to_string(offset);
+  if (step.result.kind == app::Result::Kind::TimedOut ||
+      step.result.kind == app::Result::Kind::Refused) {
+    app::Result result = step.result;
+    result.reason = result.kind == app::Result::Kind::TimedOut
+                        ? std::string(kTimeout)
+                        : name + " not acknowledged (code 0x" + Hex(step.reply.code) + ")!";
+    app::SetStatusText(app, result.reason);
     app::ShowStatus(app);
+    return result;
   }
-  if (result != 1) return result;
+  if (!step.result.ok()) return step.result;
 
   app.ui.SetInt(Ctl::MainAnalog1, index);
-  const int repliedOffset = app.Line.FrameData[kReplyOffsetWord];
-  const int repliedPage = app.Line.FrameData[kReplyPageWord];
+  const int repliedOffset = step.reply.words[kReplyOffsetWord];
+  const int repliedPage = step.reply.words[kReplyPageWord];
   // A reply naming a page outside the table leaves the text as it was.
   if (repliedPage >= kFirstTablePage && repliedPage <= kLastTablePage) {
     app::SetStatusText(app, "X-FLASH-write OK: PAGE" + std::to_string(repliedPage) + " ...");
   }
   if (repliedPage == kLastTablePage && repliedOffset == kLastOffset) {
-    app.ui.SetXRange(Graph::LineGraph, 1, app.Sensor.PixelCount);
-    ProgressBar(app, app.Sensor.PixelCount, gui::kLightGrey160);
+    app.ui.SetXRange(Graph::LineGraph, 1, app.Profile.pixelCount);
+    ProgressBar(app, app.Profile.pixelCount, gui::kLightGrey160);
     app::SetStatusText(app, "X-FLASH Data successfully written!");
   } else {
     // The bar runs over the table's 2048 words, not over the sensor's pixels: on a sensor with
@@ -343,44 +332,51 @@ int WriteCalibBlockByPage(app::App& app, int page, int offset) {
     ProgressBar(app, index, gui::kGreen);
   }
   app::ShowStatus(app);
-  return repliedPage == page && repliedOffset == offset ? 1 : -1;
+  if (repliedPage == page && repliedOffset == offset) return app::Result::Answered();
+  return app::Result::Refused(name + " answered for another block");
 }
 
-XFlashWriteResult WriteXFlash(app::App& app) {
+int XFlashWriteSteps(const app::App& app, const XFlashWritePlan& plan) {
+  constexpr int kPages = kLastTablePage - kFirstTablePage + 1;
+  constexpr int kBlocks = kPages * kPageWords / kBlockWords;
+  return (plan.table ? kPages + kBlocks : 0) + (plan.info && HasInfoBlock(app.Profile) ? 1 : 0);
+}
+
+XFlashWriteResult WriteXFlash(app::App& app, const XFlashWritePlan& plan) {
   XFlashWriteResult r;
-  const bool info = app.ui.GetInt(Ctl::CalibWriteInfo) != 0;
-  const bool table = app.ui.GetInt(Ctl::CalibWriteTable) != 0;
+  const WriteRun run{plan, r};
   NormalGraph(app);
   // Without a calibration file the table is only the zeros of the start: erasing the sensor's
   // own table for them would lose its calibration.
-  if (table && !app.Calib.CalibrationLoaded) {
+  if (plan.table && !app.Calib.CalibrationLoaded) {
     app::SetStatusText(app, kNoFile);
     app::ShowStatus(app);
-    r.failure = kNoFile;
+    r.failure = app::Result::Refused(std::string(kNoFile));
     return r;
   }
 
-  const bool newer = app.Sensor.HardwareSubVersion >= wire::kSubVersionLayoutB;
-  if (info && HasInfoBlock(app.Sensor)) {
-    TakeInfoFields(app, !newer);
-    Note(app, r, WriteCalibInfo(app, r.differences));
+  const bool byAddress = app.Profile.calib == wire::CalibForm::RangeBlock;
+  if (plan.info && HasInfoBlock(app.Profile)) {
+    app.Calib.CalibInfo = plan.block;
+    run.Note(WriteCalibInfo(app, r.differences));
     if (r.line != 0) return r;
   }
-  if (table && (com232::PortLost(app) || !app.ports.IsOpen(app.Link.ComPort))) {
+  if (plan.table && (com232::PortLost(app) || !app.ports.IsOpen(app.Link.ComPort))) {
     // Nothing of the table goes out on a line already gone: the sensor's table is as it was.
-    Note(app, r, ReportLineGone(app));
+    run.Note(ReportLineGone(app));
     return r;
   }
-  if (table) {
+  if (plan.table) {
     // From the first erase on, the sensor has a whole table again only once every erase and
     // every block has been acknowledged.
     bool whole = true;
-    const bool ran = EraseTablePages(app, r, whole) &&
-                     (newer ? WriteTableByAddress(app, r) : WriteTableByPage(app, r, whole));
+    const bool ran =
+        EraseTablePages(app, run, whole) &&
+        (byAddress ? WriteTableByAddress(app, run) : WriteTableByPage(app, run, whole));
     r.tableIncomplete = !ran || !whole;
   }
-  r.complete = r.failure.empty();
-  if (r.complete || !table) return r;
+  r.complete = r.failure.ok();
+  if (r.complete || !plan.table) return r;
   if (r.line != 0) {
     // The connection dialog's field keeps the port's own text; the status line says what the
     // operator has to do about the sensor too.
@@ -393,16 +389,18 @@ XFlashWriteResult WriteXFlash(app::App& app) {
   return r;
 }
 
-void ReadXFlash(app::App& app) {
+app::Result ReadXFlash(app::App& app) {
   NormalGraph(app);
-  const bool newer = app.Sensor.HardwareSubVersion >= wire::kSubVersionLayoutB;
-  const bool kx = KxWithSlope(app.Sensor);
-  if (!newer && !kx) return;
-  if (ReadCalibInfo(app) != 1) return;
+  if (!HasInfoBlock(app.Profile)) return app::Result::Answered();
+  app::Result read = ReadCalibInfo(app);
+  if (!read.ok()) return read;
   ShowInfoFields(app);
-  if (kx) app.ui.SetReal(Ctl::CalibSlope, Slope(app.Calib.CalibInfo));
+  if (app.Profile.calib == wire::CalibForm::SlopeBlock) {
+    app.ui.SetReal(Ctl::CalibSlope, Slope(app.Calib.CalibInfo));
+  }
   app.Calib.CalibRangeStartUm = StartUm(app.Calib.CalibInfo);
   app.Calib.CalibRangeSpanUm = SpanUm(app.Calib.CalibInfo);
+  return read;
 }
 
 }  // namespace kvor::calib

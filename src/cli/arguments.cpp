@@ -68,7 +68,7 @@ constexpr std::array<CommandSpec, 12> kCommands = {{
      "connection dialog lists them: one line each, the number, the device it opens and what the\n"
      "device says of itself.\n"
      "  --json   one object: {\"ports\": [{\"port\", \"number\", \"device\", \"label\"}]}\n"},
-    {"scan", false, 0, "scan [--port PORT ...] [--baud RATE] [--json]",
+    {"scan", false, 0, "scan [--port PORT ...] [--baud RATE] [--json] [--trace FILE]",
      "Looks for sensors on the ports given (every port 'ports' lists when none is), each at\n"
      "every baud rate, the one --baud names first (19200 unless it names another), with the\n"
      "echo check and the firmware read; a device server (tcp://) is tried once. Lists each\n"
@@ -77,6 +77,7 @@ constexpr std::array<CommandSpec, 12> kCommands = {{
      "Exit code 0 when a sensor was found, 3 when none was.\n"
      "  --port PORT   a port to try (COMn, a device path or tcp://HOST:PORT); again for more\n"
      "  --baud RATE   the rate tried first\n"
+     "  --trace FILE  write every frame sent and received into FILE (for service)\n"
      "  --json   one object: {\"sensors\": [{\"port\", \"device\", \"baud\", \"family\",\n"
      "           \"model_code\", \"model\", \"sub_version\", \"firmware\"}], \"skipped\":\n"
      "           [{\"port\", \"device\", \"reason\"}]}; model_code and sub_version are null\n"
@@ -93,7 +94,9 @@ constexpr std::string_view kNoBaudOverTcp =
 
 constexpr std::string_view kPortHelp =
     "  --port PORT   COMn, a device path (/dev/ttyUSB0), or tcp://HOST:PORT\n"
-    "  --baud RATE   the line's baud rate (default 19200)\n";
+    "  --baud RATE   the line's baud rate (default 19200)\n"
+    "  --trace FILE  write every frame sent to and received from the sensor into FILE, one\n"
+    "                line each with its time (for service; replaces FILE)\n";
 
 const CommandSpec* FindCommand(std::string_view name) {
   const auto it = std::find_if(kCommands.begin(), kCommands.end(),
@@ -286,6 +289,10 @@ ParseResult ParseArguments(std::span<const std::string> args) {
       const auto index = v ? BaudIndexOf(*v) : std::nullopt;
       if (!index) return fail("--baud needs 9600, 19200, 38400, 57600 or 115200");
       o.baudIndex = *index;
+    } else if (a == "--trace" && (entry->sensor || o.command == "scan")) {
+      const auto v = value();
+      if (!v || v->empty()) return fail("--trace needs a file name");
+      o.trace = *v;
     } else if (a == "-o" &&
                (o.command == "get" || o.command == "record" || o.command == "record-csv")) {
       const auto v = value();

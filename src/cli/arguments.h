@@ -64,6 +64,7 @@ struct Options {
   int samples = 0;
   int newBaudIndex = -1;            // baud RATE
   std::vector<PortSpec> scanPorts;  // scan --port PORT ...: the ports to try (none: all listed)
+  std::string trace;                // --trace FILE: the line traced into FILE; empty: no trace
 };
 
 struct ParseResult {

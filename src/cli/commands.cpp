@@ -9,7 +9,6 @@
 
 #include "calib/calib_file.h"
 #include "calib/calib_info.h"
-#include "calib/calib_panel.h"
 #include "calib/xflash.h"
 #include "cli/json_text.h"
 #include "cli/port_commands.h"
@@ -21,6 +20,7 @@
 #include "params/parameter_file.h"
 #include "params/transfer.h"
 #include "program/identification.h"
+#include "program/line_trace_file.h"
 #include "program/sensor_scan.h"
 #include "recorder/recorder.h"
 #include "recorder/recorder_csv.h"
@@ -32,8 +32,6 @@
 namespace kvor::cli {
 
 namespace {
-
-using gui::Ctl;
 
 constexpr double kStepPause = 0.1;  // between the two records, as the Send and Get buttons do
 constexpr long kDefaultRunFrames = 10;
@@ -75,7 +73,7 @@ std::string ReadFailure(const std::error_code& error, std::string_view kind, std
 
 // A recorder file, whole, or the message why not (after the file's name).
 std::optional<std::string> ReadRecorderFile(const std::filesystem::path& file, std::string& why) {
-  settings::FileRead read = settings::ReadFileSafely(file, recorder::kRecorderFileLimit);
+  settings::FileRead read = recorder::ReadRecorderFile(file);
   if (!read.error) return std::move(read.bytes);
   why = ReadFailure(read.error, "a recorder file", recorder::kRecorderFileLimit);
   return std::nullopt;
@@ -102,8 +100,6 @@ int Connect(Context& c) {
   app::App& app = c.app;
   app.Link.ComPort = c.port;
   app.Link.BaudIndex = c.options.baudIndex;
-  c.ui.SetInt(Ctl::ConnectComPort, c.port);
-  c.ui.SetInt(Ctl::ConnectBaudRate, c.options.baudIndex);
   const int opened = com232::OpenAndConfigure(app, c.port, c.options.baudIndex);
   if (opened < 0) {
     std::string text = c.portName + ": " + std::string(com232::OpenErrorText(opened));
@@ -139,33 +135,21 @@ int Connect(Context& c) {
   return Fail(c, kExitSensor, c.portName + ": " + app.FirmwareText + ": " + why);
 }
 
-const char* TypeText(wire::HardwareType type) {
-  switch (type) {
-    case wire::HardwareType::Edge:
-      return "edge";
-    case wire::HardwareType::Angled:
-      return "angled";
-    case wire::HardwareType::KxLine:
-      return "KX line";
-    default:
-      return "unknown";
-  }
-}
-
 int Identify(Context& c) {
   const wire::SensorIdentity& s = c.app.Sensor;
+  const wire::SensorProfile& p = c.app.Profile;
   const std::string model = program::ModelName(s);
   const std::string family = program::FamilyOfFirmware(c.app.FirmwareText);
+  const std::string type(wire::TypeName(p.type));
   if (c.options.json) {
     c.io.out << "{\"model_code\": " << s.ModelCode << ", \"model\": " << JsonString(model)
-             << ", \"family\": " << JsonString(family)
-             << ", \"type\": " << JsonString(TypeText(s.Type))
-             << ", \"sub_version\": " << s.HardwareSubVersion << ", \"pixels\": " << s.PixelCount
+             << ", \"family\": " << JsonString(family) << ", \"type\": " << JsonString(type)
+             << ", \"sub_version\": " << s.HardwareSubVersion << ", \"pixels\": " << p.pixelCount
              << ", \"firmware\": " << JsonString(c.app.FirmwareText) << "}\n";
   } else {
     c.io.out << "Model:       " << s.ModelCode << (model.empty() ? "" : " (" + model + ")")
-             << "\nFamily:      " << family << "\nType:        " << TypeText(s.Type)
-             << "\nSub-version: " << s.HardwareSubVersion << "\nPixels:      " << s.PixelCount
+             << "\nFamily:      " << family << "\nType:        " << type
+             << "\nSub-version: " << s.HardwareSubVersion << "\nPixels:      " << p.pixelCount
              << "\nFirmware:    " << c.app.FirmwareText << '\n';
   }
   return kExitOk;
@@ -173,16 +157,17 @@ int Identify(Context& c) {
 
 // The layout the parameter files of the connected sensor hold.
 wire::Layout FileLayoutOf(const app::App& app) {
-  return wire::FileLayout(app.Sensor).value_or(wire::PresentationLayout(app.Sensor));
+  return app.Profile.fileLayout.value_or(app.Profile.layout);
 }
 
 int Get(Context& c) {
   app::App& app = c.app;
-  if (c.options.eeprom && !params::GetBothRecords(app, app::TransferTarget::Eeprom, kStepPause)) {
+  if (c.options.eeprom &&
+      !params::GetBothRecords(app, app::TransferTarget::Eeprom, kStepPause).ok()) {
     return NoAnswer(c, "reading the EEPROM records");
   }
   // Standard output gets byte for byte what the window would save.
-  const std::optional<wire::Layout> layout = wire::FileLayout(app.Sensor);
+  const std::optional<wire::Layout> layout = app.Profile.fileLayout;
   if (c.options.output.empty()) {
     c.io.out << params::ParameterFileText(app.Params, layout);
     return kExitOk;
@@ -226,7 +211,7 @@ int Send(Context& c) {
                     params::SectionsText(layout) + "; nothing sent");
   }
   const std::vector<std::string> outOfRange =
-      params::ValuesOutOfRange(layout, read.values, app.Sensor.PixelCount);
+      params::ValuesOutOfRange(layout, read.values, app.Profile.pixelCount);
   if (!outOfRange.empty()) {
     std::string list;
     for (const std::string& v : outOfRange) list += (list.empty() ? "" : ", ") + v;
@@ -242,11 +227,11 @@ int Send(Context& c) {
   const wire::ParameterSet sent = app.Params.SetOf(layout);
   const app::TransferTarget target =
       c.options.eeprom ? app::TransferTarget::Eeprom : app::TransferTarget::Ram;
-  if (!params::SendParameterFrame(app, target, 0)) return NoAnswer(c, "sending para0");
+  if (!params::SendParameterFrame(app, target, 0).ok()) return NoAnswer(c, "sending para0");
   app.pump.Delay(kStepPause);
-  if (!params::SendParameterFrame(app, target, 1)) return NoAnswer(c, "sending para1");
+  if (!params::SendParameterFrame(app, target, 1).ok()) return NoAnswer(c, "sending para1");
   app.pump.Delay(kStepPause);
-  if (!params::GetBothRecords(app, target, kStepPause)) return NoAnswer(c, "reading back");
+  if (!params::GetBothRecords(app, target, kStepPause).ok()) return NoAnswer(c, "reading back");
 
   const wire::ParameterSet& back = app.Params.SetOf(layout);
   int differing = 0;
@@ -287,15 +272,15 @@ int Run(Context& c) {
   for (long n = 0; count == 0 || n < count; ++n) {
     const double at = app.pump.Timer() - start;
     if (c.options.seconds && at >= *c.options.seconds) break;
-    const com232::Outcome outcome = com232::Exchange(
+    const com232::Exchanged frame = com232::Exchange(
         app, {.code = wire::cmd::kMeasure, .payload = com232::Payload::Para0}, app::Awaited::Any());
-    if (outcome != com232::Outcome::Answered) return NoAnswer(c, "measuring");
-    if (!IsMeasurementReply(app.Line.ReplyCode)) {
+    if (!frame.answered()) return NoAnswer(c, "measuring");
+    if (!IsMeasurementReply(frame.reply.kind)) {
       return Fail(
           c, kExitSensor,
-          "the sensor sent no measurement (reply " + std::to_string(app.Line.ReplyCode) + ")");
+          "the sensor sent no measurement (reply " + std::to_string(frame.reply.kind) + ")");
     }
-    wire::DecodeRunReply(app.Live.Measurement, app.Params, wire::cmd::kMeasure, app.Line.FrameData);
+    wire::DecodeRunReply(app.Live.Measurement, app.Params, wire::cmd::kMeasure, frame.reply.words);
     const wire::MeasurementRecord& m = app.Live.Measurement;
     c.io.out << SecondsText(at) << ',' << m.MeasuredValue << ',' << m.LeftEdge << ',' << m.RightEdge
              << ',' << m.EdgeCount << ',' << m.MeasuredValueUm << ',' << m.HardwareTolerance << ','
@@ -347,16 +332,16 @@ int Record(Context& c) {
   if (std::filesystem::exists(app.Files.RecordPath, ec)) {
     return Fail(c, kExitFile, app.Files.RecordPath.string() + ": exists already; nothing recorded");
   }
-  c.ui.SetInt(Ctl::RecRs232Mode, 0);
-  c.ui.SetReal(Ctl::RecInterval, c.options.interval);
-  c.ui.SetInt(Ctl::RecSamples, c.options.samples);
-  recorder::RecordLoop(app);
-  switch (app.StopFlag) {
-    case app::StopState::Completed:
+  const app::Result recorded = recorder::RecordLoop(app, {.mode = 0,
+                                                          .interval = c.options.interval,
+                                                          .samples = c.options.samples,
+                                                          .path = app.Files.RecordPath});
+  switch (recorded.kind) {
+    case app::Result::Kind::Answered:
       break;
-    case app::StopState::TimedOut:
+    case app::Result::Kind::TimedOut:
       return NoAnswer(c, "recording");
-    case app::StopState::PortLost:
+    case app::Result::Kind::LineGone:
       return Fail(c, kExitPort, c.portName + ": the port went away while recording");
     default:
       return Fail(c, kExitFile, app.Files.RecordPath.string() + ": " + app.StatusText);
@@ -405,43 +390,31 @@ int FlashWrite(Context& c) {
   const bool both = !c.options.info && !c.options.table;
   const bool info = both || c.options.info;
   const bool table = both || c.options.table;
-  if (c.options.info && !calib::HasInfoBlock(app.Sensor)) {
+  if (c.options.info && !calib::HasInfoBlock(app.Profile)) {
     return Fail(c, kExitSensor, "this sensor keeps no calibration information block");
   }
-  const calib::CalibFileForm form = calib::FormFor(app.Sensor.HardwareSubVersion);
+  const calib::CalibFileForm form = calib::FormFor(app.Profile.calib);
   const calib::CalibFile file = calib::ReadCalibFile(c.options.input, form);
   if (!file.Accepted()) {
     return Fail(c, kExitFile, c.options.input + ": " + calib::RejectionText(file));
   }
   std::copy_n(file.table.begin(), file.count, app.Calib.CalibrationWords.begin());
   app.Calib.CalibrationLoaded = true;
-  if (form == calib::CalibFileForm::Sections) {
-    calib::PutHeader(file.header, app.Calib.CalibInfo);
-    calib::ShowInfoFields(app);
-  }
-  c.ui.SetInt(Ctl::CalibWriteInfo, info ? 1 : 0);
-  c.ui.SetInt(Ctl::CalibWriteTable, table ? 1 : 0);
+  if (form == calib::CalibFileForm::Sections) calib::PutHeader(file.header, app.Calib.CalibInfo);
 
-  // Every acknowledged erase and block is a step of the bar.
-  const int total = (table ? calib::kLastTablePage - calib::kFirstTablePage + 1 +
-                                 (calib::kLastTablePage - calib::kFirstTablePage + 1) *
-                                     calib::kPageWords / calib::kBlockWords
-                           : 0) +
-                    (info && calib::HasInfoBlock(app.Sensor) ? 1 : 0);
+  // The block the program holds: the sensor's own as the connect sequence read it, with the
+  // file's header values in it where the file has a header.
+  calib::XFlashWritePlan plan;
+  plan.info = info;
+  plan.table = table;
+  plan.block = app.Calib.CalibInfo;
+  // Every acknowledged step is a step of the bar.
+  const int total = calib::XFlashWriteSteps(app, plan);
   int done = 0;
-  if (c.io.progress) {
-    c.ui.onText = [&](Ctl ctl, std::string_view text) {
-      if (ctl != Ctl::MainStatusLine) return;
-      if (text.starts_with("XF-erase OK") || text.starts_with("XF-write OK") ||
-          text.starts_with("X-FLASH-write OK") || text == "XF-write PAGE1 ... OK!") {
-        DrawProgress(c, ++done, total);
-      }
-    };
-  }
-  const calib::XFlashWriteResult written = calib::WriteXFlash(app);
-  c.ui.onText = nullptr;
+  if (c.io.progress) plan.stepDone = [&] { DrawProgress(c, ++done, total); };
+  const calib::XFlashWriteResult written = calib::WriteXFlash(app, plan);
   if (c.io.progress) c.io.err << '\n';
-  const bool infoWritten = info && calib::HasInfoBlock(app.Sensor);
+  const bool infoWritten = info && calib::HasInfoBlock(app.Profile);
   if (written.complete) {
     // What was checked, and how: the block was read back, the table only acknowledged.
     std::string how;
@@ -462,27 +435,27 @@ int FlashWrite(Context& c) {
     return Fail(
         c, kExitTableIncomplete,
         (written.line != 0 ? c.portName + ": the port went away while writing the X-FLASH table"
-                           : "X-FLASH table not written whole: " + written.failure) +
+                           : "X-FLASH table not written whole: " + written.failure.reason) +
             std::string(kAgain));
   }
   if (written.line != 0) {
     return Fail(c, kExitPort, c.portName + ": the port went away while writing the X-FLASH");
   }
-  return Fail(c, written.failure == com232::kTimeoutText ? kExitTimeout : kExitFailure,
-              "X-FLASH write incomplete: " + written.failure);
+  return Fail(c, written.failure.kind == app::Result::Kind::TimedOut ? kExitTimeout : kExitFailure,
+              "X-FLASH write incomplete: " + written.failure.reason);
 }
 
 int FlashRead(Context& c) {
   app::App& app = c.app;
-  if (!calib::HasInfoBlock(app.Sensor)) {
+  if (!calib::HasInfoBlock(app.Profile)) {
     return Fail(c, kExitSensor, "this sensor keeps no calibration information block");
   }
-  const int result = calib::ReadCalibInfo(app);
-  if (result == -1 && c.ui.GetText(Ctl::MainStatusLine) == "Error-read-calib-info") {
+  const app::Result read = calib::ReadCalibInfo(app);
+  if (read.kind == app::Result::Kind::Refused && read.reason == "Error-read-calib-info") {
     return Fail(c, kExitSensor, "the sensor's information block is marked invalid");
   }
-  if (result == -1) return Fail(c, kExitFailure, c.ui.GetText(Ctl::MainStatusLine));
-  if (result != 1) return NoAnswer(c, "reading the X-FLASH");
+  if (read.kind == app::Result::Kind::Refused) return Fail(c, kExitFailure, read.reason);
+  if (!read.ok()) return NoAnswer(c, "reading the X-FLASH");
   const calib::InfoBlock& info = app.Calib.CalibInfo;
   if (c.options.json) {
     c.io.out << "{\"words\": [";
@@ -500,15 +473,29 @@ int FlashRead(Context& c) {
 
 int Baud(Context& c) {
   app::App& app = c.app;
-  c.ui.SetInt(Ctl::ConnectBaudRate, c.options.newBaudIndex);
-  c.ui.SetInt(Ctl::ConnectComPort, c.port);
-  com232::CC_CBTNChangeBaudRate(app, gui::Event::Commit);
+  com232::ChangeBaudRate(app, {.port = c.port, .baudIndex = c.options.newBaudIndex});
   if (app.Link.BaudIndex != c.options.newBaudIndex) return NoAnswer(c, "changing the baud rate");
   if (!app.ports.IsOpen(c.port)) {
     return Fail(c, kExitPort, c.portName + ": " + app.StatusText);
   }
   c.io.out << "baud rate now " << BaudRateOf(c.options.newBaudIndex) << '\n';
   return kExitOk;
+}
+
+int RunSensorCommand(Context& c) {
+  const int connected = Connect(c);
+  if (connected != kExitOk) return connected;
+  const std::string& cmd = c.options.command;
+  if (cmd == "identify") return Identify(c);
+  if (cmd == "get") return Get(c);
+  if (cmd == "send") return Send(c);
+  if (cmd == "run") return Run(c);
+  if (cmd == "video") return Video(c);
+  if (cmd == "record") return Record(c);
+  if (cmd == "flash-write") return FlashWrite(c);
+  if (cmd == "flash-read") return FlashRead(c);
+  if (cmd == "baud") return Baud(c);
+  return Fail(c, kExitUsage, "unknown command '" + cmd + "'");
 }
 
 }  // namespace
@@ -527,21 +514,25 @@ int RunCommand(app::App& app, MemoryUi& ui, const Options& options, int port,
   };
   if (options.command == "record-csv") return RecordCsv(c);
   if (options.command == "ports") return ListPorts(app, options, output.out, output.err);
-  if (options.command == "scan") return Scan(app, options, output.out, output.err, output.progress);
 
-  const int connected = Connect(c);
-  if (connected != kExitOk) return connected;
-  const std::string& cmd = options.command;
-  if (cmd == "identify") return Identify(c);
-  if (cmd == "get") return Get(c);
-  if (cmd == "send") return Send(c);
-  if (cmd == "run") return Run(c);
-  if (cmd == "video") return Video(c);
-  if (cmd == "record") return Record(c);
-  if (cmd == "flash-write") return FlashWrite(c);
-  if (cmd == "flash-read") return FlashRead(c);
-  if (cmd == "baud") return Baud(c);
-  return Fail(c, kExitUsage, "unknown command '" + cmd + "'");
+  if (!options.trace.empty()) {
+    // The trace is what a service engineer asked for: without it the command is not run.
+    const app::Result traced = program::StartLineTrace(app, options.trace);
+    if (!traced.ok()) {
+      return Fail(c, kExitFile, options.trace + ": cannot be written: " + traced.reason);
+    }
+  }
+  const int result = options.command == "scan"
+                         ? Scan(app, options, output.out, output.err, output.progress)
+                         : RunSensorCommand(c);
+  if (app.Trace) {
+    app.Trace->Flush();
+    if (app.Trace->Failure()) {
+      Fail(c, result, options.trace + ": the trace stopped: " + app.Trace->Failure().message());
+    }
+    program::StopLineTrace(app);
+  }
+  return result;
 }
 
 }  // namespace kvor::cli

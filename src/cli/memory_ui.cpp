@@ -1,5 +1,7 @@
 #include "cli/memory_ui.h"
 
+#include "app/readout.h"
+
 namespace kvor::cli {
 
 using gui::Ctl;
@@ -16,7 +18,6 @@ double MemoryUi::GetReal(Ctl ctl) const {
 
 void MemoryUi::SetText(Ctl ctl, std::string_view text) {
   texts_[ctl] = std::string(text);
-  if (onText) onText(ctl, text);
 }
 
 std::string MemoryUi::GetText(Ctl ctl) const {
@@ -97,6 +98,10 @@ void MemoryUi::ResizePanel(gui::Panel panel, int width, int height) {
 
 void MemoryUi::MessagePopup(std::string_view title, std::string_view text) {
   if (onMessage) onMessage(title, text);
+}
+
+void MemoryUi::ShowReadout(const gui::Readout& readout) {
+  gui::ApplyReadout(*this, readout);
 }
 
 }  // namespace kvor::cli

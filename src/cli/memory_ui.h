@@ -15,8 +15,6 @@ class MemoryUi : public gui::Ui {
  public:
   // Hears every message popup (title, text); the tool prints them.
   std::function<void(std::string_view, std::string_view)> onMessage;
-  // Hears every text set on a control (the status line, the X-FLASH steps).
-  std::function<void(gui::Ctl, std::string_view)> onText;
 
   void SetInt(gui::Ctl ctl, int value) override { ints_[ctl] = value; }
   int GetInt(gui::Ctl ctl) const override;
@@ -83,6 +81,8 @@ class MemoryUi : public gui::Ui {
     return std::nullopt;
   }
   void Quit() override {}
+  // The values of a readout kept as any other; its looks and graphs go nowhere.
+  void ShowReadout(const gui::Readout& readout) override;
   // Nothing is drawn, so nothing waits for the line.
   void RequestWritten() override {}
   void ReplyTaken() override {}

@@ -37,34 +37,44 @@ void CC_CBTNChangeBaudRate(app::App& app, gui::Event event) {
     return;
   }
   if (event != gui::Event::Commit) return;
+  ChangeBaudRate(app, {.port = app.ui.GetInt(Ctl::ConnectComPort),
+                       .baudIndex = app.ui.GetInt(Ctl::ConnectBaudRate)});
+}
+
+app::Result ChangeBaudRate(app::App& app, const BaudPlan& plan) {
   // Through a device server the command would reach the sensor, but the server's serial side
   // would stay at the old rate and the sensor would be out of reach: its speed is set on the
   // server itself. The dialog hides the button for TCP/IP; this holds when the dialog has been
   // switched back to RS-232 while the open link is still the server's.
-  if (app.Link.NetworkPorts.contains(app.ui.GetInt(Ctl::ConnectComPort))) {
+  if (app.Link.NetworkPorts.contains(plan.port)) {
     app::SetStatusText(app, "Baudrate-change refused: set the speed on the device server!");
     app::ShowLinkStatus(app);
-    return;
+    return app::Result::Refused(app.StatusText);
   }
   const app::Running changing(app, app::Activity::BaudChange);
 
   const int oldBaudIndex = app.Link.BaudIndex;
   const int oldComPort = app.Link.ComPort;
-  app.Link.BaudIndex = app.ui.GetInt(Ctl::ConnectBaudRate);
-  app.Link.ComPort = app.ui.GetInt(Ctl::ConnectComPort);
+  app.Link.BaudIndex = plan.baudIndex;
+  app.Link.ComPort = plan.port;
   const int port = app.Link.ComPort;
+  app::Result result;
 
   app.ui.SetText(Ctl::ConnectStatus, "Try to change baudrate...");
-  const Outcome outcome = ExchangeOn(app, port,
-                                     {.code = wire::cmd::kChangeBaud,
-                                      .argument = static_cast<std::uint16_t>(app.Link.BaudIndex),
-                                      .payload = Payload::Zero},
-                                     app::Awaited::GenericReply(), "Try to change baudrate...");
+  const app::Result outcome =
+      ExchangeOn(app, port,
+                 {.code = wire::cmd::kChangeBaud,
+                  .argument = static_cast<std::uint16_t>(app.Link.BaudIndex),
+                  .payload = Payload::Zero},
+                 app::Awaited::GenericReply(), "Try to change baudrate...")
+          .result;
   const bool acknowledged =
-      outcome == Outcome::Answered ||
-      (outcome == Outcome::TimedOut && AnswersAtTheNewRate(app, port, oldComPort, oldBaudIndex));
+      outcome.ok() || (outcome.kind == app::Result::Kind::TimedOut &&
+                       AnswersAtTheNewRate(app, port, oldComPort, oldBaudIndex));
   if (!acknowledged) {
     app::SetStatusText(app, "Timeout: changing RS-232-baudrate...");
+    result = outcome;
+    result.reason = app.StatusText;
     // The open port stays as it was, so the program must keep naming it.
     app.Link.BaudIndex = oldBaudIndex;
     app.Link.ComPort = oldComPort;
@@ -77,14 +87,16 @@ void CC_CBTNChangeBaudRate(app::App& app, gui::Event event) {
     FlushInput(app, port);
     app.ports.FlushOut(port);
     app.ports.Close(port);
-    const int result = OpenAndConfigure(app, port, app.Link.BaudIndex);
-    if (result >= 0) {
+    const int opened = OpenAndConfigure(app, port, app.Link.BaudIndex);
+    if (opened >= 0) {
       app.ui.SetDimmed(Ctl::ConnectTryToConnect, false);
     } else {
-      app::SetStatusText(app, OpenErrorText(result));
+      app::SetStatusText(app, OpenErrorText(opened));
+      result = app::Result::LineGone(opened, app.StatusText);
     }
   }
   app::ShowLinkStatus(app);
+  return result;
 }
 
 void CC_DROPBaudRate(app::App&, gui::Event) {}

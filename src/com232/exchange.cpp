@@ -1,6 +1,16 @@
 #include "com232/exchange.h"
 
+#include "com232/receive.h"
+
 namespace kvor::com232 {
+
+namespace {
+
+Exchanged Ended(app::Result result) {
+  return {std::move(result), wire::Reply{}};
+}
+
+}  // namespace
 
 void MarkPending(app::App& app, int code, int rawBytes) {
   app.Line.Pending = {.code = code,
@@ -9,12 +19,13 @@ void MarkPending(app::App& app, int code, int rawBytes) {
                       .rawBytes = rawBytes};
 }
 
-Outcome ExchangeOn(app::App& app, int port, const Request& request, app::Awaited awaited,
-                   std::string_view waitingText, const std::function<void()>& onTheWay) {
+Exchanged ExchangeOn(app::App& app, int port, const Request& request, app::Awaited awaited,
+                     std::string_view waitingText, const std::function<void()>& onTheWay) {
   const bool sent = SendRequest(app, port, request);
   if (!sent && !app.ports.IsOpen(port)) {
     if (onTheWay) onTheWay();
-    return Outcome::LineGone;  // nothing went out, and nothing can come back
+    // Nothing went out, and nothing can come back.
+    return Ended(app::Result::LineGone(app.ports.IsLost(port) ? kPortIoError : kPortNotOpen));
   }
   // Sending settled a request another operation had on the line; one whose raw block it took
   // must still hear so once this exchange is over.
@@ -30,17 +41,15 @@ Outcome ExchangeOn(app::App& app, int port, const Request& request, app::Awaited
     app.Line.Pending = {};
     app.Line.Pending.takenOver = tookOver;
   }
-  if (answered) return Outcome::Answered;
-  return app.ports.IsLost(port) || !app.ports.IsOpen(port) ? Outcome::LineGone : Outcome::TimedOut;
+  if (answered) return {app::Result::Answered(), LastReply(app)};
+  if (app.ports.IsLost(port)) return Ended(app::Result::LineGone(kPortIoError));
+  if (!app.ports.IsOpen(port)) return Ended(app::Result::LineGone(kPortNotOpen));
+  return Ended(app::Result::TimedOut());
 }
 
-Outcome Exchange(app::App& app, const Request& request, app::Awaited awaited,
-                 std::string_view waitingText, const std::function<void()>& onTheWay) {
+Exchanged Exchange(app::App& app, const Request& request, app::Awaited awaited,
+                   std::string_view waitingText, const std::function<void()>& onTheWay) {
   return ExchangeOn(app, app.Link.ComPort, request, awaited, waitingText, onTheWay);
-}
-
-void ResumeLiveMode(app::App& app) {
-  if (app.StopFlag == app::StopState::Running) app.Line.ReplyCode = wire::reply::kMeasure;
 }
 
 }  // namespace kvor::com232

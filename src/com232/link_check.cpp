@@ -2,6 +2,7 @@
 
 #include "app/wait.h"
 #include "com232/exchange.h"
+#include "com232/receive.h"
 
 namespace kvor::com232 {
 
@@ -16,13 +17,16 @@ int SendDummyFrame(app::App& app, int port) {
 
 int EchoCheck(app::App& app, int port) {
   int result = 0;
-  if (ExchangeOn(app, port, {.code = wire::cmd::kEcho, .payload = Payload::Para0},
-                 app::Awaited::Any()) != Outcome::Answered) {
+  const Exchanged echo = ExchangeOn(
+      app, port, {.code = wire::cmd::kEcho, .payload = Payload::Para0}, app::Awaited::Any());
+  if (!echo.answered()) {
     app::SetStatusText(app, kTimeoutText);
     result = -1;
-  } else if (app.Line.ReplyCode == wire::reply::kGeneric) {
-    app.Line.FrameData[0] = wire::WordAt(&app.Line.RxBuffer[0]);
-    app.Line.FrameData[1] = wire::WordAt(&app.Line.RxBuffer[2]);
+  } else if (echo.reply.kind == wire::reply::kGeneric) {
+    // The echo is looked at as the frame it is: its first two words, which the next request
+    // with the current payload carries.
+    app.Line.FrameData[0] = wire::WordAt(&echo.reply.bytes[0]);
+    app.Line.FrameData[1] = wire::WordAt(&echo.reply.bytes[2]);
     // The sync word may stand in either of the first two words.
     if (app.Line.FrameData[0] == wire::kSyncWord || app.Line.FrameData[1] == wire::kSyncWord) {
       app::SetStatusText(app, "Echo Check - Line Ok!");
@@ -36,10 +40,11 @@ int EchoCheck(app::App& app, int port) {
 }
 
 int CheckLine(app::App& app, const std::function<void()>& onTheWay) {
-  app.Line.FrameReady = 0;
+  MarkFrameSeen(app);
   // Run and video mode call this with other callbacks free to run inside the wait.
   if (Exchange(app, {.code = wire::cmd::kMeasure}, app::Awaited::Measurement(wire::reply::kMeasure),
-               "Line Ok!", onTheWay) == Outcome::Answered) {
+               "Line Ok!", onTheWay)
+          .answered()) {
     return wire::reply::kMeasure;
   }
   app::ShowOnStatusLine(app, kLineTimeoutText);

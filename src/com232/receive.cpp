@@ -35,6 +35,35 @@ void TakeWaitingBytes(app::App& app, int port) {
   }
 }
 
+void TraceBytes(app::App& app, int port, app::LineTrace::Direction direction,
+                const std::uint8_t* bytes, std::size_t count) {
+  if (app.Trace && count > 0) app.Trace->Record(app.pump.Timer(), port, direction, bytes, count);
+}
+
+// The bytes the handler holds are given up (a flush, the handler switched off or on again).
+void ClearFramer(app::App& app, int port) {
+  TraceBytes(app, port, app::LineTrace::Direction::Dropped, app.Line.Framer.Data(),
+             app.Line.Framer.Size());
+  app.Line.Framer.Clear();
+}
+
+// The next whole reply off the framer. With a trace, the bytes dropped before it (the framer
+// drops only at its front) and the reply itself are recorded.
+bool TakeFrame(app::App& app, int port, bool raw, const wire::FramingRule& rule,
+               wire::ReplyBytes& frame) {
+  wire::ReplyFramer& framer = app.Line.Framer;
+  if (!app.Trace) return raw ? framer.TakeRaw(frame) : framer.Take(rule, frame);
+  std::array<std::uint8_t, wire::ReplyFramer::kCapacity> before;
+  const std::size_t held = framer.Size();
+  std::copy_n(framer.Data(), held, before.begin());
+  const bool taken = raw ? framer.TakeRaw(frame) : framer.Take(rule, frame);
+  const std::size_t consumed = held - framer.Size();
+  const std::size_t dropped = taken ? consumed - wire::kFrameBytes : consumed;
+  TraceBytes(app, port, app::LineTrace::Direction::Dropped, before.data(), dropped);
+  if (taken) TraceBytes(app, port, app::LineTrace::Direction::Received, frame.data(), frame.size());
+  return taken;
+}
+
 void HandOver(app::App& app, const wire::TakenReply& reply) {
   std::copy(reply.bytes.begin(), reply.bytes.end(), app.Line.RxBuffer.begin());
   app.Line.ReplyCode = wire::DecodeReplyFrame(app.Line.RxBuffer, app.Line.FrameData);
@@ -56,17 +85,15 @@ bool IsStreamCode(const app::App& app, std::uint16_t code) {
 
 // Frames every whole reply the framer holds: the sensor's own frames go to the recorder's queue,
 // every other reply to the inbox. With the recorder's queue full the rest waits on the line.
-void FrameReplies(app::App& app, bool settled) {
+void FrameReplies(app::App& app, int port, bool settled) {
   app::LineState& line = app.Line;
   const bool stream = line.StreamCode != 0;
   wire::ReplyBytes frame{};
   for (;;) {
     if (stream && line.RecorderFrames.Full()) return;
     // The echo check looks at the frame itself: word 0 or word 1 must be the sync word.
-    const bool taken = !stream && app.Params.CommandWord == wire::cmd::kEcho
-                           ? line.Framer.TakeRaw(frame)
-                           : line.Framer.Take({.stream = stream, .settled = settled}, frame);
-    if (!taken) return;
+    const bool raw = !stream && app.Params.CommandWord == wire::cmd::kEcho;
+    if (!TakeFrame(app, port, raw, {.stream = stream, .settled = settled}, frame)) return;
     const double now = app.pump.Timer();
     if (IsStreamCode(app, wire::WordAt(&frame[2]))) {
       line.RecorderFrames.Push(frame, now);
@@ -105,10 +132,37 @@ void ArmForWhatIsMissing(app::App& app, int port) {
 
 }  // namespace
 
+wire::Reply LastReply(const app::App& app) {
+  wire::Reply r;
+  r.kind = app.Line.ReplyCode;
+  r.code = wire::ReplyCodeOf(app.Line.RxBuffer);
+  r.words = app.Line.FrameData;
+  std::copy_n(app.Line.RxBuffer.begin(), r.bytes.size(), r.bytes.begin());
+  r.takenAt = app.Line.ReplyTakenAt;
+  return r;
+}
+
+void ForgetReply(app::App& app) {
+  app.Line.ReplyCode = wire::reply::kNone;
+  app.Line.FrameReady = 0;
+}
+
+void ExpectReply(app::App& app) {
+  app.Line.ReplyCode = wire::reply::kNone;
+}
+
+void MarkFrameSeen(app::App& app) {
+  app.Line.FrameReady = 0;
+}
+
+void ResumeLiveMode(app::App& app) {
+  if (app.StopFlag == app::StopState::Running) app.Line.ReplyCode = wire::reply::kMeasure;
+}
+
 void OnComReceive(app::App& app, int port, int eventMask) {
   if ((eventMask & kReceiveCountEvent) == 0) return;
   TakeWaitingBytes(app, port);
-  FrameReplies(app, false);
+  FrameReplies(app, port, false);
   HandOverInbox(app);
   ArmForWhatIsMissing(app, port);
 }
@@ -117,14 +171,14 @@ bool TakeQueuedReply(app::App& app) {
   const int port = app.Link.ComPort;
   app::LineState& line = app.Line;
   TakeWaitingBytes(app, port);
-  FrameReplies(app, LineQuiet(app));
+  FrameReplies(app, port, LineQuiet(app));
   const bool any = !line.RecorderFrames.Empty();
   wire::TakenReply reply;
   if (any) {
     reply = line.RecorderFrames.Front();
     line.RecorderFrames.Pop();
     // The queue has room again: what waited on the line can come in.
-    FrameReplies(app, false);
+    FrameReplies(app, port, false);
   }
   // Nobody waits for another reply now (the recorder's loop is running): it is handed over and
   // passed, as it would have been had it come a moment earlier.
@@ -135,14 +189,14 @@ bool TakeQueuedReply(app::App& app) {
 }
 
 void InstallReceiveHandler(app::App& app, int port) {
-  app.Line.Framer.Clear();
+  ClearFramer(app, port);
   app.Line.Inbox.Clear();
   app.Line.NotifyCount = 0;
   SetNotifyCount(app, port, kNotifyCount);
 }
 
 void RemoveReceiveHandler(app::App& app, int port) {
-  app.Line.Framer.Clear();
+  ClearFramer(app, port);
   app.Line.Inbox.Clear();
   app.Line.NotifyCount = 0;
   app.ports.InstallReceiveNotification(port, 0, 0, {});
@@ -155,19 +209,19 @@ void FlushInput(app::App& app, int port) {
     // operation's request drops the stale replies, never them, nor one of them half in.
     for (int pass = 0; pass < 8 && app.ports.BytesWaiting(port) > 0; ++pass) {
       TakeWaitingBytes(app, port);
-      FrameReplies(app, false);
+      FrameReplies(app, port, false);
       if (line.RecorderFrames.Full()) break;
     }
     const std::size_t held = line.Framer.Size();
     const bool ownFrameHalfIn =
         held < kHeaderBytes || IsStreamCode(app, wire::WordAt(line.Framer.Data() + 2));
-    if (!ownFrameHalfIn) line.Framer.Clear();
+    if (!ownFrameHalfIn) ClearFramer(app, port);
     line.Inbox.Clear();
     ArmForWhatIsMissing(app, port);
     return;
   }
   app.ports.FlushIn(port);
-  line.Framer.Clear();
+  ClearFramer(app, port);
   line.Inbox.Clear();
   if (line.NotifyCount != 0) SetNotifyCount(app, port, kNotifyCount);
 }
@@ -180,7 +234,12 @@ int PollInputQueue(app::App& app, int port, int count, double start) {
 int ReadWaitingBytes(app::App& app, int port, int length) {
   const int n = std::clamp(length, 0, static_cast<int>(app.Line.RxBuffer.size()));
   if (n == 0) return 0;
-  return app.ports.Read(port, app.Line.RxBuffer.data(), n);
+  const int got = app.ports.Read(port, app.Line.RxBuffer.data(), n);
+  if (got > 0) {
+    TraceBytes(app, port, app::LineTrace::Direction::ReceivedRaw, app.Line.RxBuffer.data(),
+               static_cast<std::size_t>(got));
+  }
+  return got;
 }
 
 }  // namespace kvor::com232

@@ -1,7 +1,8 @@
-// The receive handler and the raw-read idiom.
+// The receive handler and the raw-read idiom, and every write of ReplyCode and FrameReady.
 #pragma once
 
 #include "app/app.h"
+#include "wire/frame.h"
 
 namespace kvor::com232 {
 
@@ -20,6 +21,22 @@ void OnComReceive(app::App& app, int port, int eventMask);
 // true when it did. A frame with another start inside it counts once the bytes behind it tell
 // which is real, or once the line has been quiet for a few characters' time.
 bool TakeQueuedReply(app::App& app);
+
+// The reply handed over last (RxBuffer, FrameData, ReplyCode, ReplyTakenAt), as a value.
+wire::Reply LastReply(const app::App& app);
+
+// ReplyCode and FrameReady are the handler's report of the reply it handed over last. Besides
+// the handler, these are their only writers, each named for why:
+// Nothing handed over counts any more (an operation starts, or has ended): both cleared.
+void ForgetReply(app::App& app);
+// A request is about to go out: its reply will set ReplyCode (FrameReady is left, so that a loop
+// that gave way to another exchange still sees a frame came).
+void ExpectReply(app::App& app);
+// The operation has looked at the frame handed over: FrameReady cleared.
+void MarkFrameSeen(app::App& app);
+// Run mode (and the loops that share its flags) lost its outstanding reply to an exchange made in
+// the middle of it: ReplyCode 8 lets the loop ask again at its next pass rather than time out.
+void ResumeLiveMode(app::App& app);
 
 // Installs OnComReceive for 36 waiting bytes, with nothing framed yet.
 void InstallReceiveHandler(app::App& app, int port);

@@ -11,6 +11,13 @@ bool WriteFrame(app::App& app, int port) {
   const int length = static_cast<int>(wire::kFrameBytes);
   if (app.ports.Write(port, app.Line.TxBuffer.data(), length) != length) return false;
   app.ui.RequestWritten();
+  if (app.Trace) {
+    // The sensor is answering now: the trace's lines go out in the line's shadow.
+    const double now = app.pump.Timer();
+    app.Trace->Record(now, port, app::LineTrace::Direction::Sent, app.Line.TxBuffer.data(),
+                      wire::kFrameBytes);
+    app.Trace->RequestWritten(now);
+  }
   return true;
 }
 
@@ -63,7 +70,7 @@ bool SendRequest(app::App& app, int port, const Request& request) {
       break;
     case Payload::Para0:
     case Payload::Para1:
-      wire::EncodeParameterWords(app.Params, app.Sensor, request.payload == Payload::Para0 ? 0 : 1,
+      wire::EncodeParameterWords(app.Params, app.Profile, request.payload == Payload::Para0 ? 0 : 1,
                                  app.Line.FrameData);
       break;
     case Payload::Zero:
@@ -78,7 +85,7 @@ bool SendRequest(app::App& app, int port, const Request& request) {
     FlushInput(app, port);
     if (request.flush == Flush::Both) app.ports.FlushOut(port);
   }
-  app.Line.ReplyCode = wire::reply::kNone;
+  ExpectReply(app);
   return WriteFrame(app, port);
 }
 

@@ -38,9 +38,4 @@ void ApplyPowerModeChoice(Ui& ui, int powerMode) {
   ui.SetDimmed(Ctl::Para2IntegrationTime, powerMode == kPowerDynamicIntegrationTime);
 }
 
-bool IntegrationTimeOffered(const wire::SensorIdentity& sensor) {
-  return sensor.HardwareSubVersion >= wire::kSubVersionKxCalib &&
-         sensor.Type == wire::HardwareType::KxLine;
-}
-
 }  // namespace kvor::gui

@@ -30,7 +30,4 @@ bool PowerModeDimsPower(int powerMode);
 // dynamic integration time the integration-time field; static undims both.
 void ApplyPowerModeChoice(Ui& ui, int powerMode);
 
-// The integration time (and the third power mode) exists on KX-line sensors from sub-version 316.
-bool IntegrationTimeOffered(const wire::SensorIdentity& sensor);
-
 }  // namespace kvor::gui

@@ -1,13 +1,12 @@
-// The sensor models we know: the hardware type each model code stands for, the four lines of model
-// data shown on the calibration panel, and the decimal places its millimetre fields get. Applying
-// the model also fits the graphs, drop-downs and fields to the sensor's pixel count and hardware
-// sub-version.
+// How the panels present the sensor model: the four lines of model data the calibration panel
+// shows, and everything the sensor's profile changes on the panels (decimals, drop-down items,
+// visible and dimmed fields, the video axis). The facts themselves (type, pixel count, video full
+// scale, which settings a line has) are the sensor's profile (wire/sensor_profile.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string_view>
 
 #include "app/app.h"
@@ -16,22 +15,10 @@
 
 namespace kvor::gui {
 
-inline constexpr int kKeepDecimals = -1;
-
-// Decimal places of the three groups of millimetre fields; kKeepDecimals leaves a group as it is.
-struct ModelDecimals {
-  int measured = kKeepDecimals;    // MainMeasuredMm
-  int tolerances = kKeepDecimals;  // MainUpperTolMm, MainLowerTolMm
-  int fields = kKeepDecimals;      // Para1UpperTolMm, Para1LowerTolMm, Para2TeachMm
-};
-
-// One model as the table gives it for a model code.
+// One model as the table gives it for a model code: its type and its four lines of text.
 struct SensorModel {
   wire::HardwareType type = wire::HardwareType::None;
   std::array<std::string_view, 4> lines{};
-  ModelDecimals decimals{};
-  // Controls that mean nothing for this model's line; the others of the same set are enabled.
-  std::span<const Ctl> dimmed{};
 };
 
 // The model for an info kind and model code (line 3 may depend on the hardware sub-version);
@@ -39,17 +26,8 @@ struct SensorModel {
 std::optional<SensorModel> FindModel(std::uint16_t infoKind, std::uint16_t modelCode,
                                      std::uint16_t subVersion);
 
-struct PixelScale {
-  std::uint16_t pixelCount;  // the pixel count the program works with
-  int factor;                // pixels per video sample
-};
-
-// Pixels per video sample for a CCD's pixel count. A count we do not know is taken as 1024 pixels.
-PixelScale PixelScaleFor(std::uint16_t pixelCount);
-
-// Fits the program to the sensor that SensorIdentity describes: run once the hardware information
-// has been stored. Sets the hardware type, the model text, decimals, drop-down items, visible
-// fields, video scaling and display limits.
+// Fits the panels to App::Profile, the sensor just identified: the model text, decimals,
+// drop-down items, visible and dimmed fields and the video axis.
 void ApplyModel(app::App& app);
 
 }  // namespace kvor::gui

@@ -39,7 +39,7 @@ void PlotTriggerGraph(app::App& app, const std::array<std::uint16_t, 256>& sampl
   // Every sample drawn is in view, up to the sensor's video full scale.
   const auto [xMin, xMax] = std::ranges::minmax(xPositions);
   ui.SetXRange(kGraph, xMin, xMax);
-  ui.SetYRange(kGraph, 0.0, app.Sensor.VideoMax);
+  ui.SetYRange(kGraph, 0.0, app.Profile.videoMax);
   ui.DeletePlots(kGraph);
   ui.PlotXY(kGraph, xPositions, AsDoubles(samples, y), gui::kRed, gui::LineStyle::Solid);
   ui.PlotXY(kGraph, xPositions, AsDoubles(lines.TriggerThresholdLine, y), gui::kGrey,

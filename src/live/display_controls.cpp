@@ -2,6 +2,7 @@
 
 #include "app/wait.h"
 #include "com232/exchange.h"
+#include "com232/receive.h"
 #include "wire/frame.h"
 
 namespace kvor::live {
@@ -21,9 +22,9 @@ void SetEvalField(app::App& app, Field field, int value) {
 
 void CC_ButtonReset(app::App& app, gui::Event event) {
   if (event != gui::Event::Commit) return;
-  const bool ok =
-      com232::Exchange(app, {.code = wire::cmd::kResetMaxMin}, app::Awaited::GenericReply(),
-                       "Reset Max/Min values...") == com232::Outcome::Answered;
+  const bool ok = com232::Exchange(app, {.code = wire::cmd::kResetMaxMin},
+                                   app::Awaited::GenericReply(), "Reset Max/Min values...")
+                      .answered();
   app::SetStatusText(app, ok ? "Reset of analog-output Max/Min OK!" : com232::kTimeoutText);
   app::ShowStatus(app);
   com232::ResumeLiveMode(app);

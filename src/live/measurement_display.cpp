@@ -3,26 +3,25 @@
 #include <algorithm>
 #include <array>
 
+#include "app/readout.h"
 #include "gui/dimming.h"
 #include "live/display_rules.h"
 
 namespace kvor::live {
 
 using wire::Field;
+using wire::Layout;
 using wire::ParameterSet;
 
 namespace {
 
 using gui::Ctl;
 using gui::Graph;
+using gui::Readout;
 
 constexpr std::array<gui::Rgb, kRollTraces> kTraceColors = {
     gui::kDarkGreen, gui::kDarkGreen, gui::kBlack, gui::kRed, gui::kRed, gui::kRed};
 constexpr gui::Rgb kNotJudged = gui::kBlack;
-constexpr double kCursorY = 0.75;
-constexpr double kShadowBottom = 0.25;
-constexpr double kShadowTop = 1.0;
-constexpr Ctl kAnalogDisplays[] = {Ctl::MainAnalog1, Ctl::MainAnalog2, Ctl::MainAnalog3};
 
 gui::Rgb ToleranceColor(bool outOfTolerance) {
   return outOfTolerance ? gui::kRed : gui::kDarkGreen;
@@ -37,17 +36,16 @@ void PushSample(app::App& app, const std::array<double, kRollTraces>& sample) {
       std::min(app.Roll.RollSamples + 1, static_cast<int>(history.size()) / kRollTraces);
 }
 
-void DrawHistory(app::App& app, Graph graph, YRange unzoomed, YRange zoomed) {
-  const bool zoom = app.ui.GetInt(Ctl::MainZoom) != 0;
-  const YRange y = zoom ? zoomed : unzoomed;
-  app.ui.SetYRange(graph, y.min, y.max);
-  app.ui.PlotStripChart(graph, app.Roll.RollHistory, kRollTraces, kRollPointsPerScreen,
-                        kTraceColors);
-}
-
-void ColorMeasured(gui::Ui& ui, bool outOfTolerance) {
-  ui.SetTextColor(Ctl::MainMeasuredMm, ToleranceColor(outOfTolerance));
-  ui.SetTextColor(Ctl::MainMeasuredValue, ToleranceColor(outOfTolerance));
+// The history on `graph`, over the zoomed range while the zoom toggle is pressed.
+Readout::Roll HistoryOn(app::App& app, Graph graph, YRange unzoomed, YRange zoomed) {
+  const YRange y = app.ui.GetInt(Ctl::MainZoom) != 0 ? zoomed : unzoomed;
+  return {.graph = graph,
+          .yMin = y.min,
+          .yMax = y.max,
+          .history = app.Roll.RollHistory,
+          .traces = kRollTraces,
+          .pointsPerScreen = kRollPointsPerScreen,
+          .traceColors = kTraceColors};
 }
 
 ToleranceValues TolerancesOf(const ParameterSet& set, const wire::MeasurementRecord& m,
@@ -57,19 +55,17 @@ ToleranceValues TolerancesOf(const ParameterSet& set, const wire::MeasurementRec
                          static_cast<std::uint16_t>(set.Get(Field::LowerTolerance)));
 }
 
-void ShowTolerancesMm(gui::Ui& ui, const ParameterSet& set, ToleranceValues tolerances) {
+std::pair<double, double> TolerancesMm(const ParameterSet& set, ToleranceValues tolerances) {
   const auto slope = wire::Unsigned32(set.Get(Field::UmSlope));
-  ui.SetReal(Ctl::MainUpperTolMm, ToleranceMm(tolerances.upper, slope));
-  ui.SetReal(Ctl::MainLowerTolMm, ToleranceMm(tolerances.lower, slope));
+  return {ToleranceMm(tolerances.upper, slope), ToleranceMm(tolerances.lower, slope)};
 }
 
 // Layouts A and C: one roll-graph step in pixels.
-void PixelRollGraph(app::App& app, const ParameterSet& set, bool hasHardwareMode) {
+void PixelRollInto(app::App& app, const ParameterSet& set, bool hasHardwareMode, Readout& r) {
   const wire::MeasurementRecord& m = app.Live.Measurement;
-  gui::Ui& ui = app.ui;
-  const int pixelCount = app.Sensor.PixelCount;
+  const int pixelCount = app.Profile.pixelCount;
   const ToleranceValues tolerances = TolerancesOf(set, m, hasHardwareMode);
-  if (hasHardwareMode) ShowTolerancesMm(ui, set, tolerances);
+  if (hasHardwareMode) r.tolerancesMm = TolerancesMm(set, tolerances);
   const PixelRollStep step =
       PixelRoll({.teach = static_cast<std::uint16_t>(set.Get(Field::TeachValue)),
                  .tolerances = tolerances,
@@ -80,95 +76,19 @@ void PixelRollGraph(app::App& app, const ParameterSet& set, bool hasHardwareMode
                  .pixelCount = pixelCount});
   PushSample(app, step.sample);
   if (hasHardwareMode) {
-    ColorMeasured(ui, step.outOfTolerance);
+    r.measuredColor = ToleranceColor(step.outOfTolerance);
   } else {
     // Layout C colours the millimetre display here; the display update colours both.
-    ui.SetTextColor(Ctl::MainMeasuredMm, ToleranceColor(step.outOfTolerance));
+    r.measuredMmColor = ToleranceColor(step.outOfTolerance);
   }
-  DrawHistory(app, Graph::RollGraph, {0.0, static_cast<double>(pixelCount)}, step.zoom);
+  r.roll = HistoryOn(app, Graph::RollGraph, {0.0, static_cast<double>(pixelCount)}, step.zoom);
 }
 
-// What the display updates of all layouts share: read-back, LineGraph and output lights.
-void ShowLineAndOutputs(app::App& app, const ParameterSet& set, CursorRule rule) {
-  const wire::MeasurementRecord& m = app.Live.Measurement;
-  gui::Ui& ui = app.ui;
-  const int pixelCount = app.Sensor.PixelCount;
-
-  switch (set.Get(Field::PowerMode)) {
-    case gui::kPowerDynamic:
-      ui.SetInt(Ctl::Para2Power, m.ActualPower);
-      break;
-    case gui::kPowerDynamicIntegrationTime:
-      ui.SetReal(Ctl::Para2IntegrationTime, m.ActualIntegrationTime / 1000.0);
-      break;
-    default:
-      break;
-  }
-
-  const int position = CursorPosition(set.Get(Field::EvalMode), static_cast<int>(app.Sensor.Type),
-                                      m.LeftEdge, m.RightEdge, rule);
-  ui.SetXRange(Graph::LineGraph, 1.0, pixelCount);
-  ui.SetCursor(Graph::LineGraph, gui::kEvalBeginCursor, set.Get(Field::EvalBegin), kCursorY);
-  ui.SetCursor(Graph::LineGraph, gui::kEvalEndCursor, set.Get(Field::EvalEnd), kCursorY);
-  ui.DeletePlots(Graph::LineGraph);
-  ui.SetCursor(Graph::LineGraph, gui::kTeachCursor,
-               ClampCursor(position, app.Live.EvalPixelMin, app.Live.EvalPixelMax, pixelCount),
-               kCursorY);
-  if (const auto shadow = ShadowOf(m.EdgeCount, m.LeftEdge, m.RightEdge, m.EdgeSideValue1,
-                                   m.EdgeSideValue2, app.Live.EvalPixelMax)) {
-    ui.PlotRectangle(Graph::LineGraph, shadow->x0, kShadowBottom, shadow->x1, kShadowTop, gui::kRed,
-                     gui::kRed);
-  }
-
-  const OutputLights lights = OutputLightsOf(m.OutputState);
-  ui.SetInt(Ctl::MainOut0, lights.out0 ? 1 : 0);
-  ui.SetInt(Ctl::MainOut1, lights.out1 ? 1 : 0);
-}
-
-void ShowAnalogDisplays(gui::Ui& ui, int places, int analogOutMode, double measured, double maximum,
-                        double minimum) {
-  for (Ctl c : kAnalogDisplays) ui.SetDecimals(c, places);
-  ui.SetReal(Ctl::MainAnalog1, AnalogDisplayValue(analogOutMode, measured, maximum, minimum));
-  ui.SetReal(Ctl::MainAnalog2, maximum);
-  ui.SetReal(Ctl::MainAnalog3, minimum);
-}
-
-// Layouts A and C.
-void ShowPixelMeasurement(app::App& app, const ParameterSet& set, bool layoutC) {
-  const wire::MeasurementRecord& m = app.Live.Measurement;
-  gui::Ui& ui = app.ui;
-  ui.SetInt(Ctl::MainLeftEdge, m.LeftEdge);
-  ui.SetInt(Ctl::MainRightEdge, m.RightEdge);
-  if (!layoutC) ui.SetInt(Ctl::MainMeasuredValue, m.MeasuredValue);
-  ShowAnalogDisplays(ui, 0, set.Get(Field::AnalogOutMode), m.MeasuredValue, m.MaximumValue,
-                     m.MinimumValue);
-
-  const ToleranceValues tolerances = TolerancesOf(set, m, !layoutC);
-  ui.SetReal(Ctl::MainMeasuredMm, m.MeasuredValueUm / 1000.0);
-  ShowTolerancesMm(ui, set, tolerances);
-  ColorMeasured(
-      ui, PixelDisplayOutOfTolerance(static_cast<std::uint16_t>(set.Get(Field::TeachValue)),
-                                     tolerances, m.MeasuredValue, layoutC, app.Sensor.PixelCount));
-  if (layoutC) ui.SetInt(Ctl::MainMeasuredValue, m.MeasuredValue);
-
-  ShowLineAndOutputs(
-      app, set, layoutC ? CursorRule::AngledSensorTakesMiddle : CursorRule::EdgeSensorTakesEdges);
-}
-
-}  // namespace
-
-void RollGraphA(app::App& app) {
-  PixelRollGraph(app, app.Params.A, true);
-}
-
-void RollGraphC(app::App& app) {
-  PixelRollGraph(app, app.Params.C, false);
-}
-
-void RollGraphB(app::App& app) {
+// Layout B: one roll-graph step in micrometres, which also sets the working tolerances, bounds
+// and range the sensor's frame is judged by.
+void MicrometreRollInto(app::App& app, Readout& r) {
   const ParameterSet& set = app.Params.B;
   wire::MeasurementRecord& m = app.Live.Measurement;
-  gui::Ui& ui = app.ui;
   const MicrometreRollStep step =
       MicrometreRoll({.hardwareMode = set.Get(Field::HardwareMode),
                       .hardwareTolerance = m.HardwareTolerance,
@@ -181,9 +101,9 @@ void RollGraphB(app::App& app) {
                       .maximumUm = m.MaximumValueUm,
                       .minimumUm = m.MinimumValueUm,
                       .analogOutMode = set.Get(Field::AnalogOutMode),
-                      .pixelCount = app.Sensor.PixelCount});
+                      .pixelCount = app.Profile.pixelCount});
   // The potentiometer sets the tolerance: the typed ones mean nothing meanwhile.
-  gui::SetToleranceFieldsDimmed(ui, !step.tolerancesFromSet);
+  r.toleranceFieldsDimmed = !step.tolerancesFromSet;
   app.Roll.UpperToleranceUm = step.tolerances.upper;
   app.Roll.LowerToleranceUm = step.tolerances.lower;
   m.TeachValueUm = set.Get(Field::UmTeach);
@@ -191,46 +111,143 @@ void RollGraphB(app::App& app) {
   app.Live.RangeMinMm = step.rangeMinMm;
   m.UpperBoundUm = step.upperBoundUm;
   m.LowerBoundUm = step.lowerBoundUm;
-  ui.SetReal(Ctl::MainUpperTolMm, step.tolerances.upper / 1000.0);
-  ui.SetReal(Ctl::MainLowerTolMm, step.tolerances.lower / 1000.0);
+  r.tolerancesMm = std::pair{step.tolerances.upper / 1000.0, step.tolerances.lower / 1000.0};
 
   PushSample(app, step.sample);
-  if (step.judged) {
-    ColorMeasured(ui, step.outOfTolerance);
-  } else {
-    // Neither red nor green: the value is not judged against a band nobody knows.
-    ui.SetTextColor(Ctl::MainMeasuredMm, kNotJudged);
-    ui.SetTextColor(Ctl::MainMeasuredValue, kNotJudged);
+  // Neither red nor green when not judged: there is no band anybody knows.
+  r.measuredColor = step.judged ? ToleranceColor(step.outOfTolerance) : kNotJudged;
+  r.roll = HistoryOn(
+      app, Graph::RollGraphMm,
+      {static_cast<double>(app.Live.RangeMinMm), static_cast<double>(app.Live.RangeMaxMm)},
+      step.zoomMm);
+}
+
+// What the display updates of all layouts share: read-back, LineGraph and output lights.
+void LineAndOutputs(const app::App& app, const ParameterSet& set, CursorRule rule,
+                    Readout::Displays& d) {
+  const wire::MeasurementRecord& m = app.Live.Measurement;
+  const int pixelCount = app.Profile.pixelCount;
+
+  switch (set.Get(Field::PowerMode)) {
+    case gui::kPowerDynamic:
+      d.power = m.ActualPower;
+      break;
+    case gui::kPowerDynamicIntegrationTime:
+      d.integrationTimeMs = m.ActualIntegrationTime / 1000.0;
+      break;
+    default:
+      break;
   }
-  DrawHistory(app, Graph::RollGraphMm,
-              {static_cast<double>(app.Live.RangeMinMm), static_cast<double>(app.Live.RangeMaxMm)},
-              step.zoomMm);
+
+  const int position = CursorPosition(set.Get(Field::EvalMode), static_cast<int>(app.Profile.type),
+                                      m.LeftEdge, m.RightEdge, rule);
+  d.linePixels = pixelCount;
+  d.evalBegin = set.Get(Field::EvalBegin);
+  d.evalEnd = set.Get(Field::EvalEnd);
+  d.position = ClampCursor(position, app.Live.EvalPixelMin, app.Live.EvalPixelMax, pixelCount);
+  if (const auto shadow = ShadowOf(m.EdgeCount, m.LeftEdge, m.RightEdge, m.EdgeSideValue1,
+                                   m.EdgeSideValue2, app.Live.EvalPixelMax)) {
+    d.shadow = std::pair{shadow->x0, shadow->x1};
+  }
+  const OutputLights lights = OutputLightsOf(m.OutputState);
+  d.out0 = lights.out0;
+  d.out1 = lights.out1;
 }
 
-void ShowMeasurementA(app::App& app) {
-  ShowPixelMeasurement(app, app.Params.A, false);
+void AnalogDisplays(int places, int analogOutMode, double measured, double maximum, double minimum,
+                    Readout::Displays& d) {
+  d.analogDecimals = places;
+  d.analog1 = AnalogDisplayValue(analogOutMode, measured, maximum, minimum);
+  d.analog2 = maximum;
+  d.analog3 = minimum;
 }
 
-void ShowMeasurementC(app::App& app) {
-  ShowPixelMeasurement(app, app.Params.C, true);
+// Layouts A and C: the displays in pixels, coloured by the set's band.
+void PixelDisplays(const app::App& app, const ParameterSet& set, bool layoutC, Readout& r) {
+  const wire::MeasurementRecord& m = app.Live.Measurement;
+  Readout::Displays& d = r.displays.emplace();
+  d.leftEdge = m.LeftEdge;
+  d.rightEdge = m.RightEdge;
+  d.measuredValue = m.MeasuredValue;
+  AnalogDisplays(0, set.Get(Field::AnalogOutMode), m.MeasuredValue, m.MaximumValue, m.MinimumValue,
+                 d);
+  d.measuredMm = m.MeasuredValueUm / 1000.0;
+
+  const ToleranceValues tolerances = TolerancesOf(set, m, !layoutC);
+  r.tolerancesMm = TolerancesMm(set, tolerances);
+  r.measuredColor = ToleranceColor(
+      PixelDisplayOutOfTolerance(static_cast<std::uint16_t>(set.Get(Field::TeachValue)), tolerances,
+                                 m.MeasuredValue, layoutC, app.Profile.pixelCount));
+  LineAndOutputs(app, set,
+                 layoutC ? CursorRule::AngledSensorTakesMiddle : CursorRule::EdgeSensorTakesEdges,
+                 d);
 }
 
-void ShowMeasurementB(app::App& app) {
+// Layout B: millimetres; the colour and tolerances are the roll graph's.
+void MicrometreDisplays(const app::App& app, Readout& r) {
   const ParameterSet& set = app.Params.B;
   const wire::MeasurementRecord& m = app.Live.Measurement;
-  gui::Ui& ui = app.ui;
-  ui.SetInt(Ctl::MainLeftEdge, m.LeftEdge);
-  ui.SetInt(Ctl::MainRightEdge, m.RightEdge);
-  ui.SetInt(Ctl::MainMeasuredValue, m.MeasuredValue);
-  ShowAnalogDisplays(ui, 1, set.Get(Field::AnalogOutMode), m.MeasuredValueUm / 1000.0,
-                     m.MaximumValueUm / 1000.0, m.MinimumValueUm / 1000.0);
-  ui.SetReal(Ctl::MainMeasuredMm, m.MeasuredValueUm / 1000.0);
-  ShowLineAndOutputs(app, set, CursorRule::EdgeSensorTakesEdges);
+  Readout::Displays& d = r.displays.emplace();
+  d.leftEdge = m.LeftEdge;
+  d.rightEdge = m.RightEdge;
+  d.measuredValue = m.MeasuredValue;
+  AnalogDisplays(1, set.Get(Field::AnalogOutMode), m.MeasuredValueUm / 1000.0,
+                 m.MaximumValueUm / 1000.0, m.MinimumValueUm / 1000.0, d);
+  d.measuredMm = m.MeasuredValueUm / 1000.0;
+  LineAndOutputs(app, set, CursorRule::EdgeSensorTakesEdges, d);
+}
+
+void RollStep(app::App& app, Layout layout, Readout& r) {
+  if (layout == Layout::B) {
+    MicrometreRollInto(app, r);
+  } else {
+    PixelRollInto(app, app.Params.SetOf(layout), layout == Layout::A, r);
+  }
+}
+
+void Displays(const app::App& app, Layout layout, Readout& r) {
+  if (layout == Layout::B) {
+    MicrometreDisplays(app, r);
+  } else {
+    PixelDisplays(app, app.Params.SetOf(layout), layout == Layout::C, r);
+  }
+}
+
+}  // namespace
+
+void RollGraphOf(app::App& app, Layout layout) {
+  Readout r;
+  RollStep(app, layout, r);
+  app.ui.ShowReadout(r);
+}
+
+void ShowMeasurementOf(app::App& app, Layout layout) {
+  Readout r;
+  Displays(app, layout, r);
+  app.ui.ShowReadout(r);
+}
+
+void RollGraphA(app::App& app) {
+  RollGraphOf(app, Layout::A);
+}
+void RollGraphB(app::App& app) {
+  RollGraphOf(app, Layout::B);
+}
+void RollGraphC(app::App& app) {
+  RollGraphOf(app, Layout::C);
+}
+void ShowMeasurementA(app::App& app) {
+  ShowMeasurementOf(app, Layout::A);
+}
+void ShowMeasurementB(app::App& app) {
+  ShowMeasurementOf(app, Layout::B);
+}
+void ShowMeasurementC(app::App& app) {
+  ShowMeasurementOf(app, Layout::C);
 }
 
 void ReportUnknownMeasuringRange(app::App& app) {
-  if (wire::PresentationLayout(app.Sensor) != wire::Layout::B ||
-      MeasuringRangeKnown(app.Roll.RollRangeSpanUm)) {
+  if (app.Profile.layout != Layout::B || MeasuringRangeKnown(app.Roll.RollRangeSpanUm)) {
     return;
   }
   app::ShowOnStatusLine(app, kUnknownMeasuringRangeText);
@@ -238,20 +255,11 @@ void ReportUnknownMeasuringRange(app::App& app) {
 
 void ShowRunFrame(app::App& app) {
   app::ShowValuesStale(app, false);
-  switch (wire::PresentationLayout(app.Sensor)) {
-    case wire::Layout::A:
-      RollGraphA(app);
-      ShowMeasurementA(app);
-      return;
-    case wire::Layout::B:
-      RollGraphB(app);
-      ShowMeasurementB(app);
-      return;
-    case wire::Layout::C:
-      RollGraphC(app);
-      ShowMeasurementC(app);
-      return;
-  }
+  // The roll graph's step first, then the displays: one readout, one call.
+  Readout r;
+  RollStep(app, app.Profile.layout, r);
+  Displays(app, app.Profile.layout, r);
+  app.ui.ShowReadout(r);
 }
 
 }  // namespace kvor::live

@@ -1,9 +1,9 @@
-// The measurement displays of the main panel and the roll graph, one pair per device layout:
-// RollGraphX shifts the 100-sample history and draws it, ShowMeasurementX brings every other
+// The measurement displays of the main panel and the roll graph, for any device layout: the roll
+// graph's step shifts the 100-sample history and draws it, the display update brings every other
 // display up to date (edges, measured value, analog displays, read-back, the LineGraph's cursors
 // and shadow, the output lights). Both read the MeasurementRecord just decoded and the set of
-// their layout. Run mode calls the roll graph, then the display; video mode and the data recorder
-// call only the display.
+// their layout, and reach the window as one readout (app/readout.h). Run mode shows both in one
+// readout per frame, roll graph first; video mode and the data recorder only the display.
 #pragma once
 
 #include <string_view>
@@ -12,10 +12,13 @@
 
 namespace kvor::live {
 
+void RollGraphOf(app::App& app, wire::Layout layout);
+void ShowMeasurementOf(app::App& app, wire::Layout layout);
+
+// The same for the layout of each name, as the program's documents call them.
 void RollGraphA(app::App& app);
 void RollGraphB(app::App& app);
 void RollGraphC(app::App& app);
-
 void ShowMeasurementA(app::App& app);
 void ShowMeasurementB(app::App& app);
 void ShowMeasurementC(app::App& app);

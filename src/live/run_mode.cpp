@@ -24,8 +24,7 @@ void ShowRunGraphs(app::App& app) {
   gui::Ui& ui = app.ui;
   ui.SetVisible(gui::CtlOf(Graph::VideoGraph), false);
   ui.SetVisible(gui::CtlOf(Graph::TriggerGraph), false);
-  const bool micrometres = app.Sensor.HardwareSubVersion >= wire::kSubVersionLayoutB;
-  ui.SetVisible(gui::CtlOf(Graph::RollGraphMm), micrometres);
+  ui.SetVisible(gui::CtlOf(Graph::RollGraphMm), app.Profile.micrometres);
   ui.SetVisible(gui::CtlOf(Graph::RollGraph), true);
   ui.SetVisible(Ctl::MainZoom, true);
   ui.SetDimmed(Ctl::MainRun, true);
@@ -44,7 +43,7 @@ bool StopSendsDummyFrame(const app::App& app) {
     return set.Get(wire::Field::Rs232Mode) == kDummyFrameRs232Mode;
   };
   if (mode2(p.A) || mode2(p.C)) return true;
-  return wire::PresentationLayout(app.Sensor) == wire::Layout::B && mode2(p.B);
+  return app.Profile.layout == wire::Layout::B && mode2(p.B);
 }
 
 }  // namespace
@@ -66,8 +65,7 @@ void RunMeasurementLoop(app::App& app) {
   const int port = app.Link.ComPort;
   std::uint16_t expected = wire::cmd::kMeasure;
   app.StopFlag = app::StopState::Running;
-  app.Line.FrameReady = 0;
-  app.Line.ReplyCode = 0;
+  com232::ForgetReply(app);
   double requestTime = app.pump.Timer();
   // Its reply (FrameReady, ReplyCode 8) is the loop's first frame; its time-out has raised
   // StopFlag already.
@@ -75,7 +73,7 @@ void RunMeasurementLoop(app::App& app) {
   // Said before the first frame, where the roll graph would leave the operator guessing.
   if (app.StopFlag == app::StopState::Running) ReportUnknownMeasuringRange(app);
 
-  const bool layoutB = app.Sensor.HardwareSubVersion >= wire::kSubVersionLayoutB;
+  const bool alternates = app.Profile.alternatesExtendedFrame;
   bool portLost = false;
   // Replies that came together are handed over one by one up to a measurement reply.
   const app::AwaitingScope awaiting(app, app::Awaited::Measurement());
@@ -86,8 +84,8 @@ void RunMeasurementLoop(app::App& app) {
       // A frame whose pixels lie off the sensor's line was damaged on its way: it is not shown
       // and asks for nothing, as if it had not come; the reply may still follow.
       if (measurement && !wire::PlausibleMeasurement(app.Line.ReplyCode, app.Line.FrameData,
-                                                     app.Sensor.PixelCount)) {
-        app.Line.ReplyCode = 0;
+                                                     app.Profile.pixelCount)) {
+        com232::ForgetReply(app);
       } else if (measurement && app.Params.CommandWord == expected) {
         // Only the answer to our own request is shown: after a callback's exchange (Send, Reset,
         // Teach, ...) the frame in FrameData is that exchange's reply. Its words are read as
@@ -97,12 +95,12 @@ void RunMeasurementLoop(app::App& app) {
         show = true;
       }
       // A reply of another kind is passed over: the measurement reply may still come behind it.
-      app.Line.FrameReady = 0;
+      com232::MarkFrameSeen(app);
     }
     if (IsMeasurementReply(app.Line.ReplyCode)) {
       // Sensors from sub-version 318 on alternate the extended frame with the plain one.
       std::uint16_t next = wire::cmd::kMeasure;
-      if (layoutB && app.Line.ReplyCode == wire::reply::kMeasure) next = wire::cmd::kMeasureExt;
+      if (alternates && app.Line.ReplyCode == wire::reply::kMeasure) next = wire::cmd::kMeasureExt;
       expected = next;
       app.Line.Pending = {};
       const bool written = com232::SendRequest(
@@ -134,8 +132,7 @@ void RunMeasurementLoop(app::App& app) {
   }
 
   EndLiveMode(app);
-  app.Line.ReplyCode = 0;
-  app.Line.FrameReady = 0;
+  com232::ForgetReply(app);
   com232::FlushInput(app, port);
   app.ports.FlushOut(port);
   if (portLost || com232::PortLost(app)) {

@@ -71,17 +71,7 @@ void ShowVideoGraphs(app::App& app) {
 // The numeric displays of the connected layout. A layout-B sensor is shown with its own set,
 // not with the layout-A set's defaults.
 void ShowCycleMeasurement(app::App& app) {
-  switch (wire::PresentationLayout(app.Sensor)) {
-    case wire::Layout::A:
-      ShowMeasurementA(app);
-      return;
-    case wire::Layout::B:
-      ShowMeasurementB(app);
-      return;
-    case wire::Layout::C:
-      ShowMeasurementC(app);
-      return;
-  }
+  ShowMeasurementOf(app, app.Profile.layout);
 }
 
 // The block is complete at 128 bytes; a byte more, had the sensor sent one, would come within
@@ -187,9 +177,9 @@ void VideoModeLoop(app::App& app) {
     }
     if (!drawPending) return;
     drawPending = false;
-    app.ui.SetXRange(Graph::VideoGraph, 1.0, app.Sensor.PixelCount);
+    app.ui.SetXRange(Graph::VideoGraph, 1.0, app.Profile.pixelCount);
     ShowCycleMeasurement(app);
-    app.ui.SetYRange(Graph::VideoGraph, 1.0, app.Sensor.VideoMax);
+    app.ui.SetYRange(Graph::VideoGraph, 1.0, app.Profile.videoMax);
     gui::PlotVideoGraph(app, app.Live.VideoLine, app.Live.Lines.VideoThresholdLine,
                         app.Live.VideoXPositions);
   };

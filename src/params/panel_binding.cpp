@@ -115,7 +115,7 @@ double Unsigned(std::int32_t value) {
 void Correct(app::App& app, ParameterSet& set) {
   for (const Field field : kCorrectionOrder) {
     set.Set(field,
-            wire::CorrectedForDisplay(set.layout, field, set.Get(field), app.Sensor.PixelCount));
+            wire::CorrectedForDisplay(set.layout, field, set.Get(field), app.Profile.pixelCount));
   }
 }
 
@@ -164,12 +164,17 @@ void ShowScaledFields(gui::Ui& ui, const ParameterSet& set, Scale scale) {
   ui.SetReal(Ctl::MainLowerTolMm, lowerMm);
 }
 
+// Layouts A and C count in pixels and keep their scale (um-Slope, um-Offset); B in micrometres.
+bool CountsInPixels(Layout layout) {
+  return layout != Layout::B;
+}
+
 // Whether the slope and offset fields of CalibPanel carry the set's own um-Slope and um-Offset.
 // From sub-version 316 on a KX sensor they show its X-FLASH calibration instead; the set's values
 // are then neither shown nor read back, so a read does not take the calibration into the set.
 bool CalibFieldsCarrySet(const app::App& app, Layout layout) {
   if (layout == Layout::A) return true;
-  if (layout == Layout::C) return app.Sensor.HardwareSubVersion < wire::kSubVersionKxCalib;
+  if (layout == Layout::C) return !app.Profile.newerKxFirmware;
   return false;
 }
 
@@ -201,7 +206,7 @@ void ReadCalibrationFields(const app::App& app, ParameterSet& set) {
 // The evaluation window and the measuring range on the LineGraph.
 void ShowLineGraph(app::App& app, const ParameterSet& set) {
   gui::Ui& ui = app.ui;
-  const double pixels = app.Sensor.PixelCount;
+  const double pixels = app.Profile.pixelCount;
   ui.SetXRange(Graph::LineGraph, 1.0, pixels);
   ui.SetCursor(Graph::LineGraph, gui::kEvalBeginCursor, set.Get(Field::EvalBegin), kCursorY);
   ui.SetCursor(Graph::LineGraph, gui::kEvalEndCursor, set.Get(Field::EvalEnd), kCursorY);
@@ -223,113 +228,74 @@ std::uint32_t ScaledBack(double shown, double factor) {
 }
 
 void DrawLines(app::App& app, const wire::LineSource& source) {
-  app.Live.Lines = wire::LinesOf(source, app.Sensor.PixelCount, app.Sensor.VideoMax);
+  app.Live.Lines = wire::LinesOf(source, app.Profile.pixelCount, app.Profile.videoMax);
 }
 
 void DrawLinesOf(app::App& app, const ParameterSet& set) {
   DrawLines(app, wire::LineSourceOf(set));
 }
 
+void ReadParameterPanelsOf(app::App& app, Layout layout) {
+  ParameterSet& set = app.Params.SetOf(layout);
+  ReadBoundControls(app.ui, set);
+  ReadCalibrationFields(app, set);
+  DrawLinesOf(app, set);
+}
+
+void ShowParameterSetOf(app::App& app, Layout layout) {
+  ParameterSet& set = app.Params.SetOf(layout);
+  Correct(app, set);
+
+  Scale scale{};
+  if (CountsInPixels(layout)) {
+    scale = ScaleOf(set);
+    app.Live.UmScale = scale.slope;
+    app.Live.UmOffset = scale.offset;
+  } else {
+    app.Roll.RollRangeSpanUm = app.Calib.CalibRangeSpanUm;
+    app.Roll.RollRangeStartUm = app.Calib.CalibRangeStartUm;
+  }
+  WriteBoundControls(app.ui, set);
+  if (CountsInPixels(layout)) ShowScaledFields(app.ui, set, scale);
+  ShowCalibrationFields(app, layout, scale);
+  DrawLinesOf(app, set);
+
+  ShowLineGraph(app, set);
+  // Layout C has no hardware mode: its tolerance fields do not follow one.
+  ShowModeDimming(app.ui, set, layout != Layout::C);
+  if (layout == Layout::C) {
+    app.ui.SetDimmed(Ctl::Para2IntegrationTime,
+                     set.Get(Field::PowerMode) == gui::kPowerDynamicIntegrationTime ||
+                         !app.Profile.newerKxFirmware);
+  }
+}
+
 void ReadParameterPanelsA(app::App& app) {
-  ParameterSet& set = app.Params.A;
-  ReadBoundControls(app.ui, set);
-  ReadCalibrationFields(app, set);
-  DrawLinesOf(app, set);
+  ReadParameterPanelsOf(app, Layout::A);
 }
-
 void ReadParameterPanelsB(app::App& app) {
-  ParameterSet& set = app.Params.B;
-  ReadBoundControls(app.ui, set);
-  DrawLinesOf(app, set);
+  ReadParameterPanelsOf(app, Layout::B);
 }
-
 void ReadParameterPanelsC(app::App& app) {
-  ParameterSet& set = app.Params.C;
-  ReadBoundControls(app.ui, set);
-  ReadCalibrationFields(app, set);
-  DrawLinesOf(app, set);
+  ReadParameterPanelsOf(app, Layout::C);
 }
 
 void ShowParameterSetA(app::App& app) {
-  ParameterSet& set = app.Params.A;
-  Correct(app, set);
-
-  const Scale scale = ScaleOf(set);
-  app.Live.UmScale = scale.slope;
-  app.Live.UmOffset = scale.offset;
-  WriteBoundControls(app.ui, set);
-  ShowScaledFields(app.ui, set, scale);
-  ShowCalibrationFields(app, Layout::A, scale);
-  DrawLinesOf(app, set);
-
-  ShowLineGraph(app, set);
-  ShowModeDimming(app.ui, set, true);
+  ShowParameterSetOf(app, Layout::A);
 }
-
 void ShowParameterSetB(app::App& app) {
-  ParameterSet& set = app.Params.B;
-  Correct(app, set);
-
-  app.Roll.RollRangeSpanUm = app.Calib.CalibRangeSpanUm;
-  app.Roll.RollRangeStartUm = app.Calib.CalibRangeStartUm;
-  WriteBoundControls(app.ui, set);
-  ShowCalibrationFields(app, Layout::B, Scale{});
-  DrawLinesOf(app, set);
-
-  ShowLineGraph(app, set);
-  ShowModeDimming(app.ui, set, true);
+  ShowParameterSetOf(app, Layout::B);
 }
-
 void ShowParameterSetC(app::App& app) {
-  ParameterSet& set = app.Params.C;
-  Correct(app, set);
-
-  const Scale scale = ScaleOf(set);
-  app.Live.UmScale = scale.slope;
-  app.Live.UmOffset = scale.offset;
-  WriteBoundControls(app.ui, set);
-  ShowScaledFields(app.ui, set, scale);
-  ShowCalibrationFields(app, Layout::C, scale);
-  DrawLinesOf(app, set);
-
-  ShowLineGraph(app, set);
-  ShowModeDimming(app.ui, set, false);
-  const int powerMode = set.Get(Field::PowerMode);
-  app.ui.SetDimmed(Ctl::Para2IntegrationTime,
-                   powerMode == gui::kPowerDynamicIntegrationTime ||
-                       app.Sensor.HardwareSubVersion < wire::kSubVersionKxCalib);
+  ShowParameterSetOf(app, Layout::C);
 }
 
 void ReadParameterPanels(app::App& app) {
-  ReadParameterPanelsOf(app, wire::PresentationLayout(app.Sensor));
-}
-
-void ReadParameterPanelsOf(app::App& app, Layout layout) {
-  switch (layout) {
-    case Layout::A:
-      ReadParameterPanelsA(app);
-      return;
-    case Layout::B:
-      ReadParameterPanelsB(app);
-      return;
-    case Layout::C:
-      ReadParameterPanelsC(app);
-      return;
-  }
+  ReadParameterPanelsOf(app, app.Profile.layout);
 }
 
 void ShowParameterSet(app::App& app) {
-  switch (wire::PresentationLayout(app.Sensor)) {
-    case Layout::A:
-      ShowParameterSetA(app);
-      return;
-    case Layout::B:
-      ShowParameterSetB(app);
-      return;
-    case Layout::C:
-      ShowParameterSetC(app);
-      return;
-  }
+  ShowParameterSetOf(app, app.Profile.layout);
 }
 
 }  // namespace kvor::params

@@ -1,6 +1,7 @@
-// Copies between the parameter controls on the panels and a parameter set, one pair of
-// operations per layout. Showing a set also corrects out-of-range values, places the LineGraph
-// cursors, refreshes the threshold lines and dims the controls the set's modes make meaningless.
+// Copies between the parameter controls on the panels and a parameter set of any layout (the
+// binding table says which control carries which field in each). Showing a set also corrects
+// out-of-range values, places the LineGraph cursors, refreshes the threshold lines and dims the
+// controls the set's modes make meaningless.
 #pragma once
 
 #include <cstdint>
@@ -9,18 +10,21 @@
 
 namespace kvor::params {
 
+// The panels into the set of `layout`, and that set onto the panels.
+void ReadParameterPanelsOf(app::App& app, wire::Layout layout);
+void ShowParameterSetOf(app::App& app, wire::Layout layout);
+
+// The same for the layout of each name, as the program's documents call them.
 void ReadParameterPanelsA(app::App& app);
 void ReadParameterPanelsB(app::App& app);
 void ReadParameterPanelsC(app::App& app);
-
 void ShowParameterSetA(app::App& app);
 void ShowParameterSetB(app::App& app);
 void ShowParameterSetC(app::App& app);
 
-// The pair chosen by the presentation rule (hardware type 3: C; sub-version below 318: A; else B).
+// For the layout of the panels (the profile's, by the presentation rule: hardware type 3: C;
+// sub-version below 318: A; else B).
 void ReadParameterPanels(app::App& app);
-// The panels into the set of the given layout.
-void ReadParameterPanelsOf(app::App& app, wire::Layout layout);
 void ShowParameterSet(app::App& app);
 
 // The graphs' lines drawn again, all of them, from `source` or from a set's values, for the

@@ -5,6 +5,7 @@
 
 #include "app/wait.h"
 #include "com232/exchange.h"
+#include "com232/receive.h"
 #include "params/panel_binding.h"
 #include "params/transfer.h"
 #include "wire/frame.h"
@@ -26,14 +27,14 @@ constexpr double kCursorY = 0.75;
 
 // Model codes up to 20000 keep their scale in layout A, the KX line in layout C.
 const ParameterSet& ScaleSetOf(const app::App& app) {
-  return app.Sensor.ModelCode < wire::kFirstKxModelCode ? app.Params.A : app.Params.C;
+  return app.Params.SetOf(app.Profile.teachScaleLayout);
 }
 
 // Layouts A and C: the teach value in pixels, and the teach and bound lines around it with the
 // set's tolerances; the threshold lines stay as they are.
 void ConvertTeachToPixels(app::App& app, double mm) {
   const int pixels =
-      TeachPixelsOfMm(mm, app.Live.UmOffset, TeachScaleOf(app), app.Sensor.PixelCount);
+      TeachPixelsOfMm(mm, app.Live.UmOffset, TeachScaleOf(app), app.Profile.pixelCount);
   app.ui.SetInt(Ctl::Para2TeachPx, pixels);
 
   const ParameterSet& set = ScaleSetOf(app);
@@ -78,23 +79,30 @@ double TeachScaleOf(const app::App& app) {
   return slope / 1024.0;
 }
 
-void CC_ButtonTeach(app::App& app, Event event) {
-  if (event != Event::Commit) return;
-  // The sensor is sent what the panels show, read into the set its frames are made of.
-  // The set the request frames are made of (model codes above 20000: C; else from sub-version
-  // 318 on: B; else A).
-  ReadParameterPanelsOf(app, wire::ConversionLayout(app.Sensor));
-  if (com232::Exchange(app, {.code = wire::cmd::kTeach, .payload = com232::Payload::Para0},
-                       app::Awaited::GenericReply(),
-                       "New setpoint value teached!") == com232::Outcome::Answered) {
+app::Result TeachSetpoint(app::App& app) {
+  app::Result result =
+      com232::Exchange(app, {.code = wire::cmd::kTeach, .payload = com232::Payload::Para0},
+                       app::Awaited::GenericReply(), "New setpoint value teached!")
+          .result;
+  if (result.ok()) {
     // The sensor chose the new teach value: fetch both records, which shows them.
-    GetBothRecords(app, app::TransferTarget::Ram, kRecordPause);
+    result = GetBothRecords(app, app::TransferTarget::Ram, kRecordPause);
   } else {
     app::ShowOnStatusLine(app, com232::kLineTimeoutText);
+    result.reason = com232::kLineTimeoutText;
     app.StopFlag = app::StopState::Stopped;  // a sensor that does not answer ends run mode too
   }
   app.ui.SetCursor(gui::Graph::LineGraph, gui::kTeachCursor, app.Params.A.Get(Field::TeachValue),
                    kCursorY);
+  return result;
+}
+
+void CC_ButtonTeach(app::App& app, Event event) {
+  if (event != Event::Commit) return;
+  // The sensor is sent what the panels show, read into the set its frames are made of (model
+  // codes above 20000: C; else from sub-version 318 on: B; else A).
+  ReadParameterPanelsOf(app, app.Profile.conversionLayout);
+  TeachSetpoint(app);
   com232::ResumeLiveMode(app);
 }
 
@@ -115,7 +123,7 @@ void CC_NEDITTeach(app::App& app, Event event) {
   const double mm = app.ui.GetReal(Ctl::Para2TeachMm);
   // The conversion rule (as the teach button's panel read): only a layout-B sensor holds its
   // teach value in micrometres; a KX sensor with sub-version 318 or more still works in pixels.
-  if (wire::ConversionLayout(app.Sensor) == Layout::B) {
+  if (app.Profile.conversionLayout == Layout::B) {
     ShowTeachBoundsUm(app, mm);
   } else {
     ConvertTeachToPixels(app, mm);

@@ -7,10 +7,17 @@
 
 #include "app/app.h"
 #include "app/controls.h"
+#include "app/result.h"
 
 namespace kvor::params {
 
+// The Teach button: the panels into the set the request frames are made of, then TeachSetpoint.
 void CC_ButtonTeach(app::App& app, gui::Event event);  // Para2Teach
+
+// Asks the sensor to take its current position as the new set-point (the request carries para0
+// of the set its frames are made of, as it stands) and fetches both records from RAM, which shows
+// them. No answer: "Timeout RS232-Line!" and StopFlag raised. The first failure, or Answered.
+app::Result TeachSetpoint(app::App& app);
 // On the millimetre teach field; its help is anchored to the pixel field.
 void CC_NEDITTeach(app::App& app, gui::Event event);  // Para2TeachMm
 // On the millimetre tolerance fields; their help is anchored to the pixel fields.

@@ -4,6 +4,7 @@
 
 #include "app/wait.h"
 #include "com232/exchange.h"
+#include "com232/receive.h"
 #include "params/panel_binding.h"
 #include "params/parameter_file.h"
 #include "wire/frame.h"
@@ -32,9 +33,12 @@ com232::Payload RecordPayload(int which) {
   return which == 0 ? com232::Payload::Para0 : com232::Payload::Para1;
 }
 
-void ReportTimeout(app::App& app) {
+// The exchange did not answer: the time-out text, as the result's reason too.
+app::Result ReportTimeout(app::App& app, app::Result result) {
   app::SetStatusText(app, com232::kTimeoutText);
   app.ui.SetText(Ctl::ConnectStatus, app.StatusText);
+  result.reason = app.StatusText;
+  return result;
 }
 
 gui::FileSelectRequest ParameterFileRequest(const app::App& app, const char* title,
@@ -55,7 +59,7 @@ void SaveToFile(app::App& app) {
     app::ShowOnStatusLine(app, "Parameter saving to file failed!");
     return;
   }
-  const std::optional<Layout> layout = wire::FileLayout(app.Sensor);
+  const std::optional<Layout> layout = app.Profile.fileLayout;
   std::error_code ec;
   if (std::filesystem::exists(*path, ec)) {
     if (!app.ui.ConfirmPopup("ATTENTION!", "Parameter-File already exists - overwrite ?")) {
@@ -75,29 +79,26 @@ void SaveToFile(app::App& app) {
 
 }  // namespace
 
-int GetParameterFrame(app::App& app, TransferTarget source, int which) {
-  int result = 0;
+app::Result GetParameterFrame(app::App& app, TransferTarget source, int which) {
+  app::Result result;
   if (source != TransferTarget::File) {
     const com232::Request request{
         .code = source == TransferTarget::Eeprom ? wire::cmd::kGetEeprom : wire::cmd::kGetRam,
         .argument = static_cast<std::uint16_t>(which),
         .payload = RecordPayload(which)};
-    const bool answered =
-        com232::Exchange(app, request, app::Awaited::GenericReply(),
-                         "Waiting for parameter-frame ...") == com232::Outcome::Answered;
-    if (answered && wire::WordAt(&app.Line.RxBuffer[2]) != request.code) {
+    const com232::Exchanged got = com232::Exchange(app, request, app::Awaited::GenericReply(),
+                                                   "Waiting for parameter-frame ...");
+    if (got.answered() && got.reply.code != request.code) {
       // Some other reply (a stray acknowledgement, a reply for another request): its words are
       // not this record and must not land in the parameters.
       app::SetStatusText(app, "Parameter-frame not valid - parameters unchanged!");
       app.ui.SetText(Ctl::ConnectStatus, app.StatusText);
-      result = -1;
-    } else if (answered) {
-      wire::DecodeParameterWords(app.Params, app.Sensor, which, app.Line.FrameData);
+      result = app::Result::Refused(app.StatusText);
+    } else if (got.answered()) {
+      wire::DecodeParameterWords(app.Params, app.Profile, which, got.reply.words);
       app::SetStatusText(app, "Parameter-frame received! - Line Ok!");
-      result = 1;
     } else {
-      ReportTimeout(app);
-      result = -1;
+      result = ReportTimeout(app, got.result);
     }
     app::ShowStatus(app);
   }
@@ -105,36 +106,36 @@ int GetParameterFrame(app::App& app, TransferTarget source, int which) {
   return result;
 }
 
-bool GetBothRecords(app::App& app, TransferTarget source, double pause) {
+app::Result GetBothRecords(app::App& app, TransferTarget source, double pause) {
   // When para0 did not come, para1 is not asked for: a late para0 reply would land as para1's
   // and put para0's words into para1. Both records keep their values, and the status line tells
   // why; para1's fetch still shows the set, as a Get always does.
-  if (GetParameterFrame(app, source, 0) < 0) {
+  app::Result first = GetParameterFrame(app, source, 0);
+  if (!first.ok()) {
     ShowParameterSet(app);
-    return false;
+    return first;
   }
   app.pump.Delay(pause);
-  return GetParameterFrame(app, source, 1) >= 0;
+  return GetParameterFrame(app, source, 1);
 }
 
-bool SendParameterFrame(app::App& app, TransferTarget target, int which) {
+app::Result SendParameterFrame(app::App& app, TransferTarget target, int which) {
   // A send empties only the input queue.
   const com232::Request request{
       .code = target == TransferTarget::Eeprom ? wire::cmd::kSendEeprom : wire::cmd::kSendRam,
       .argument = static_cast<std::uint16_t>(which),
       .payload = RecordPayload(which),
       .flush = com232::Flush::InputOnly};
-  const bool answered =
-      com232::Exchange(app, request, app::Awaited::GenericReply(),
-                       which == 0 ? "Transmit para0 ..." : "Transmit para1 ...") ==
-      com232::Outcome::Answered;
-  if (answered) {
+  app::Result result = com232::Exchange(app, request, app::Awaited::GenericReply(),
+                                        which == 0 ? "Transmit para0 ..." : "Transmit para1 ...")
+                           .result;
+  if (result.ok()) {
     app::SetStatusText(app, "Transmission successful - Line Ok!");
   } else {
-    ReportTimeout(app);
+    result = ReportTimeout(app, result);
   }
   app::ShowStatus(app);
-  return answered;
+  return result;
 }
 
 void SetTransferTarget(app::App& app, TransferTarget target) {
@@ -154,7 +155,7 @@ void CC_BTNSend(app::App& app, gui::Event event) {
   }
   // Para1 goes only when para0 was acknowledged: a late acknowledgement of para0 would otherwise
   // pass for para1's, and the status line would call a failed send successful.
-  if (SendParameterFrame(app, app.Target, 0)) {
+  if (SendParameterFrame(app, app.Target, 0).ok()) {
     app.pump.Delay(kRecordPause);
     SendParameterFrame(app, app.Target, 1);
   }
@@ -171,7 +172,7 @@ void CC_BTNGet(app::App& app, gui::Event event) {
       app::ShowOnStatusLine(app, "Parameter not read from file!");
       return;
     }
-    if (ReadParameterFile(app.Params, wire::FileLayout(app.Sensor), *path).status !=
+    if (ReadParameterFile(app.Params, app.Profile.fileLayout, *path).status !=
         ParameterFileStatus::kRead) {
       app::ShowOnStatusLine(app, "Parameter not read from file!");
       return;

@@ -42,6 +42,9 @@ constexpr std::string_view kService = "SERVICE";
 constexpr std::string_view kServiceValueKey = "Service Value";
 constexpr long kServiceValueMin = 3601;
 constexpr long kServiceValueMax = 9999;
+// Also a service engineer's setting, written back only when the file had it: the file the window
+// traces the line into (program/line_trace_file); empty or missing, no trace.
+constexpr std::string_view kLineTraceKey = "Line Trace";
 
 constexpr std::string_view kComPortKey = "COM Port";
 constexpr std::string_view kBaudKey = "BAUDRATE";
@@ -114,7 +117,7 @@ void PutHistory(app::App& app, IniDocument& doc) {
 }
 
 void PutParameters(const app::App& app, IniDocument& doc) {
-  const Layout layout = wire::PresentationLayout(app.Sensor);
+  const Layout layout = app.Profile.layout;
   const ParameterSet& set = app.Params.SetOf(layout);
   // Get reads 16-bit fields unsigned and 32-bit fields signed, as the file stores them.
   for (const wire::FieldSpec& fieldSpec : wire::FieldsOf(layout)) {
@@ -243,9 +246,10 @@ bool WriteSettingsFile(app::App& app, const std::filesystem::path& file) {
   doc.PutInt(kApplication, kWidthKey, window.width);
   doc.PutInt(kApplication, kHeightKey, window.height);
 
-  doc.PutInt(kHardwareInfo, kHardwareTypeKey, StoredHardwareType(app.Sensor.Type));
+  doc.PutInt(kHardwareInfo, kHardwareTypeKey, StoredHardwareType(app.Profile.type));
   PutParameters(app, doc);
   if (app.Calib.ServiceValue) doc.PutInt(kService, kServiceValueKey, *app.Calib.ServiceValue);
+  if (app.Files.TraceSetting) doc.PutString(kService, kLineTraceKey, *app.Files.TraceSetting);
 
   std::error_code error;
   const bool written = WriteIniFile(file, doc, error);
@@ -269,6 +273,7 @@ void ReadSettingsFile(app::App& app, const std::filesystem::path& file) {
       service && *service >= kServiceValueMin && *service <= kServiceValueMax) {
     app.Calib.ServiceValue = static_cast<int>(*service);
   }
+  app.Files.TraceSetting = doc.GetString(kService, kLineTraceKey);
 
   // Only a sensor's own set is restored; the type itself is learnt again when a sensor connects.
   std::optional<int> storedType;

@@ -132,8 +132,8 @@ void Write(app::App& app, const std::filesystem::path& file, std::string_view by
 // not on show pictures the same as when it was.
 void DrawForPicture(app::App& app, Graph graph) {
   if (graph == Graph::VideoGraph) {
-    app.ui.SetXRange(Graph::VideoGraph, 1.0, app.Sensor.PixelCount);
-    app.ui.SetYRange(Graph::VideoGraph, 1.0, app.Sensor.VideoMax);
+    app.ui.SetXRange(Graph::VideoGraph, 1.0, app.Profile.pixelCount);
+    app.ui.SetYRange(Graph::VideoGraph, 1.0, app.Profile.videoMax);
     gui::PlotVideoGraph(app, app.Live.WholeVideoLine, app.Live.Lines.VideoThresholdLine,
                         app.Live.VideoXPositions);
   } else if (graph == Graph::TriggerGraph) {
@@ -162,7 +162,7 @@ void ConvertRecorderFile(app::App& app) {
   request.buttonText = "Open";
   const auto source = app.ui.FileSelectPopup(request);
   if (!source) return;
-  const settings::FileRead read = settings::ReadFileSafely(*source, recorder::kRecorderFileLimit);
+  const settings::FileRead read = recorder::ReadRecorderFile(*source);
   const std::string sourceName = source->filename().string();
   if (read.error) {
     const std::string why = read.error == settings::FileFault::TooLarge
@@ -224,8 +224,7 @@ std::optional<Graph> GraphOfExport(const app::App& app, ExportItem item) {
   for (Graph roll : {Graph::RollGraph, Graph::RollGraphMm}) {
     if (app.ui.IsVisible(gui::CtlOf(roll))) return roll;
   }
-  return wire::PresentationLayout(app.Sensor) == wire::Layout::B ? Graph::RollGraphMm
-                                                                 : Graph::RollGraph;
+  return app.Profile.layout == wire::Layout::B ? Graph::RollGraphMm : Graph::RollGraph;
 }
 
 ExportItem ExportItemOnShow(const app::App& app) {

@@ -123,22 +123,36 @@ int ReadFirmwareInfo(app::App& app) {
   InstallReceiveHandler(app, port);
   com232::FlushInput(app, port);
   app.ports.FlushOut(port);
-  app.Line.ReplyCode = 0;
+  com232::ExpectReply(app);
   return waiting;
 }
 
 int ReadHardwareInfo(app::App& app) {
   const int port = app.Link.ComPort;
-  if (com232::ExchangeOn(app, port, {.code = wire::cmd::kHardwareInfo}, app::Awaited::Any()) !=
-      com232::Outcome::Answered) {
-    return 0;
-  }
-  if (app.Line.ReplyCode != wire::reply::kGeneric) return 0;
+  const com232::Exchanged info =
+      com232::ExchangeOn(app, port, {.code = wire::cmd::kHardwareInfo}, app::Awaited::Any());
+  if (!info.answered() || info.reply.kind != wire::reply::kGeneric) return 0;
 
-  wire::StoreHardwareInfo(app.Line.RxBuffer, app.Sensor);
-  if (wire::ReplyCodeOf(app.Line.RxBuffer) != wire::cmd::kHardwareInfo) return 0;
-  gui::ApplyModel(app);
+  wire::StoreHardwareInfo(info.reply.bytes, app.Sensor);
+  if (info.reply.code != wire::cmd::kHardwareInfo) return 0;
+  ApplyIdentity(app);
   return 1;
+}
+
+void ApplyIdentity(app::App& app) {
+  const wire::SensorProfile& p = app.Profile = wire::ProfileOf(app.Sensor, app.Profile);
+  for (std::size_t i = 0; i < app.Live.VideoXPositions.size(); ++i) {
+    app.Live.VideoXPositions[i] = static_cast<double>(i) * p.pixelsPerSample;
+  }
+  // The evaluation window and the displays' range: the whole line of a model we know, a line of
+  // 1024 pixels when nothing is known of the model.
+  if (!p.modelTables || p.measures) {
+    const int pixels = p.modelTables ? p.pixelCount : 1024;
+    app.Live.EvalPixelMin = 1;
+    app.Live.EvalPixelMax = pixels;
+    app.Live.RangeMaxMm = pixels;
+  }
+  gui::ApplyModel(app);
 }
 
 ConnectResult ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho) {
@@ -181,7 +195,7 @@ ConnectResult ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho) {
     return FailedAt(app, ConnectStep::HardwareInfo);
   }
 
-  if (app.Sensor.HardwareSubVersion < wire::kSubVersionMin) {
+  if (!app.Profile.firmwareSupported) {
     app.ui.MessagePopup(kPopupTitle,
                         "Incompatible firmware-version detected!\nPlease use K-VOR-MZ-Vediv "
                         "software version 3.0x !");
@@ -192,7 +206,7 @@ ConnectResult ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho) {
   }
 
   app.pump.Delay(kStepPause);
-  const bool recordsRead = params::GetBothRecords(app, app::TransferTarget::Ram, kStepPause);
+  const bool recordsRead = params::GetBothRecords(app, app::TransferTarget::Ram, kStepPause).ok();
   if (gone()) return LostDuring(app, ConnectStep::Parameters);
   const std::string readStatus = app.StatusText;
   app.pump.Delay(kStepPause);

@@ -52,6 +52,11 @@ int ReadFirmwareInfo(app::App& app);
 // Command 10. 1 when the hardware information was received and the model applied, else 0.
 int ReadHardwareInfo(app::App& app);
 
+// What the hardware information in App::Sensor means: its profile (the model table's facts and
+// the layouts) into App::Profile, the video sample positions and the evaluation limits, and the
+// panels fitted to it (gui::ApplyModel). An unknown model keeps what the profile before knew.
+void ApplyIdentity(app::App& app);
+
 // The firmware text of a raw reply: at most 72 characters, ending at the first zero byte.
 std::string_view FirmwareTextOf(const std::uint8_t* bytes, int count);
 

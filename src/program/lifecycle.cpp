@@ -9,6 +9,7 @@
 
 #include "calib/calib_panel.h"
 #include "com232/port_setup.h"
+#include "com232/receive.h"
 #include "gui/branding.h"
 #include "gui/dimming.h"
 #include "gui/navigation.h"
@@ -17,6 +18,7 @@
 #include "program/app_settings.h"
 #include "program/file_homes.h"
 #include "program/identification.h"
+#include "program/line_trace_file.h"
 #include "recorder/recorder_file.h"
 
 namespace kvor::program {
@@ -56,12 +58,12 @@ void LoadDefaults(App& app) {
   app.ui.SetInt(Ctl::ConnectComPort, app.Link.ComPort);
   app.ui.SetInt(Ctl::ConnectBaudRate, app.Link.BaudIndex);
   app.Target = TransferTarget::Ram;
-  app.Line.ReplyCode = 0;
-  app.Line.FrameReady = 0;
+  com232::ForgetReply(app);
   app.StopFlag = app::StopState::Stopped;
   calib::SetServiceMode(app, false);
 
   app.Sensor = wire::SensorIdentity{};
+  app.Profile = wire::SensorProfile{};
   app.Live.UmScale = 100.0;
   app.Live.UmOffset = 100000.0;
 
@@ -102,19 +104,18 @@ void LoadDefaults(App& app) {
 
 void ApplyUiState(App& app) {
   gui::Ui& ui = app.ui;
-  const auto type = app.Sensor.Type;
 
   const bool potiTolerance = gui::HardwareModeDimsTolerances(ui.GetInt(Ctl::Para1HardwareMode));
   if (!potiTolerance) {
     gui::SetToleranceFieldsDimmed(ui, false);
-  } else if (type == wire::HardwareType::Edge || type == wire::HardwareType::Angled) {
+  } else if (app.Profile.potentiometerTolerance) {
     gui::SetToleranceFieldsDimmed(ui, true);
   }
 
   const int powerMode = ui.GetInt(Ctl::Para2PowerMode);
   ui.SetDimmed(Ctl::Para2Power, gui::PowerModeDimsPower(powerMode));
   ui.SetDimmed(Ctl::Para2IntegrationTime, powerMode == gui::kPowerDynamicIntegrationTime ||
-                                              !gui::IntegrationTimeOffered(app.Sensor));
+                                              !app.Profile.offersIntegrationTime);
 
   gui::SetAnalogGroupVisible(ui, ui.GetInt(Ctl::Para1AnalogMode) != 0);
 
@@ -154,6 +155,12 @@ void Startup(App& app) {
   InstallProgramHooks(app);
   gui::InitRingItems(app.ui);
   LoadDefaults(app);
+  // The trace begins before the first frame: the command line's, else the settings file's.
+  std::filesystem::path trace = app.Files.TracePath;
+  if (trace.empty() && app.Files.TraceSetting && !app.Files.TraceSetting->empty()) {
+    trace = app.Files.DocumentsDir / std::filesystem::path(*app.Files.TraceSetting);
+  }
+  const app::Result traced = trace.empty() ? app::Result::Answered() : StartLineTrace(app, trace);
   // The remembered link type decides: a serial port, or the device server's TCP connection.
   if (com232::OpenSerialPort(app, app.Link.ComPort, app.Link.BaudIndex) == 0) {
     program::ConnectSensor(app, app.Link.ComPort);
@@ -170,6 +177,8 @@ void Startup(App& app) {
   ui.ShowPanel(gui::Panel::Para1, true);
   ui.SetInt(Ctl::MainTabPara1, 1);
   ui.SetActiveControl(Ctl::MainStop);
+  // Asked for and not to be had: the operator hears of it once the sensor is connected.
+  if (!traced.ok()) app::ShowOnStatusLine(app, LineTraceFailureText(traced.path, traced.reason));
 }
 
 void CC_PANEL(App& app, gui::Event event) {
@@ -179,6 +188,7 @@ void CC_PANEL(App& app, gui::Event event) {
   app.StopFlag = app::StopState::Stopped;
   app.pump.Delay(kShutdownPause);
   app.ports.Close(app.Link.ComPort);
+  StopLineTrace(app);
   app.ui.Quit();
 }
 

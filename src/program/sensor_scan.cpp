@@ -61,12 +61,12 @@ Try TryAt(app::App& app, const ScanTarget& target, int baudIndex, ScanResult& re
   if (found.family == kOurFamily) {
     app.pump.Delay(kStepPause);
     // Into a copy: the search leaves what the program knows of its own sensor alone.
-    if (com232::ExchangeOn(app, port, {.code = wire::cmd::kHardwareInfo}, app::Awaited::Any()) ==
-            com232::Outcome::Answered &&
-        app.Line.ReplyCode == wire::reply::kGeneric &&
-        wire::ReplyCodeOf(app.Line.RxBuffer) == wire::cmd::kHardwareInfo) {
+    const com232::Exchanged info =
+        com232::ExchangeOn(app, port, {.code = wire::cmd::kHardwareInfo}, app::Awaited::Any());
+    if (info.answered() && info.reply.kind == wire::reply::kGeneric &&
+        info.reply.code == wire::cmd::kHardwareInfo) {
       wire::SensorIdentity identity;
-      wire::StoreHardwareInfo(app.Line.RxBuffer, identity);
+      wire::StoreHardwareInfo(info.reply.bytes, identity);
       found.ours = true;
       found.modelCode = identity.ModelCode;
       found.subVersion = identity.HardwareSubVersion;

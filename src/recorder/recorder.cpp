@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -66,9 +67,10 @@ void SetState(app::App& app, std::string_view text) {
 // The parameter set the sensor in hand works with: its trigger mode is what the trigger-mode
 // control shows outside external-trigger recording.
 const wire::ParameterSet& ActiveSet(const app::App& app) {
-  return app.Params.SetOf(wire::PresentationLayout(app.Sensor));
+  return app.Params.SetOf(app.Profile.layout);
 }
 
+// The panel's fields, read by its callbacks.
 double Interval(app::App& app) {
   return app.ui.GetReal(Ctl::RecInterval);
 }
@@ -88,23 +90,22 @@ void ShowPlannedDuration(app::App& app) {
   }
 }
 
-HeaderValues HeaderFor(app::App& app, int mode) {
+HeaderValues HeaderFor(const app::App& app, const RecordPlan& plan) {
   HeaderValues v;
   // The start the header names is the moment the recording's times count from.
   const std::time_t start = std::chrono::system_clock::to_time_t(app.Recording.StartWall);
   v.date = app::DateText(start);
   v.time = app::TimeText(start);
-  v.mode = mode;
-  if (mode == kExternalTrigger) {
+  v.mode = plan.mode;
+  if (plan.mode == kExternalTrigger) {
     v.interval = 0.0;
     v.samples = kMaxSamples;
   } else {
-    v.interval = Interval(app);
-    v.samples = Samples(app);
+    v.interval = plan.interval;
+    v.samples = plan.samples;
   }
-  const bool kx = app.Sensor.Type == wire::HardwareType::KxLine;
-  if (kx || app.Sensor.HardwareSubVersion < wire::kSubVersionLayoutB) {
-    const wire::ParameterSet& set = kx ? app.Params.C : app.Params.A;
+  if (!app.Profile.recorderHeaderRange) {
+    const wire::ParameterSet& set = app.Params.SetOf(app.Profile.scaleLayout);
     v.offsetUm = set.Get(Field::UmOffset);
     v.slopeOrRange = static_cast<float>(wire::Unsigned32(set.Get(Field::UmSlope)) / 1024.0);
   } else {
@@ -115,18 +116,18 @@ HeaderValues HeaderFor(app::App& app, int mode) {
   return v;
 }
 
-bool Append(app::App& app, const std::string& bytes, std::string& reason) {
-  const AppendResult result = AppendToFile(app.Files.RecordPath, bytes, app.Files.RecordedBytes);
-  app.Files.RecordedBytes = result.size;
-  if (!result.ok) reason = result.reason;
-  return result.ok;
+app::Result Append(app::App& app, const std::filesystem::path& file, const std::string& bytes) {
+  const AppendResult appended = AppendToFile(file, bytes, app.Files.RecordedBytes);
+  app.Files.RecordedBytes = appended.size;
+  if (!appended.ok) return app::Result::FileError(file, appended.reason);
+  return app::Result::Answered();
 }
 
 // The outcome of a recording, in the state box and on the status line.
-void ShowEnd(app::App& app, StopState endState, const std::string& fileError) {
+void ShowEnd(app::App& app, const app::Result& end) {
   gui::Ui& ui = app.ui;
-  switch (endState) {
-    case StopState::Completed:
+  switch (end.kind) {
+    case app::Result::Kind::Answered:
       SetState(app, "DATA-RECORDER COMPLETED!");
       ui.SetTextColor(Ctl::RecState, kLightGrey224);
       ui.SetBackColor(Ctl::RecState, kBlue);
@@ -134,19 +135,19 @@ void ShowEnd(app::App& app, StopState endState, const std::string& fileError) {
       app::SetStatusText(app, "Data-Recorder completed successfully!");
       app::ShowStatus(app);
       return;
-    case StopState::TimedOut:
+    case app::Result::Kind::TimedOut:
       SetState(app, "DATA-REC. ERROR - TIMEOUT!");
       ui.SetTextColor(Ctl::RecState, gui::kRed);
       app::SetStatusText(app, "Data-Recorder error - rs232 timeout!");
       app::ShowStatus(app);
       return;
-    case StopState::FileError:
+    case app::Result::Kind::FileError:
       SetState(app, "DATA-REC. ERROR - FILE NOT WRITTEN!");
       ui.SetTextColor(Ctl::RecState, gui::kRed);
-      app::SetStatusText(app, "Data-Recorder error - file not written: " + fileError);
+      app::SetStatusText(app, "Data-Recorder error - file not written: " + end.reason);
       app::ShowStatus(app);
       return;
-    case StopState::PortLost:
+    case app::Result::Kind::LineGone:
       SetState(app, "DATA-REC. ERROR - PORT LOST!");
       ui.SetTextColor(Ctl::RecState, gui::kRed);
       com232::ShowPortLost(app);
@@ -160,65 +161,81 @@ void ShowEnd(app::App& app, StopState endState, const std::string& fileError) {
   }
 }
 
-// Asks before an existing file is replaced and deletes it; false when the operator says no or
-// the old file cannot be removed (then nothing is recorded into it).
-bool MakeRoomForTheFile(app::App& app, std::string& reason, bool& declined) {
+// Asks before an existing file is replaced and deletes it. Stopped when the operator says no, a
+// file error when the old file cannot be removed (then nothing is recorded into it).
+app::Result MakeRoomForTheFile(app::App& app, const std::filesystem::path& file) {
   std::error_code ec;
-  if (!std::filesystem::exists(app.Files.RecordPath, ec)) return true;
+  if (!std::filesystem::exists(file, ec)) return app::Result::Answered();
   if (!app.ui.ConfirmPopup("ATTENTION !", "File already exist - overwrite ?")) {
-    declined = true;
-    return false;
+    return app::Result::Stopped();
   }
-  if (std::filesystem::remove(app.Files.RecordPath, ec) && !ec) return true;
-  reason = "the old file cannot be deleted";
-  return false;
+  if (std::filesystem::remove(file, ec) && !ec) return app::Result::Answered();
+  return app::Result::FileError(file, "the old file cannot be deleted");
 }
+
+// One recording as it goes: its plan, the rows written, and how it ended once the recorder
+// itself ended it (none while it runs, or after the operator's Stop).
+struct Run {
+  app::App& app;
+  const RecordPlan& plan;
+  int counter = 0;
+  std::optional<app::Result> ending;
+
+  // The recorder ends the recording: the loop stops at its next pass.
+  void End(app::Result result) {
+    ending = std::move(result);
+    app.StopFlag = StopState::Stopped;
+  }
+};
 
 // One polled sample: the request, then the wait for its reply. False on a time-out.
 bool RequestSample(app::App& app, int port) {
   // Send, Get and Reset stay usable while recording: they let this reply in before theirs.
   return com232::ExchangeOn(app, port,
                             {.code = wire::cmd::kRecorder, .payload = com232::Payload::Para0},
-                            app::Awaited::Any()) == com232::Outcome::Answered;
+                            app::Awaited::Any())
+      .answered();
 }
 
 // The recorder frame in FrameData: shown, and appended to the file as the next row, with the
 // moment its reply was taken. A frame that cannot have come from the sensor in hand (its pixel
-// fields off the line) was damaged on its way: no row is written for it.
-void WriteRow(app::App& app, int& counter, std::string& fileError) {
+// fields off the line) was damaged on its way: no row is written for it. A row that cannot be
+// written ends the recording (also when the operator has stopped it and its last frames are
+// being written).
+void WriteRow(Run& run) {
+  app::App& app = run.app;
   gui::Ui& ui = app.ui;
-  const bool plausible =
-      wire::PlausibleMeasurement(wire::reply::kRecorder, app.Line.FrameData, app.Sensor.PixelCount);
+  int& counter = run.counter;
+  const bool plausible = wire::PlausibleMeasurement(wire::reply::kRecorder, app.Line.FrameData,
+                                                    app.Profile.pixelCount);
   if (plausible) {
     wire::DecodeRecorderReply(app.Live.Measurement, app.Line.FrameData);
     app::ShowValuesStale(app, false);
-    if (app.Sensor.Type == wire::HardwareType::KxLine) {
-      live::ShowMeasurementC(app);
-    } else {
-      live::ShowMeasurementA(app);
-    }
+    // Shown with the set of the sensor's scale (C for the KX line, else A), whatever layout its
+    // panels have.
+    live::ShowMeasurementOf(app, app.Profile.scaleLayout);
     SetState(app, "APPEND TO DATA-FILE...");
-    if (Append(app, RowText(app.Live.Measurement), fileError)) {
+    app::Result appended = Append(app, run.plan.path, RowText(app.Live.Measurement));
+    if (appended.ok()) {
       ++counter;
       app.Recording.SampleSeconds.push_back(app.Line.ReplyTakenAt - app.Recording.StartTimer);
       ui.SetInt(Ctl::RecCounter, counter);
       app::SetStatusText(app, "Data-Recorder active!   Sample: " + std::to_string(counter));
       app::ShowStatus(app);
-    } else if (app.StopFlag == StopState::Running || app.StopFlag == StopState::Stopped) {
-      app.StopFlag = StopState::FileError;
+    } else if (!run.ending) {
+      run.End(std::move(appended));
     }
   }
-  app.Line.ReplyCode = 0;
-  app.Line.FrameReady = 0;
+  com232::ForgetReply(app);
   app.ports.FlushOut(app.Link.ComPort);
 }
 
-// Every frame the sensor sent on its own since the last look, each as its row.
-void WriteQueuedRows(app::App& app, int& counter, int samples, std::string& fileError,
-                     StopState goOnWhile) {
-  while (app.StopFlag == goOnWhile && counter < samples && com232::TakeQueuedReply(app)) {
-    WriteRow(app, counter, fileError);
-  }
+// Every frame the sensor sent on its own since the last look, each as its row: while the
+// recording runs, or (`afterStop`) once the operator has stopped it, until the recorder ends it.
+void WriteQueuedRows(Run& run, int samples, bool afterStop) {
+  app::App& app = run.app;
+  const auto goOn = [&] { return afterStop ? !run.ending : app.StopFlag == StopState::Running; };
+  while (goOn() && run.counter < samples && com232::TakeQueuedReply(app)) WriteRow(run);
 }
 
 }  // namespace
@@ -252,21 +269,20 @@ void ShowDuration(app::App& app, std::int64_t seconds) {
   ui.SetInt(Ctl::RecSeconds, static_cast<int>(rest % 60));
 }
 
-bool WriteRecorderHeader(app::App& app, int mode, std::string& reason) {
-  const HeaderPieces header = HeaderText(HeaderFor(app, mode));
+app::Result WriteRecorderHeader(app::App& app, const RecordPlan& plan) {
+  const HeaderPieces header = HeaderText(HeaderFor(app, plan));
   for (const std::string& piece : header.pieces) {
-    if (!Append(app, piece, reason)) return false;
+    app::Result appended = Append(app, plan.path, piece);
+    if (!appended.ok()) return appended;
   }
-  return true;
+  return app::Result::Answered();
 }
 
-void RecordLoop(app::App& app) {
+app::Result RecordLoop(app::App& app, const RecordPlan& plan) {
   gui::Ui& ui = app.ui;
-  std::string fileError;
-  bool declined = false;
-  if (!MakeRoomForTheFile(app, fileError, declined)) {
-    if (!declined) ShowEnd(app, StopState::FileError, fileError);
-    return;
+  if (app::Result room = MakeRoomForTheFile(app, plan.path); !room.ok()) {
+    if (room.kind == app::Result::Kind::FileError) ShowEnd(app, room);
+    return room;
   }
   const app::Running recording(app, app::Activity::Recording);
   app.Files.RecordedBytes = 0;
@@ -284,34 +300,35 @@ void RecordLoop(app::App& app) {
   ui.SetInt(Ctl::RecCounter, 0);
 
   const int port = app.Link.ComPort;
-  const int mode = ui.GetInt(Ctl::RecRs232Mode);
+  const int mode = plan.mode;
+  Run run{app, plan, 0, std::nullopt};
   // The header names the start to the second; the rows' times count from the same moment.
   app.Recording.StartTimer = app.pump.Timer();
   app.Recording.StartWall = std::chrono::system_clock::now();
   app.Recording.Path.clear();
   app.Recording.SampleSeconds.clear();
-  const bool headerWritten = WriteRecorderHeader(app, mode, fileError);
+  app::Result header = WriteRecorderHeader(app, plan);
   // From here on a Stop click counts.
-  app.StopFlag = headerWritten ? StopState::Running : StopState::FileError;
+  app.StopFlag = StopState::Running;
+  if (!header.ok()) run.End(std::move(header));
   app.ports.FlushOut(port);
   com232::FlushInput(app, port);
-  app.Line.FrameReady = 0;
-  app.Line.ReplyCode = 0;
+  com232::ForgetReply(app);
   // In external-trigger mode the sensor sends its frames on its own, perhaps one half sent right
   // now: the receive handler frames them on their sync word and keeps them queued until each is
   // written; the replies to Send, Get and Reset meanwhile go to those operations.
   app.Line.RecorderFrames.Clear();
   if (mode == kExternalTrigger) app.Line.StreamCode = wire::cmd::kRecorder;
-  const double interval = mode == kPolled ? Interval(app) : kTriggerCheckInterval;
-  const int samples = mode == kPolled ? Samples(app) : kMaxSamples;
+  const double interval = mode == kPolled ? plan.interval : kTriggerCheckInterval;
+  const int samples = mode == kPolled ? plan.samples : kMaxSamples;
   const double start = app.pump.Timer();
   app.Recording.SampleSeconds.reserve(static_cast<std::size_t>(std::min(samples, kMaxSamples)));
   double due = start + interval;  // the first request one interval after the start
-  int counter = 0;
+  const int& counter = run.counter;
 
   while (app.StopFlag == StopState::Running) {
     if (com232::PortLost(app)) {
-      app.StopFlag = StopState::PortLost;
+      run.End(app::Result::LineGone(com232::kPortIoError));
       break;
     }
     const double now = app.pump.Timer();
@@ -326,7 +343,8 @@ void RecordLoop(app::App& app) {
           SetState(app, "DATA-RECORDER: RS-232-BUSY ...");
           if (!RequestSample(app, port) && app.StopFlag == StopState::Running) {
             app::ShowOnStatusLine(app, com232::kLineTimeoutText);
-            app.StopFlag = com232::PortLost(app) ? StopState::PortLost : StopState::TimedOut;
+            run.End(com232::PortLost(app) ? app::Result::LineGone(com232::kPortIoError)
+                                          : app::Result::TimedOut());
           }
           break;
         case kExternalTrigger:
@@ -337,36 +355,34 @@ void RecordLoop(app::App& app) {
           break;
       }
       if (mode == kExternalTrigger) {
-        WriteQueuedRows(app, counter, samples, fileError, StopState::Running);
+        WriteQueuedRows(run, samples, false);
       } else if (mode == kPolled && app.Line.ReplyCode == wire::reply::kRecorder) {
         // A reply of another kind writes no row for this interval.
-        WriteRow(app, counter, fileError);
+        WriteRow(run);
       }
     }
     ShowDuration(app, static_cast<std::int64_t>(app.pump.Timer() - start));
     if (app.StopFlag == StopState::Running && (counter >= samples || counter >= kMaxSamples)) {
-      app.StopFlag = StopState::Completed;
+      run.End(app::Result::Answered());
     }
     if (app.StopFlag == StopState::Running) app.pump.ProcessSystemEvents();
   }
 
   // The frames the sensor sent before the Stop click are part of the series.
-  if (mode == kExternalTrigger && app.StopFlag == StopState::Stopped) {
-    WriteQueuedRows(app, counter, samples, fileError, StopState::Stopped);
-  }
-  const StopState endState = app.StopFlag;
+  if (mode == kExternalTrigger && !run.ending) WriteQueuedRows(run, samples, true);
+  app::Result end = run.ending.value_or(app::Result::Stopped());
   app.Line.StreamCode = 0;
   app.Line.RecorderFrames.Clear();
-  app.Recording.Path = app.Files.RecordPath;
+  app.Recording.Path = plan.path;
   app.Recording.Bytes = app.Files.RecordedBytes;
-  app.Line.ReplyCode = 0;
-  app.Line.FrameReady = 0;
+  com232::ForgetReply(app);
   com232::FlushInput(app, port);
   app.ports.FlushOut(port);
   com232::InstallReceiveHandler(app, port);
   app.pump.ProcessSystemEvents();
   SetCompetingButtonsDimmed(ui, false);
-  ShowEnd(app, endState, fileError);
+  ShowEnd(app, end);
+  return end;
 }
 
 void CC_PICBTNrecfile(app::App& app, gui::Event event) {
@@ -391,7 +407,10 @@ void CC_PICBTNrecfile(app::App& app, gui::Event event) {
 
 void CC_CBTNStartRecord(app::App& app, gui::Event event) {
   if (event != gui::Event::Commit) return;
-  RecordLoop(app);
+  RecordLoop(app, {.mode = app.ui.GetInt(Ctl::RecRs232Mode),
+                   .interval = Interval(app),
+                   .samples = Samples(app),
+                   .path = app.Files.RecordPath});
 }
 
 void CC_PICBTNStopRecord(app::App& app, gui::Event event) {

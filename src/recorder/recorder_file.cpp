@@ -98,4 +98,8 @@ AppendResult AppendToFile(const std::filesystem::path& file, const std::string& 
   return result;
 }
 
+settings::FileRead ReadRecorderFile(const std::filesystem::path& file) {
+  return settings::ReadFileSafely(file, kRecorderFileLimit);
+}
+
 }  // namespace kvor::recorder

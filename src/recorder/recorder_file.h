@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "settings/safe_file.h"
 #include "wire/measurement.h"
 
 namespace kvor::recorder {
@@ -21,6 +22,10 @@ inline constexpr const char* kRecordFileName = "RECORD.DAT";
 inline constexpr std::uintmax_t kLongestRowBytes = 5 * 11 + 4 + 2;
 inline constexpr std::uintmax_t kRecorderFileLimit = 2 * 1024 * 1024;
 static_assert(32000 * kLongestRowBytes + 4096 <= kRecorderFileLimit);
+
+// A recorder file read whole, through the bounded reader: a plain file of at most
+// kRecorderFileLimit bytes (FileFault::TooLarge beyond).
+settings::FileRead ReadRecorderFile(const std::filesystem::path& file);
 
 // What the header says, chosen by the caller from the recorder's fields and the sensor.
 struct HeaderValues {

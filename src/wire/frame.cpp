@@ -58,7 +58,7 @@ int DecodeReplyFrame(const ByteBuffer& rx, FrameWords& data) {
   return kind;
 }
 
-void StoreHardwareInfo(const ByteBuffer& rx, SensorIdentity& sensor) {
+void StoreHardwareInfo(const ReplyBytes& rx, SensorIdentity& sensor) {
   for (std::size_t i = 0; i < sensor.InfoWords.size(); ++i) {
     sensor.InfoWords[i] = WordAt(&rx[4 + 2 * i]);
   }

@@ -74,8 +74,19 @@ inline std::uint16_t ReplyCodeOf(const ByteBuffer& rx) {
   return WordAt(&rx[2]);
 }
 
+// One reply frame as the receive handler handed it over: its kind (what ReplyCode reports), the
+// code it carries, its data words as DecodeReplyFrame reads them, its bytes, and when it was
+// complete (the event pump's Timer()).
+struct Reply {
+  int kind = reply::kNone;
+  std::uint16_t code = 0;
+  FrameWords words{};
+  ReplyBytes bytes{};
+  double takenAt = 0.0;
+};
+
 // The hardware-information reply (command 10) carries eleven information words from byte 4, where
 // a generic reply has its argument echo. Stores them into `sensor`, with the fields they give.
-void StoreHardwareInfo(const ByteBuffer& rx, SensorIdentity& sensor);
+void StoreHardwareInfo(const ReplyBytes& reply, SensorIdentity& sensor);
 
 }  // namespace kvor::wire

@@ -367,26 +367,4 @@ void SetDefaults(ParameterState& state) {
   state = ParameterState{};
 }
 
-Layout ConversionLayout(const SensorIdentity& sensor) {
-  if (sensor.ModelCode >= kFirstKxModelCode) return Layout::C;
-  return sensor.HardwareSubVersion >= kSubVersionLayoutB ? Layout::B : Layout::A;
-}
-
-Layout PresentationLayout(const SensorIdentity& sensor) {
-  if (sensor.Type == HardwareType::KxLine) return Layout::C;
-  return sensor.HardwareSubVersion < kSubVersionLayoutB ? Layout::A : Layout::B;
-}
-
-std::optional<Layout> FileLayout(const SensorIdentity& sensor) {
-  switch (sensor.Type) {
-    case HardwareType::KxLine:
-      return Layout::C;
-    case HardwareType::Edge:
-    case HardwareType::Angled:
-      return sensor.HardwareSubVersion < kSubVersionLayoutB ? Layout::A : Layout::B;
-    default:
-      return std::nullopt;
-  }
-}
-
 }  // namespace kvor::wire

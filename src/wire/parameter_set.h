@@ -100,15 +100,4 @@ struct ParameterState {
 // Start-up values: defaults of A and C, B all zero, command 1, argument 0.
 void SetDefaults(ParameterState& state);
 
-// Which layout the frame conversions use: model code 20001 and above C, else sub-version 318
-// and above B, else A.
-Layout ConversionLayout(const SensorIdentity& sensor);
-// Which layout the panels, files and displays use: hardware type 3 C, else sub-version below
-// 318 A, else B.
-Layout PresentationLayout(const SensorIdentity& sensor);
-// Which layout a parameter file holds: by the hardware type first (3: C; 1 or 2: A below
-// sub-version 318, else B); none before a sensor is identified (type 0), whose file has no
-// sections at all.
-std::optional<Layout> FileLayout(const SensorIdentity& sensor);
-
 }  // namespace kvor::wire

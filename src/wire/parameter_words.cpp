@@ -4,15 +4,15 @@
 
 namespace kvor::wire {
 
-void EncodeParameterWords(const ParameterState& state, const SensorIdentity& sensor, int which,
+void EncodeParameterWords(const ParameterState& state, const SensorProfile& sensor, int which,
                           FrameWords& frameData) {
-  const ParameterSet& set = state.SetOf(ConversionLayout(sensor));
+  const ParameterSet& set = state.SetOf(sensor.conversionLayout);
   std::ranges::copy(set.RecordOf(which), frameData.begin());
 }
 
-void DecodeParameterWords(ParameterState& state, const SensorIdentity& sensor, int which,
+void DecodeParameterWords(ParameterState& state, const SensorProfile& sensor, int which,
                           const FrameWords& frameData) {
-  Record& record = state.SetOf(ConversionLayout(sensor)).RecordOf(which);
+  Record& record = state.SetOf(sensor.conversionLayout).RecordOf(which);
   std::copy_n(frameData.begin(), record.size(), record.begin());
 }
 

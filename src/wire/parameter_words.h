@@ -4,17 +4,17 @@
 
 #include "wire/frame.h"
 #include "wire/parameter_set.h"
-#include "wire/sensor_identity.h"
+#include "wire/sensor_profile.h"
 
 namespace kvor::wire {
 
-// Writes record `which` (0 = para0, 1 = para1) of the set the conversion rule selects into words
-// 0-14 of frameData; word 15 is untouched.
-void EncodeParameterWords(const ParameterState& state, const SensorIdentity& sensor, int which,
+// Writes record `which` (0 = para0, 1 = para1) of the set the conversion rule selects (the
+// profile's conversionLayout) into words 0-14 of frameData; word 15 is untouched.
+void EncodeParameterWords(const ParameterState& state, const SensorProfile& sensor, int which,
                           FrameWords& frameData);
 
 // The reverse: words 0-14 into record `which` of that set, nothing else.
-void DecodeParameterWords(ParameterState& state, const SensorIdentity& sensor, int which,
+void DecodeParameterWords(ParameterState& state, const SensorProfile& sensor, int which,
                           const FrameWords& frameData);
 
 }  // namespace kvor::wire

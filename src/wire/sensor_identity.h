@@ -1,5 +1,7 @@
-// What the connected sensor told us about itself (hardware information, command 10), and what the
-// model table derived from it. Start-up values describe "not identified yet".
+// What the connected sensor told us about itself (hardware information, command 10). Start-up
+// values describe "not identified yet". What follows from it (the hardware type, the pixel count
+// the program works with, the video full scale, the layouts) is its SensorProfile
+// (wire/sensor_profile.h).
 #pragma once
 
 #include <array>
@@ -22,8 +24,6 @@ struct SensorIdentity {
   std::uint16_t HardwareSubVersion = 0;
   std::uint16_t ModelCode = 37;
   std::uint16_t VideoResolution = 0;
-  HardwareType Type = HardwareType::None;
-  int VideoMax = 255;
 };
 
 }  // namespace kvor::wire

@@ -251,10 +251,15 @@ TEST(CalibFile, AFileBeyondTheLimitIsRefusedAndWithinItReadOnlyAsFarAsItNeeds) {
 }
 
 TEST(CalibFile, TheFormFollowsTheSubVersion) {
-  EXPECT_EQ(FormFor(0), CalibFileForm::BareList);
-  EXPECT_EQ(FormFor(317), CalibFileForm::BareList);
-  EXPECT_EQ(FormFor(318), CalibFileForm::Sections);
-  EXPECT_EQ(FormFor(400), CalibFileForm::Sections);
+  const auto formAt = [](std::uint16_t subVersion) {
+    wire::SensorIdentity sensor;
+    sensor.HardwareSubVersion = subVersion;
+    return FormFor(wire::ProfileOf(sensor).calib);
+  };
+  EXPECT_EQ(formAt(0), CalibFileForm::BareList);
+  EXPECT_EQ(formAt(317), CalibFileForm::BareList);
+  EXPECT_EQ(formAt(318), CalibFileForm::Sections);
+  EXPECT_EQ(formAt(400), CalibFileForm::Sections);
 }
 
 }  // namespace

@@ -380,7 +380,7 @@ TEST(XFlashWrite, OlderFormReplyNamingAnotherPageIsNotASuccess) {
 TEST(XFlashWrite, KxSensorAt316WritesTheSlopeAndReadsItBack) {
   CalibRig rig(SensorKx316());
   ASSERT_TRUE(rig.Connect(FrameLog::Clear));
-  ASSERT_EQ(rig.app.Sensor.Type, wire::HardwareType::KxLine);
+  ASSERT_EQ(rig.app.Profile.type, wire::HardwareType::KxLine);
   rig.ServiceMode();
   rig.Tick(true, false);
   rig.ui.SetReal(Ctl::CalibSlope, 2.5);
@@ -466,7 +466,7 @@ TEST(XFlash, SubVersion300OnlyResetsTheGraph) {
     rig.ui.Click(button);
     EXPECT_EQ(graph.deletes, deletes + 1);
     EXPECT_EQ(graph.xMin, 1);
-    EXPECT_EQ(graph.xMax, rig.app.Sensor.PixelCount);
+    EXPECT_EQ(graph.xMax, rig.app.Profile.pixelCount);
   }
   EXPECT_TRUE(rig.sensor.FrameLog().empty());
 }

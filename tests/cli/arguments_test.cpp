@@ -94,6 +94,10 @@ TEST(CommandLine, TakesEachCommandsOwnOptionsAndRefusesTheRest) {
       {"identify --port COM1 --baud 1200", "--baud needs"},
       {"baud 57600 --port tcp://127.0.0.1:4001", "serial speed is set on the server itself"},
       {"identify --port tcp://127.0.0.1:4001", ""},
+      {"run --port COM1 --trace t.txt --count 2", ""},
+      {"run --port COM1 --trace", "--trace needs a file name"},
+      {"record-csv r.DAT --trace t.txt", "not an option of record-csv"},
+      {"scan --port COM3 --trace t.txt", ""},
   };
   for (const Case& c : cases) {
     const ParseResult r = ParseArguments(Words(c.line));
@@ -112,6 +116,10 @@ TEST(CommandLine, OptionsCarryTheirValues) {
   EXPECT_EQ(BaudRateOf(run.options.baudIndex), 115200);
   EXPECT_EQ(run.options.count, 7);
   EXPECT_FALSE(run.options.seconds);
+
+  EXPECT_EQ(run.options.trace, "") << "no trace unless asked for";
+  EXPECT_EQ(ParseArguments(Words("identify --trace line.txt --port COM1")).options.trace,
+            "line.txt");
 
   const ParseResult baud = ParseArguments(Words("baud 38400 --port COM1"));
   EXPECT_EQ(BaudRateOf(baud.options.newBaudIndex), 38400);

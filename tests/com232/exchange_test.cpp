@@ -11,6 +11,8 @@
 namespace kvor::com232 {
 namespace {
 
+using Outcome = app::Result::Kind;
+
 TEST(Exchange, NamesHowTheExchangeEnded) {
   struct Case {
     const char* name;
@@ -45,8 +47,13 @@ TEST(Exchange, NamesHowTheExchangeEnded) {
     ASSERT_EQ(OpenSerialPort(rig.app, 1, 1), 0);
     c.arrange(rig);
     const double start = rig.pump.Timer();
-    EXPECT_EQ(Exchange(rig.app, {.code = wire::cmd::kResetMaxMin}, app::Awaited::GenericReply()),
-              c.outcome);
+    const Exchanged x =
+        Exchange(rig.app, {.code = wire::cmd::kResetMaxMin}, app::Awaited::GenericReply());
+    EXPECT_EQ(x.result.kind, c.outcome);
+    // The reply comes as a value: the one the wait accepted.
+    if (x.answered()) {
+      EXPECT_EQ(x.reply.code, wire::cmd::kResetMaxMin);
+    }
     EXPECT_LE(rig.pump.Timer() - start, c.atMost + 1e-9);
     EXPECT_EQ(rig.app.Line.Pending.code, 0) << "nothing is left pending";
   }

@@ -181,6 +181,37 @@ TEST_P(CliOnLink, RunPrintsOneCsvRowPerFrameWithATimeColumn) {
   }
 }
 
+// For service: --trace writes every frame the sensor received, in order, and what came back.
+TEST_P(CliOnLink, TraceWritesEveryFrameOfTheCommandInOrder) {
+  const fs::path trace = dir_ / "line trace.txt";
+  const Result r = Run("run --count 3 --trace '" + trace.string() + "'");
+  ASSERT_EQ(r.code, kOk) << r.err;
+  std::vector<std::string> sent;
+  std::size_t received = 0;
+  std::size_t raw = 0;
+  for (const std::string& line : Lines(ReadAll(trace))) {
+    if (line.starts_with("#")) continue;
+    std::istringstream words(line);
+    std::string time, port, direction;
+    words >> time >> port >> direction;
+    const std::string bytes = line.substr(time.size() + port.size() + direction.size() + 3);
+    if (direction == "TX") sent.push_back(bytes);
+    received += direction == "RX";
+    raw += direction == "RX-RAW";
+  }
+  std::vector<std::string> logged;
+  for (const std::string& line : Lines(sim_.Output())) {
+    if (line.starts_with("00 55 ")) logged.push_back(line);
+  }
+  EXPECT_EQ(sent, logged) << "each frame the sensor received, as it received it";
+  EXPECT_EQ(received, sent.size() - 2) << "the dummy frame has no reply, the firmware text is raw";
+  EXPECT_EQ(raw, 1u);
+
+  const Result folder = Run("identify --trace " + dir_.path().string());
+  EXPECT_EQ(folder.code, kFile);
+  EXPECT_NE(folder.err.find("cannot be written"), std::string::npos) << folder.err;
+}
+
 TEST_P(CliOnLink, VideoPrintsTheWholeLineOfEachCycle) {
   const Result r = Run("video --count 2");
   ASSERT_EQ(r.code, kOk) << r.err;

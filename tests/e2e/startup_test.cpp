@@ -6,6 +6,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "support/sim_process.h"
@@ -68,6 +70,36 @@ TEST(EndToEnd, StartsOpensCom1At19200AndChecksTheLine) {
   const std::string log = sim.Output();
   EXPECT_LT(log.find("00 55 00 00 00 00"), log.find("00 55 00 05 00 00"));
   EXPECT_EQ(program.Wait(0.3), -1) << "the program keeps running: " << program.Output();
+}
+
+// For service: kvor-mz --trace FILE traces the line from the first frame; the file holds every
+// frame the sensor received once the window has closed.
+TEST(EndToEnd, TraceWritesEveryFrameTheSensorReceived) {
+  const test::TempDir dir("e2e_trace");
+  test::SimProcess sim(dir.path(), 1, {"--log"});
+  ASSERT_TRUE(sim.Ready()) << sim.Output();
+  const std::filesystem::path trace = dir / "line.txt";
+  test::ChildProcess program(InstallProgram(dir.path()), {"--trace", trace.string()},
+                             dir / "kvor-mz.log", {"QT_QPA_PLATFORM=offscreen"});
+  const std::string para1 = "00 55 00 02 00 01";
+  ASSERT_TRUE(WaitFor([&] { return sim.Output().find(para1) != std::string::npos; }, 10.0))
+      << sim.Output() << program.Output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(program.Stop(10.0), 0) << program.Output();
+
+  std::string sent;
+  std::istringstream lines(ReadAll(trace));
+  for (std::string line; std::getline(lines, line);) {
+    const auto at = line.find(" COM1 TX ");
+    if (at != std::string::npos) sent += line.substr(at + 9) + "\n";
+  }
+  std::string logged;
+  std::istringstream simLines(sim.Output());
+  for (std::string line; std::getline(simLines, line);) {
+    if (line.starts_with("00 55 ")) logged += line + "\n";
+  }
+  EXPECT_FALSE(sent.empty());
+  EXPECT_EQ(sent, logged);
 }
 
 }  // namespace

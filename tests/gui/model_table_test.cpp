@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gui/ring_items.h"
+#include "program/identification.h"
 #include "support/rig.h"
 
 namespace kvor::gui {
@@ -38,7 +39,7 @@ class ApplyModelTest : public test::LinkFixture {
     app.Sensor.HardwareSubVersion = sub;
     app.Sensor.PixelCount = pixels;
     app.Sensor.VideoResolution = videoResolution;
-    ApplyModel(app);
+    program::ApplyIdentity(app);
   }
 
   std::vector<std::string> Labels(Ctl ring) const {
@@ -158,7 +159,7 @@ TEST_F(ApplyModelTest, KnownModelsShowTheirTypeTextDecimalsAndEvaluationItems) {
     SCOPED_TRACE(testing::Message() << "info kind " << c.infoKind << ", code " << c.code);
     MarkDecimals();
     Identify(c.infoKind, c.code);
-    EXPECT_EQ(app.Sensor.Type, c.type);
+    EXPECT_EQ(app.Profile.type, c.type);
     EXPECT_EQ(ui.GetText(Ctl::CalibModelText),
               std::string(c.lines[0]) + "\n" + c.lines[1] + "\n" + c.lines[2] + "\n" + c.lines[3]);
     EXPECT_EQ(Decimals(), c.decimals);
@@ -231,7 +232,7 @@ TEST_F(ApplyModelTest, UnknownModelCodeKeepsTypeAndTextOfTheModelBefore) {
   Identify(4, 20060);
   const std::string text = ui.GetText(Ctl::CalibModelText);
   Identify(4, 20061);
-  EXPECT_EQ(app.Sensor.Type, wire::HardwareType::KxLine);
+  EXPECT_EQ(app.Profile.type, wire::HardwareType::KxLine);
   EXPECT_EQ(ui.GetText(Ctl::CalibModelText), text);
   // The kept type still decides the rest.
   EXPECT_EQ(Labels(Ctl::Para1EvalMode), kEdgeItems);
@@ -252,11 +253,11 @@ TEST_F(ApplyModelTest, UnknownCodeLeavesEvaluationItemsWhenTheKeptTypeIsNotOfThi
                  << "kept type " << static_cast<int>(c.kept) << ", info kind " << c.infoKind);
     InitRingItems(ui);
     const std::vector<std::string> items = Labels(Ctl::Para1EvalMode);
-    app.Sensor.Type = c.kept;
+    app.Profile.type = c.kept;
     app.Live.EvalPixelMax = 333;
     app.Live.RangeMaxMm = 444;
     Identify(c.infoKind, 12345, 318, 2048);
-    EXPECT_EQ(app.Sensor.Type, c.kept);
+    EXPECT_EQ(app.Profile.type, c.kept);
     EXPECT_EQ(Labels(Ctl::Para1EvalMode), items);
     EXPECT_EQ(app.Live.EvalPixelMax, 333);
     EXPECT_EQ(app.Live.RangeMaxMm, 444);
@@ -333,7 +334,7 @@ TEST_F(ApplyModelTest, PixelCountScalesVideoAxisSamplePositionsAndLimits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.pixels << " pixels");
     Identify(1, 160, 318, c.pixels);
-    EXPECT_EQ(app.Sensor.PixelCount, c.workingPixels);
+    EXPECT_EQ(app.Profile.pixelCount, c.workingPixels);
     EXPECT_EQ(ui.GraphOf(Graph::VideoGraph).xMin, 1.0);
     EXPECT_EQ(ui.GraphOf(Graph::VideoGraph).xMax, c.workingPixels);
     for (std::size_t i = 0; i < app.Live.VideoXPositions.size(); ++i) {
@@ -348,19 +349,19 @@ TEST_F(ApplyModelTest, PixelCountScalesVideoAxisSamplePositionsAndLimits) {
 TEST_F(ApplyModelTest, VideoResolutionWordSetsFullScaleAndSendIsEnabled) {
   ui.SetDimmed(Ctl::MainSend, true);
   Identify(1, 160, 318, 1024, 1024);
-  EXPECT_EQ(app.Sensor.VideoMax, 1024);
+  EXPECT_EQ(app.Profile.videoMax, 1024);
   EXPECT_FALSE(ui.IsDimmed(Ctl::MainSend));
   Identify(1, 160, 318, 1024, 256);
-  EXPECT_EQ(app.Sensor.VideoMax, 256);
+  EXPECT_EQ(app.Profile.videoMax, 256);
   Identify(1, 160, 318, 1024, 0);
-  EXPECT_EQ(app.Sensor.VideoMax, 256);
+  EXPECT_EQ(app.Profile.videoMax, 256);
 }
 
 TEST_F(ApplyModelTest, OtherInfoKindsShowNoInformationAndDimSend) {
   for (std::uint16_t infoKind : {0, 2, 3, 5}) {
     SCOPED_TRACE(testing::Message() << "info kind " << infoKind);
     Identify(1, 10160, 317, 4096, 0);
-    ASSERT_EQ(app.Sensor.Type, wire::HardwareType::Angled);
+    ASSERT_EQ(app.Profile.type, wire::HardwareType::Angled);
     const std::vector<std::string> evalItems = Labels(Ctl::Para1EvalMode);
 
     Identify(infoKind, 10160, 318, 2048, 0);
@@ -368,11 +369,11 @@ TEST_F(ApplyModelTest, OtherInfoKindsShowNoInformationAndDimSend) {
     EXPECT_EQ(ui.GetText(Ctl::CalibModelText),
               "No information avialable!\n" + blank + "\n" + blank + "\n" + blank);
     EXPECT_TRUE(ui.IsDimmed(Ctl::MainSend));
-    EXPECT_EQ(app.Sensor.VideoMax, 1024);
+    EXPECT_EQ(app.Profile.videoMax, 1024);
     EXPECT_EQ(app.Live.EvalPixelMin, 1);
     EXPECT_EQ(app.Live.EvalPixelMax, 1024);
     EXPECT_EQ(app.Live.RangeMaxMm, 1024);
-    EXPECT_EQ(app.Sensor.Type, wire::HardwareType::Angled);
+    EXPECT_EQ(app.Profile.type, wire::HardwareType::Angled);
     // The video is still scaled to the sensor's pixels; nothing model-dependent changes.
     EXPECT_EQ(ui.GraphOf(Graph::VideoGraph).xMax, 2048.0);
     EXPECT_EQ(Labels(Ctl::Para1EvalMode), evalItems);

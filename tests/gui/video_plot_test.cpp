@@ -96,7 +96,7 @@ TEST_F(VideoPlot, TriggerGraphAxesShowEverySampleUpToTheVideoFullScale) {
   for (int i = 0; i < 256; ++i) index[i] = i;
   for (const int videoMax : {255, 256, 1024}) {
     SCOPED_TRACE(videoMax);
-    app.Sensor.VideoMax = videoMax;
+    app.Profile.videoMax = videoMax;
     PlotTriggerGraph(app, samples, index);
     const auto& graph = ui.GraphOf(Graph::TriggerGraph);
     EXPECT_EQ(graph.xMin, 0.0);

@@ -29,15 +29,15 @@ TEST(Rig, ALayoutsIdentityConnectsAsThatLayoutAndAsIfIdentifiedAgrees) {
     EXPECT_EQ(rig.sensor.GetLayout(), static_cast<sim::Layout>(c.layout));
     ASSERT_TRUE(rig.Connect());
     EXPECT_EQ(rig.ui.StatusLine(), c.identity.firmwareText) << "the connect sequence completed";
-    EXPECT_EQ(wire::PresentationLayout(rig.app.Sensor), c.layout);
-    EXPECT_EQ(wire::ConversionLayout(rig.app.Sensor), c.layout);
+    EXPECT_EQ(rig.app.Profile.layout, c.layout);
+    EXPECT_EQ(rig.app.Profile.conversionLayout, c.layout);
 
     // Without a line: the same sub-version, model code and type as the connect gave.
     Rig bare(Start::Bare);
     bare.AsIfIdentified(c.layout, c.identity.subVersion);
     EXPECT_EQ(bare.app.Sensor.HardwareSubVersion, rig.app.Sensor.HardwareSubVersion);
     EXPECT_EQ(bare.app.Sensor.ModelCode, rig.app.Sensor.ModelCode);
-    EXPECT_EQ(bare.app.Sensor.Type, rig.app.Sensor.Type);
+    EXPECT_EQ(bare.app.Profile.type, rig.app.Profile.type);
   }
 }
 

@@ -18,8 +18,8 @@ using wire::Field;
 class MeasurementDisplay : public test::LinkFixture {
  protected:
   void SetUp() override {
-    app.Sensor.PixelCount = 1024;
-    app.Sensor.Type = wire::HardwareType::Edge;
+    app.Profile.pixelCount = 1024;
+    test::Reprofile(app, wire::HardwareType::Edge);
     app.Live.EvalPixelMin = 1;
     app.Live.EvalPixelMax = 1024;
     wire::ParameterSet& a = app.Params.A;

@@ -88,6 +88,14 @@ TEST_F(RunModeTest, EachFrameIsHandedToTheWindowWhileTheNextRequestIsOnTheLine) 
       << "a frame drawn between a reply and the next request delays that request";
 }
 
+TEST_F(RunModeTest, EachFrameReachesTheWindowInOneReadout) {
+  const int before = ui.Readouts();
+  StopAfter(0.5);
+  Run();
+  ASSERT_GE(RollDraws(), 10);
+  EXPECT_EQ(ui.Readouts() - before, RollDraws()) << "one readout per frame, roll step included";
+}
+
 TEST_F(RunModeTest, RunAndVideoAreDimmedWhileRunning) {
   bool runDimmed = false;
   bool videoDimmed = false;

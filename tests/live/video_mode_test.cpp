@@ -78,7 +78,7 @@ TEST_F(VideoModeTest, OneCycleIsALineCheckAndFourBlocksThenTheLineIsDrawn) {
   EXPECT_EQ(graph.plots[1].color, gui::kDarkGreen);
   EXPECT_DOUBLE_EQ(graph.plots[0].x[255], 1020.0);
   EXPECT_DOUBLE_EQ(graph.xMax, 1024.0);
-  EXPECT_DOUBLE_EQ(graph.yMax, app.Sensor.VideoMax);
+  EXPECT_DOUBLE_EQ(graph.yMax, app.Profile.videoMax);
   EXPECT_EQ(ui.GetInt(Ctl::MainMeasuredValue), 400) << "the line check's frame is shown";
   EXPECT_TRUE(ui.IsVisible(Ctl::MainVideoGraph));
   EXPECT_FALSE(ui.IsVisible(Ctl::MainRollGraph));

@@ -303,7 +303,7 @@ TEST_F(PanelBinding, ReadingTheLayoutBPanelsChangesOnlyTheLayoutBSet) {
 TEST_F(PanelBinding, ShowingASetPlacesTheEvaluationCursorsAndTheRangeOnTheLineGraph) {
   for (const wire::Layout layout : {wire::Layout::A, wire::Layout::B, wire::Layout::C}) {
     SCOPED_TRACE(LayoutName(layout));
-    app.Sensor.PixelCount = 2048;
+    app.Profile.pixelCount = 2048;
     wire::ParameterSet& set = app.Params.SetOf(layout);
     set.Set(EvalBegin, 17);
     set.Set(EvalEnd, 2000);
@@ -503,7 +503,7 @@ TEST_F(PanelBinding, ShowAndReadChooseTheLayoutByThePresentationRule) {
     SCOPED_TRACE(std::to_string(c.modelCode) + " " + std::to_string(c.subVersion));
     app.Sensor.ModelCode = c.modelCode;
     app.Sensor.HardwareSubVersion = c.subVersion;
-    app.Sensor.Type = c.type;
+    test::Reprofile(app, c.type);
     for (const wire::Layout layout : {wire::Layout::A, wire::Layout::B, wire::Layout::C}) {
       app.Params.SetOf(layout).Set(EvalMode, 7);
     }

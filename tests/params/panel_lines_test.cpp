@@ -43,7 +43,7 @@ TEST_F(PanelLines, LayoutBBoundsAreLimitedTo2000000AboveAndZeroBelow) {
 }
 
 TEST_F(PanelLines, ReadingTheLayoutAPanelsRefreshesTheThresholdAndBoundLines) {
-  app.Sensor.VideoMax = 1024;
+  app.Profile.videoMax = 1024;
   ui.SetInt(Ctl::Para2VideoThreshold, 25);
   ui.SetInt(Ctl::Para2TriggerThreshold, 300);
   ui.SetInt(Ctl::Para2TeachPx, 30);
@@ -77,8 +77,8 @@ TEST_F(PanelLines, ReadingTheLayoutBPanelsBoundsTheLinesAsShowingTheSetDoes) {
 
 TEST_F(PanelLines, ReadingTheLayoutCPanelsDrawsAllLinesFromTheCSet) {
   AsIfIdentified(wire::Layout::C, 316);
-  app.Sensor.PixelCount = 512;
-  app.Sensor.VideoMax = 256;
+  app.Profile.pixelCount = 512;
+  app.Profile.videoMax = 256;
   app.Params.C.Set(TriggerThreshold, 99);  // no control carries it in layout C
   ui.SetInt(Ctl::Para2VideoThreshold, 50);
   ui.SetInt(Ctl::Para2TeachPx, 500);
@@ -93,7 +93,7 @@ TEST_F(PanelLines, ReadingTheLayoutCPanelsDrawsAllLinesFromTheCSet) {
 }
 
 TEST_F(PanelLines, ShowingLayoutAFillsAllFiveLines) {
-  app.Sensor.VideoMax = 1024;
+  app.Profile.videoMax = 1024;
   wire::ParameterSet& set = app.Params.A;
   set.Set(TeachValue, 4000);
   set.Set(UpperTolerance, 200);
@@ -114,8 +114,8 @@ TEST_F(PanelLines, ShowingLayoutCDrawsAllLinesFromTheCSet) {
   app.Params.C.Set(TeachValue, 300);
   app.Params.C.Set(TriggerThreshold, 77);
   ShowParameterSetC(app);
-  EXPECT_EQ(app.Live.Lines, wire::LinesOf(wire::LineSourceOf(app.Params.C), app.Sensor.PixelCount,
-                                          app.Sensor.VideoMax));
+  EXPECT_EQ(app.Live.Lines, wire::LinesOf(wire::LineSourceOf(app.Params.C), app.Profile.pixelCount,
+                                          app.Profile.videoMax));
   EXPECT_EQ(app.Live.Lines.VideoThresholdLine[0], 102);  // 255 x 40 / 100
   EXPECT_EQ(app.Live.Lines.TeachLine[0], 300);
 }

@@ -168,7 +168,7 @@ TEST_F(ParameterControls, ModeDropDownsActOnCommitOnly) {
 }
 
 TEST_F(ParameterControls, MovingTheVideoThresholdSliderRedrawsTheGreenLineOnTheVideoGraph) {
-  app.Sensor.VideoMax = 1024;
+  app.Profile.videoMax = 1024;
   for (int i = 0; i < 256; ++i) {
     app.Live.VideoLine[i] = static_cast<std::uint16_t>(3 * i);
     app.Live.VideoXPositions[i] = 4.0 * i;
@@ -225,7 +225,7 @@ TEST_F(ParameterControls, ThresholdControlsActOnValueChangedOnly) {
 // A typed teach value moves the teach and bound lines before the set takes it; a threshold
 // edit after it moves its own line and leaves the others as they were drawn.
 TEST_F(ParameterControls, ThresholdEditsKeepTheTeachLineTheOperatorTyped) {
-  app.Sensor.VideoMax = 1024;
+  app.Profile.videoMax = 1024;
   ShowParameterSetA(app);
   app.Live.UmOffset = 32767;
   ui.SetReal(Ctl::Para2TeachMm, 33.5);
@@ -269,7 +269,7 @@ TEST_F(ParameterControls, TeachMillimetresBecomePixelsWithTheLayoutAScale) {
     SCOPED_TRACE(c.name);
     app.Params.A.Set(UmSlope, c.slope);
     app.Live.UmOffset = c.offset;
-    app.Sensor.PixelCount = c.pixelCount;
+    app.Profile.pixelCount = c.pixelCount;
     ui.SetReal(Ctl::Para2TeachMm, c.mm);
     CC_NEDITTeach(app, Event::Commit);
     EXPECT_EQ(ui.GetInt(Ctl::Para2TeachPx), c.pixels);
@@ -330,7 +330,7 @@ TEST_F(ParameterControls, LayoutBTeachMillimetresMoveTheMicrometreBounds) {
       {2.0, -1, 0, 2000, 2001, 2000},  // 2000 - 4294967295 wraps to 2001
   };
   AsIfIdentified(wire::Layout::B);
-  app.Sensor.VideoMax = 256;
+  app.Profile.videoMax = 256;
   app.Params.B.Set(VideoThreshold, 50);
   app.Params.B.Set(TriggerThreshold, 77);
   ui.SetInt(Ctl::Para2TeachPx, 555);

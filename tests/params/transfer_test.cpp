@@ -184,7 +184,7 @@ TEST_F(TransferFile, SavingToANewFileWritesItAndLeavesTransmitStanding) {
 }
 
 TEST_F(TransferFile, AnExistingFileIsOverwrittenOnlyWhenTheOperatorSaysSo) {
-  app.Sensor.Type = wire::HardwareType::Edge;
+  test::Reprofile(app, wire::HardwareType::Edge);
   Target(TransferTarget::File);
   std::ofstream(File()) << "old";
   ui.AnswerNextFileSelect(File());
@@ -231,7 +231,7 @@ TEST_P(TransferFileOnAFaultyDisk, OverwritingFailsVisiblyAndKeepsTheOldFile) {
   std::ofstream(file, std::ios::binary) << old;
   ASSERT_TRUE((disk.*GetParam())());
   const std::vector<std::string> names = test::NamesIn(disk.path());
-  app.Sensor.Type = wire::HardwareType::Edge;
+  test::Reprofile(app, wire::HardwareType::Edge);
   Target(TransferTarget::File);
   ui.AnswerNextFileSelect(file);
   ui.AnswerNextConfirm(true);
@@ -253,7 +253,7 @@ TEST_F(TransferFile, AFileReadShowsTheSetWithoutTouchingTheSensor) {
   wire::SetDefaults(saved);
   saved.A.Set(wire::Field::TeachValue, 345);
   ASSERT_TRUE(WriteParameterFile(saved, wire::Layout::A, File()));
-  app.Sensor.Type = wire::HardwareType::Edge;
+  test::Reprofile(app, wire::HardwareType::Edge);
   Target(TransferTarget::File);
   ui.AnswerNextFileSelect(File());
   Press(Ctl::MainGet);
@@ -266,7 +266,7 @@ TEST_F(TransferFile, AFileReadShowsTheSetWithoutTouchingTheSensor) {
 // Before a sensor is identified the program knows no layout: a saved file has no sections, and
 // reading a file changes no set.
 TEST_F(TransferFile, WithoutAnIdentifiedSensorTheFileHasNoSectionsAndReadingChangesNothing) {
-  ASSERT_EQ(app.Sensor.Type, wire::HardwareType::None);
+  ASSERT_EQ(app.Profile.type, wire::HardwareType::None);
   Target(TransferTarget::File);
   ui.AnswerNextFileSelect(File());
   Press(Ctl::MainSend);

@@ -475,8 +475,8 @@ class LayoutRoundTrip : public AppSettingsTest, public testing::WithParamInterfa
 
 TEST_P(LayoutRoundTrip, StoresTheSensorsSetUnderItsSectionsAndRestoresOnlyAOrC) {
   const LayoutCase& c = GetParam();
-  first.app.Sensor.Type = c.type;
   first.app.Sensor.HardwareSubVersion = c.subVersion;
+  test::Reprofile(first.app, c.type);
   first.app.Params.SetOf(c.layout) = ShowableNonDefaults(c.layout);
   first.ui.SetInt(Ctl::ConnectComPort, 7);
   first.ui.SetInt(Ctl::ConnectBaudRate, 3);
@@ -506,7 +506,7 @@ TEST_P(LayoutRoundTrip, StoresTheSensorsSetUnderItsSectionsAndRestoresOnlyAOrC) 
   EXPECT_EQ(next.app.Link.ComPort, 7);
   EXPECT_EQ(next.app.Link.BaudIndex, 3);
   EXPECT_EQ(next.History(), HistoryOf({"10.0.0.9"}));
-  EXPECT_EQ(next.app.Sensor.Type, wire::HardwareType::None) << "the type is not taken over";
+  EXPECT_EQ(next.app.Profile.type, wire::HardwareType::None) << "the type is not taken over";
   wire::ParameterState expected = before;
   if (c.restored) expected.SetOf(*c.restored) = written;
   ExpectSameSets(next.app.Params, expected);

@@ -168,7 +168,7 @@ TEST(ConnectSensor, IdentifiesEverySensorKindThatDecidesBehaviour) {
       EXPECT_EQ(popups[0].title, "Attention !!!");
       EXPECT_EQ(popups[0].text, c.popup);
     }
-    EXPECT_EQ(wire::PresentationLayout(rig.app.Sensor), c.layout);
+    EXPECT_EQ(rig.app.Profile.layout, c.layout);
     if (!c.evalItem0.empty()) {
       EXPECT_EQ(rig.ui.ItemLabel(Ctl::Para1EvalMode, 0), c.evalItem0);
     }
@@ -203,13 +203,13 @@ TEST(ConnectSensor, Model450SaysItsRangeByHardwareVersion) {
 TEST(ConnectSensor, PixelCountsScaleTheVideoPositions) {
   test::Rig a(Id(kMz, 1, 37, 317, 2360));
   program::Startup(a.app);
-  EXPECT_EQ(a.app.Sensor.PixelCount, 2360);
+  EXPECT_EQ(a.app.Profile.pixelCount, 2360);
   EXPECT_DOUBLE_EQ(a.app.Live.VideoXPositions[255], 2550.0);
   EXPECT_DOUBLE_EQ(a.ui.GraphOf(gui::Graph::VideoGraph).xMax, 2360.0);
 
   test::Rig b(Id(kMz, 1, 37, 317, 1000));
   program::Startup(b.app);
-  EXPECT_EQ(b.app.Sensor.PixelCount, 1024);
+  EXPECT_EQ(b.app.Profile.pixelCount, 1024);
   EXPECT_DOUBLE_EQ(b.app.Live.VideoXPositions[255], 1020.0);
 }
 

@@ -5,6 +5,7 @@
 #include "support/rig.h"
 
 #include <fstream>
+#include <sstream>
 
 namespace kvor::program {
 namespace {
@@ -85,8 +86,8 @@ TEST_F(Lifecycle, DefaultsAreTheStartUpValues) {
   EXPECT_EQ(app.Link.ComPort, 1);
   EXPECT_EQ(app.Link.BaudIndex, 1);
   EXPECT_EQ(app.Params.CommandWord, 1);
-  EXPECT_EQ(app.Sensor.PixelCount, 4096);
-  EXPECT_EQ(app.Sensor.VideoMax, 255);
+  EXPECT_EQ(app.Profile.pixelCount, 4096);
+  EXPECT_EQ(app.Profile.videoMax, 255);
   EXPECT_EQ(app.Live.Lines.VideoThresholdLine[0], 63);
   EXPECT_EQ(app.Live.Lines.VideoThresholdLine[255], 63);
   EXPECT_EQ(app.Live.VideoXPositions[255], 1020.0);
@@ -107,6 +108,43 @@ TEST_F(Lifecycle, CloseWritesSettingsStopsWaitsClosesAndQuits) {
   EXPECT_DOUBLE_EQ(pump.Timer() - before, 0.2);
   EXPECT_FALSE(ports.IsOpen(1));
   EXPECT_TRUE(ui.QuitCalled());
+}
+
+// A service engineer's settings key traces the line from the first frame on, into a file beside
+// the operator's documents; the key is written back as it was read. Without it there is no trace.
+TEST_F(Lifecycle, TheSettingsFilesLineTraceKeyTracesTheLineFromTheFirstFrame) {
+  const auto tracedFrames = [](const std::filesystem::path& file) {
+    std::istringstream in(test::ReadAll(file));
+    std::string line;
+    std::size_t n = 0;
+    while (std::getline(in, line))
+      n += !line.starts_with("#") && line.find(" TX ") != std::string::npos;
+    return n;
+  };
+  std::ofstream(app.Files.SettingsPath) << "[SERVICE]\r\nLine Trace = \"line.txt\"\r\n";
+  Startup(app);
+  CC_PANEL(app, gui::Event::Close);
+  const std::filesystem::path trace = app.Files.DocumentsDir / "line.txt";
+  ASSERT_TRUE(std::filesystem::exists(trace));
+  EXPECT_EQ(tracedFrames(trace), sensor.FrameLog().size()) << "every frame, the first included";
+  EXPECT_NE(test::ReadAll(app.Files.SettingsPath).find("Line Trace = \"line.txt\""),
+            std::string::npos);
+
+  // The command line's trace goes first.
+  test::Rig second;
+  std::ofstream(second.app.Files.SettingsPath) << "[SERVICE]\r\nLine Trace = \"line.txt\"\r\n";
+  second.app.Files.TracePath = second.programDir.path() / "asked.txt";
+  program::Startup(second.app);
+  program::CC_PANEL(second.app, gui::Event::Close);
+  EXPECT_EQ(tracedFrames(second.app.Files.TracePath), second.sensor.FrameLog().size());
+  EXPECT_FALSE(std::filesystem::exists(second.app.Files.DocumentsDir / "line.txt"));
+}
+
+TEST_F(Lifecycle, WithoutTheKeyThereIsNoTraceAndNoKeyIsWritten) {
+  Startup(app);
+  EXPECT_TRUE(app.Trace == nullptr);
+  CC_PANEL(app, gui::Event::Close);
+  EXPECT_EQ(test::ReadAll(app.Files.SettingsPath).find("Line Trace"), std::string::npos);
 }
 
 TEST_F(Lifecycle, StartShowsTheMainPanelAndTheFirstTabPanelInTheirPlaces) {
@@ -160,7 +198,7 @@ TEST_F(Lifecycle, ToleranceFieldsFollowTheHardwareModeForEdgeAndAngledModels) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hardwareMode);
     ui.SetInt(gui::Ctl::Para1HardwareMode, c.hardwareMode);
-    app.Sensor.Type = c.type;
+    test::Reprofile(app, c.type);
     ui.SetDimmed(gui::Ctl::Para1UpperTolMm, c.toleranceDimmedBefore);
     ApplyUiState(app);
     EXPECT_EQ(ui.IsDimmed(gui::Ctl::Para1UpperTolMm), c.toleranceDimmedAfter);
@@ -185,7 +223,7 @@ TEST_F(Lifecycle, PowerModeDimsPowerOrIntegrationTime) {
     SCOPED_TRACE(c.powerMode);
     ui.SetInt(gui::Ctl::Para2PowerMode, c.powerMode);
     app.Sensor.HardwareSubVersion = static_cast<std::uint16_t>(c.subVersion);
-    app.Sensor.Type = c.type;
+    test::Reprofile(app, c.type);
     ApplyUiState(app);
     EXPECT_EQ(ui.IsDimmed(gui::Ctl::Para2Power), c.powerDimmed);
     EXPECT_EQ(ui.IsDimmed(gui::Ctl::Para2IntegrationTime), c.integrationDimmed);

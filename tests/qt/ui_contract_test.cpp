@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "app/controls.h"
+#include "app/readout.h"
+#include "cli/memory_ui.h"
 #include "gui/qt/main_window.h"
 #include "gui/qt/qt_ui.h"
 #include "gui/ring_items.h"
@@ -635,6 +637,80 @@ TEST_P(UiContract, DeletedPlotsAndRectanglesAreGone) {
   ui.DeletePlots(Graph::LineGraph);
   EXPECT_EQ(op.ShownRectangles(Graph::LineGraph), 0);
   EXPECT_EQ(op.ShownPlots(Graph::LineGraph), 0);
+}
+
+// A frame reaches the window as one readout: what the displays, lights, LineGraph and roll graph
+// show afterwards is what it carried, on the fake as in the window.
+Readout SampleReadout(std::span<const double> history, std::span<const Rgb> colors) {
+  Readout r;
+  Readout::Displays& d = r.displays.emplace();
+  d.leftEdge = 300;
+  d.rightEdge = 700;
+  d.measuredValue = 500;
+  d.measuredMm = 33.125;
+  d.analogDecimals = 1;
+  d.analog1 = 12.5;
+  d.analog2 = 34.0;
+  d.analog3 = -2.0;
+  d.power = 432;
+  d.linePixels = 1024;
+  d.evalBegin = 10;
+  d.evalEnd = 1000;
+  d.position = 500;
+  d.shadow = std::pair{300.0, 700.0};
+  d.out0 = true;
+  r.roll = Readout::Roll{.graph = Graph::RollGraph,
+                         .yMin = 250,
+                         .yMax = 750,
+                         .history = history,
+                         .traces = 6,
+                         .pointsPerScreen = 101,
+                         .traceColors = colors};
+  r.tolerancesMm = std::pair{1.5, -0.25};
+  r.toleranceFieldsDimmed = true;
+  return r;
+}
+
+void ExpectReadoutValues(const Ui& ui) {
+  EXPECT_EQ(ui.GetInt(Ctl::MainLeftEdge), 300);
+  EXPECT_EQ(ui.GetInt(Ctl::MainRightEdge), 700);
+  EXPECT_EQ(ui.GetInt(Ctl::MainMeasuredValue), 500);
+  EXPECT_EQ(ui.GetReal(Ctl::MainMeasuredMm), 33.125);
+  EXPECT_EQ(ui.GetReal(Ctl::MainAnalog1), 12.5);
+  EXPECT_EQ(ui.GetReal(Ctl::MainAnalog2), 34.0);
+  EXPECT_EQ(ui.GetReal(Ctl::MainAnalog3), -2.0);
+  EXPECT_EQ(ui.GetInt(Ctl::Para2Power), 432);
+  EXPECT_EQ(ui.GetReal(Ctl::MainUpperTolMm), 1.5);
+  EXPECT_EQ(ui.GetReal(Ctl::MainLowerTolMm), -0.25);
+  EXPECT_EQ(ui.GetInt(Ctl::MainOut0), 1);
+  EXPECT_EQ(ui.GetInt(Ctl::MainOut1), 0);
+  EXPECT_TRUE(ui.IsDimmed(Ctl::Para1UpperTolPx));
+  EXPECT_TRUE(ui.IsDimmed(Ctl::Para1LowerTolMm));
+}
+
+TEST_P(UiContract, AReadoutShowsEveryValueAndGraphItCarries) {
+  std::vector<double> history(600);
+  for (std::size_t i = 0; i < history.size(); ++i) history[i] = static_cast<double>(i);
+  const Rgb colors[] = {kDarkGreen, kDarkGreen, kBlack, kRed, kRed, kRed};
+  ui.SetInt(Ctl::Para2Power, 7);
+  ui.SetReal(Ctl::Para2IntegrationTime, 3.5);
+  ui.ShowReadout(SampleReadout(history, colors));
+  ExpectReadoutValues(ui);
+  EXPECT_EQ(ui.GetReal(Ctl::Para2IntegrationTime), 3.5) << "no integration time in this readout";
+  EXPECT_EQ(op.ShownRectangles(Graph::LineGraph), 1);
+  EXPECT_EQ(op.YRange(Graph::RollGraph), (std::pair<double, double>{250, 750}));
+  const std::vector<double> measured = op.StripTrace(Graph::RollGraph, 3);
+  ASSERT_EQ(measured.size(), 100u);
+  EXPECT_EQ(measured.back(), 599 - 2);
+}
+
+// The tool's in-memory Ui keeps a readout's values as the window does.
+TEST(MemoryUiReadout, KeepsEveryValueTheWindowShows) {
+  cli::MemoryUi memory;
+  std::vector<double> history(600);
+  const Rgb colors[] = {kDarkGreen, kDarkGreen, kBlack, kRed, kRed, kRed};
+  memory.ShowReadout(SampleReadout(history, colors));
+  ExpectReadoutValues(memory);
 }
 
 // ---- popups and pictures --------------------------------------------------------------------

@@ -147,7 +147,7 @@ TEST_P(UntouchedRoundTrip, SendAndAFileSaveAndReadLeaveEverySensorWordUnchanged)
   ASSERT_TRUE(sim.Ready()) << sim.Output();
 
   program::Startup(app_);
-  ASSERT_NE(app_.Sensor.Type, wire::HardwareType::None) << qt_.GetText(Ctl::MainStatusLine);
+  ASSERT_NE(app_.Profile.type, wire::HardwareType::None) << qt_.GetText(Ctl::MainStatusLine);
   ASSERT_FALSE(qt_.IsDimmed(Ctl::MainSend));
 
   // Send to RAM with nothing edited.

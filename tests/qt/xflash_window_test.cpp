@@ -119,7 +119,7 @@ TEST_P(XFlashWindow, TheWriteShowsItsProgressInTheMeasurementGraph) {
   // Afterwards the graph is the pixel graph again.
   const QCPRange after = static_cast<QCustomPlot*>(graph)->xAxis->range();
   EXPECT_EQ(after.lower, 1);
-  EXPECT_EQ(after.upper, app.Sensor.PixelCount);
+  EXPECT_EQ(after.upper, app.Profile.pixelCount);
   window.close();
 }
 

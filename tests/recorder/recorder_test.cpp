@@ -324,6 +324,38 @@ TEST_F(Recorder, ADiskThatFillsUpMidRecordingKeepsTheRowsAndEndsWithAMessage) {
   }
 }
 
+// A recording is planned by plain values, whatever the panel's fields say, and its result names
+// how it ended, with the file and the system's reason when the file failed.
+TEST_F(Recorder, ThePlanDrivesTheRecordingAndTheResultSaysHowItEnded) {
+  using Kind = app::Result::Kind;
+  Plan(7.0, 1);
+  Mode(1);  // the panel says external trigger, every 7 s, once; the plan otherwise
+  ASSERT_EQ(ui.GetReal(Ctl::RecInterval), 7.0);
+  const RecordPlan plan{.mode = 0, .interval = 0.1, .samples = 5, .path = app.Files.RecordPath};
+  EXPECT_EQ(RecordLoop(app, plan).kind, Kind::Answered);
+  EXPECT_EQ(RecorderRequests(sensor), 5);
+  EXPECT_EQ(FileLines()[2], "Time-Increment[s]:\t0.1");
+
+  ui.AnswerNextConfirm(true);
+  pump.At(pump.Timer() + 0.35, [this] { std::filesystem::remove(app.Files.RecordPath); });
+  const app::Result gone = RecordLoop(app, plan);
+  EXPECT_EQ(gone.kind, Kind::FileError);
+  EXPECT_EQ(gone.path, app.Files.RecordPath);
+  EXPECT_EQ(gone.reason, "the file is gone");
+
+  RecordPlan longer = plan;
+  longer.samples = 50;
+  pump.At(pump.Timer() + 0.25, [this] { ui.Click(Ctl::RecStop); });
+  EXPECT_EQ(RecordLoop(app, longer).kind, Kind::Stopped);
+
+  ui.AnswerNextConfirm(false);
+  EXPECT_EQ(RecordLoop(app, plan).kind, Kind::Stopped) << "the overwrite question answered no";
+
+  ui.AnswerNextConfirm(true);
+  sensor.SetSilent(true);
+  EXPECT_EQ(RecordLoop(app, plan).kind, Kind::TimedOut);
+}
+
 TEST_F(Recorder, AnExistingFileIsReplacedOnlyWhenTheOperatorSaysSo) {
   std::ofstream(app.Files.RecordPath) << "keep me";
   Mode(0);

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include "app/readout.h"
+
 namespace kvor::test {
 
 namespace {
@@ -216,6 +218,11 @@ void FakeUi::PlotRectangle(gui::Graph graph, double x0, double y0, double x1, do
   ++g.draws;
   if (replyTaken_) ++g.drawsAfterReply;
 }
+void FakeUi::ShowReadout(const gui::Readout& readout) {
+  ++readouts_;
+  gui::ApplyReadout(*this, readout);
+}
+
 void FakeUi::SetCursor(gui::Graph graph, int cursor, double x, double y) {
   if (cursor < 1 || cursor > 3) return;
   GraphOf(graph).cursors[cursor] = {x, y, true};

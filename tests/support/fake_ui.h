@@ -176,6 +176,10 @@ class FakeUi : public gui::Ui {
   std::optional<int> MenuPopup(gui::Ctl anchor, const std::vector<std::string>& items,
                                int current) override;
   void Quit() override;
+  // Kept as the real window keeps it: each value in its control, each graph call recorded.
+  void ShowReadout(const gui::Readout& readout) override;
+  // How many readouts were shown.
+  int Readouts() const { return readouts_; }
   void RequestWritten() override { replyTaken_ = false; }
   void ReplyTaken() override { replyTaken_ = true; }
 
@@ -250,6 +254,7 @@ class FakeUi : public gui::Ui {
   bool maximized_ = false;
   gui::Rect screen_{0, 0, 1920, 1040};
   bool replyTaken_ = false;  // and no request written since
+  int readouts_ = 0;
 };
 
 }  // namespace kvor::test

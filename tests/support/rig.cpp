@@ -83,8 +83,22 @@ void Rig::AsIfIdentified(wire::Layout layout, std::optional<std::uint16_t> subVe
   }
   app.Sensor.HardwareSubVersion = id.subVersion;
   app.Sensor.ModelCode = id.modelCode;
-  app.Sensor.Type =
-      layout == wire::Layout::C ? wire::HardwareType::KxLine : wire::HardwareType::Edge;
+  Reprofile(app, layout == wire::Layout::C ? wire::HardwareType::KxLine : wire::HardwareType::Edge);
+}
+
+void Reprofile(app::App& app, std::optional<wire::HardwareType> type) {
+  wire::SensorProfile before = app.Profile;
+  if (type) before.type = *type;
+  // The identity without its info kind finds no model: the type stays the one given.
+  wire::SensorIdentity sensor = app.Sensor;
+  sensor.InfoKind = 0;
+  wire::SensorProfile profile = wire::ProfileOf(sensor, before);
+  profile.pixelCount = before.pixelCount;
+  profile.pixelsPerSample = before.pixelsPerSample;
+  profile.videoMax = before.videoMax;
+  profile.modelTables = before.modelTables;
+  profile.measures = before.measures;
+  app.Profile = profile;
 }
 
 std::vector<int> Rig::ReceivedCodes() const {

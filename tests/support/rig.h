@@ -31,6 +31,11 @@ enum class Start : std::uint8_t {
   Bare,      // nothing: the App as constructed, for tests of one binding that set what they read
 };
 
+// App::Profile made again from App::Sensor as it stands, as the connect sequence makes it, but
+// without the model table: the hardware type is `type` (or stays), the pixel count and the video
+// full scale stay as the profile has them. For tests that set the identity by hand.
+void Reprofile(app::App& app, std::optional<wire::HardwareType> type = std::nullopt);
+
 // What Rig::Connect leaves in the sensor's frame log.
 enum class FrameLog : std::uint8_t {
   Keep,   // the connect sequence's frames, for tests of the connect sequence itself

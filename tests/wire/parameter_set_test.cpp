@@ -1,4 +1,5 @@
 #include "wire/parameter_set.h"
+#include "wire/sensor_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -272,9 +273,8 @@ TEST_P(LayoutRules, ChooseTheLayoutFromTheIdentity) {
   wire::SensorIdentity sensor;
   sensor.ModelCode = c.modelCode;
   sensor.HardwareSubVersion = c.subVersion;
-  sensor.Type = c.type;
   EXPECT_EQ(ConversionLayout(sensor), c.conversion);
-  EXPECT_EQ(PresentationLayout(sensor), c.presentation);
+  EXPECT_EQ(PresentationLayout(sensor, c.type), c.presentation);
 }
 
 INSTANTIATE_TEST_SUITE_P(Identities, LayoutRules,

@@ -6,6 +6,7 @@
 
 #include "support/parameter_names.h"
 #include "wire/frame.h"
+#include "wire/sensor_profile.h"
 
 namespace kvor::wire {
 namespace {
@@ -14,25 +15,23 @@ using enum Field;
 
 constexpr Layout kLayouts[] = {Layout::A, Layout::B, Layout::C};
 
-SensorIdentity IdentityFor(Layout layout, std::uint16_t pixelCount = 4096) {
+// The profile of a sensor whose frames are of `layout`.
+SensorProfile ProfileFor(Layout layout, std::uint16_t pixelCount = 4096) {
   SensorIdentity sensor;
   sensor.PixelCount = pixelCount;
   switch (layout) {
     case Layout::A:
       sensor.HardwareSubVersion = 317;
-      sensor.Type = wire::HardwareType::Edge;
       break;
     case Layout::B:
       sensor.HardwareSubVersion = 318;
-      sensor.Type = wire::HardwareType::Edge;
       break;
     case Layout::C:
       sensor.ModelCode = 20020;
       sensor.HardwareSubVersion = 400;
-      sensor.Type = wire::HardwareType::KxLine;
       break;
   }
-  return sensor;
+  return ProfileOf(sensor);
 }
 
 // Words no two positions, records or layouts share, with high bits set so that wide fields read
@@ -68,7 +67,7 @@ TEST(ParameterWords, EncodeWritesTheRecordOfTheConversionLayoutAndKeepsWord15) {
       ParameterState state = DistinctState();
       FrameWords frame{};
       frame[15] = 0x5A5A;
-      EncodeParameterWords(state, IdentityFor(layout), which, frame);
+      EncodeParameterWords(state, ProfileFor(layout), which, frame);
       const Record& expected = state.SetOf(layout).RecordOf(which);
       for (int i = 0; i < 15; ++i) EXPECT_EQ(frame[i], expected[i]) << "word " << i;
       EXPECT_EQ(frame[15], 0x5A5A);
@@ -84,7 +83,7 @@ TEST(ParameterWords, DecodeReplacesOnlyTheNamedRecordOfTheConversionLayout) {
       ParameterState expected = state;
       const FrameWords words = DistinctWords(layout, which);
       for (int i = 0; i < 15; ++i) expected.SetOf(layout).RecordOf(which)[i] = words[i];
-      DecodeParameterWords(state, IdentityFor(layout), which, words);
+      DecodeParameterWords(state, ProfileFor(layout), which, words);
       EXPECT_EQ(state, expected);
     }
   }
@@ -92,7 +91,7 @@ TEST(ParameterWords, DecodeReplacesOnlyTheNamedRecordOfTheConversionLayout) {
 
 TEST(ParameterWords, DecodingLayoutBPara1LeavesPowerOfLayoutCAlone) {
   ParameterState state;
-  DecodeParameterWords(state, IdentityFor(Layout::B), 1, DistinctWords(Layout::B, 1));
+  DecodeParameterWords(state, ProfileFor(Layout::B), 1, DistinctWords(Layout::B, 1));
   EXPECT_EQ(state.C.Get(Power), 500);
   EXPECT_EQ(state.B.Get(Power), 0);
 }
@@ -102,7 +101,7 @@ TEST(ParameterWords, DecodingLayoutBPara1LeavesPowerOfLayoutCAlone) {
 TEST(ParameterWords, EncodeThenDecodeRoundTripsEveryField) {
   for (Layout layout : kLayouts) {
     SCOPED_TRACE(testing::Message() << "layout " << LayoutName(layout));
-    const SensorIdentity sensor = IdentityFor(layout);
+    const SensorProfile sensor = ProfileFor(layout);
     ParameterState source;
     ParameterSet& set = source.SetOf(layout);
     std::int32_t value = -70000;  // wide fields negative and beyond 16 bits
@@ -133,7 +132,7 @@ TEST(ParameterWords, WideFieldsReachTheLineLowWordFirst) {
   FrameWords frame{};
   wire::ByteBuffer tx{};
 
-  EncodeParameterWords(state, IdentityFor(Layout::B), 0, frame);
+  EncodeParameterWords(state, ProfileFor(Layout::B), 0, frame);
   wire::BuildCommandFrame(wire::cmd::kSendRam, 0, frame, tx);
   // Data word n starts at byte 6 + 2n: um-Tolerance-High is words 10 and 11.
   EXPECT_EQ(tx[26], 0x84);
@@ -141,7 +140,7 @@ TEST(ParameterWords, WideFieldsReachTheLineLowWordFirst) {
   EXPECT_EQ(tx[28], 0x00);
   EXPECT_EQ(tx[29], 0x1E);
 
-  EncodeParameterWords(state, IdentityFor(Layout::A), 1, frame);
+  EncodeParameterWords(state, ProfileFor(Layout::A), 1, frame);
   wire::BuildCommandFrame(wire::cmd::kSendRam, 1, frame, tx);
   // um-Slope is words 11 and 12.
   EXPECT_EQ(tx[28], 0x04);

@@ -18,6 +18,7 @@
 #include <climits>
 #include <cmath>
 
+#include "app/readout.h"
 #include "gui/qt/led.h"
 #include "gui/qt/pick_list.h"
 #include "gui/qt/plot_board.h"
@@ -518,6 +519,10 @@ void QtUi::SetMaximized(bool maximized) {
 
 void QtUi::SetActiveControl(Ctl ctl) {
   if (QWidget* w = WidgetOf(ctl)) w->setFocus(Qt::OtherFocusReason);
+}
+
+void QtUi::ShowReadout(const Readout& readout) {
+  ApplyReadout(*this, readout);
 }
 
 void QtUi::RequestWritten() {

@@ -100,6 +100,8 @@ class QtUi : public QObject, public Ui {
   std::optional<int> MenuPopup(Ctl anchor, const std::vector<std::string>& items,
                                int current) override;
   void Quit() override;
+  // Every measurement frame enters the window here.
+  void ShowReadout(const Readout& readout) override;
   void RequestWritten() override;
   void ReplyTaken() override;
   // The program asked to end, perhaps before the event loop ran (a close during start-up).

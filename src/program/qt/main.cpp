@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "app/app.h"
 #include "app/qt/qt_event_pump.h"
@@ -23,12 +24,14 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: kvor-mz [--help] [--version]\n"
+    "Usage: kvor-mz [--help] [--version] [--trace FILE]\n"
     "The desktop program for K-VOR MZ laser line sensors on an RS-232 line. It opens its window\n"
     "and connects to the sensor on the port its settings file names (COM1 at first); the\n"
     "connection dialog changes the port.\n"
-    "  --help     this text\n"
-    "  --version  the program's version\n"
+    "  --help         this text\n"
+    "  --version      the program's version\n"
+    "  --trace FILE   write every frame sent to and received from the sensor into FILE, one\n"
+    "                 line each with its time (for service; replaces FILE)\n"
     "kvor-mz-cli does the same work from the command line (kvor-mz-cli --help).\n";
 
 #ifdef _WIN32
@@ -64,10 +67,31 @@ int AnswerOnTerminal(int argc, char** argv) {
   return -1;
 }
 
+// The file --trace FILE (or --trace=FILE) names, if any; false when the option has no file.
+bool TraceOption(int argc, char** argv, std::filesystem::path& file) {
+  constexpr std::string_view kOption = "--trace";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == kOption) {
+      if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) return false;
+      file = std::filesystem::path(argv[++i]);
+    } else if (arg.starts_with("--trace=")) {
+      if (arg.size() == kOption.size() + 1) return false;
+      file = std::filesystem::path(arg.substr(kOption.size() + 1));
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (const int code = AnswerOnTerminal(argc, argv); code >= 0) return code;
+  std::filesystem::path trace;
+  if (!TraceOption(argc, argv, trace)) {
+    std::fputs("kvor-mz: --trace needs a file name\n", stderr);
+    return 2;
+  }
   QApplication application(argc, argv);
   // One look on every desktop: the panels' colours (tolerance red and green, the recorder's
   // state) show the same everywhere. Windows' own style draws buttons from its theme and leaves
@@ -87,6 +111,10 @@ int main(int argc, char** argv) {
   kvor::app::QtEventPump pump;
   kvor::app::App app(ui, ports, pump);
   app.Files.ProgramDir = programDir;
+  // A relative name counts from where the program was started, as on any command line.
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(trace, error);
+  app.Files.TracePath = trace.empty() || error ? trace : absolute;
 
   ui.onEvent = [&app](kvor::gui::Ctl ctl, kvor::gui::Event event) {
     kvor::program::Dispatch(app, ctl, event);
