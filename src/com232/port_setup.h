@@ -48,8 +48,9 @@ int TcpPortNumber(std::string_view text);
 
 // The port the program talks to went away while open (a USB adapter pulled).
 bool PortLost(const app::App& app);
-// Says so plainly on the status line and in the connection dialog: which port, and what to do;
-// `during`, when given, names what the program was doing ("Port lost (hardware info): COM1 ...").
+// Says so plainly on the status line and in the connection dialog: which port, and what to do
+// (or, while the program watches for it to come back, that it waits); `during`, when given,
+// names what the program was doing ("Port lost (hardware info): COM1 ...").
 void ShowPortLost(app::App& app, std::string_view during = {});
 // "Port lost", or "Connection lost" on a TCP/IP link: how every text about a lost port begins.
 std::string_view PortLostWords(const app::App& app);

@@ -6,6 +6,7 @@
 #include "program/identification.h"
 #include "program/lifecycle.h"
 #include "program/port_search.h"
+#include "program/reconnect.h"
 
 namespace kvor::program {
 
@@ -102,6 +103,8 @@ void StopPortWatch(app::App& app) {
 
 void CC_TOGGBTNConnect(app::App& app, Event event) {
   Ui& ui = app.ui;
+  // CONNECT takes over from the program's own watch for a lost port.
+  if (event == Event::LeftClick) StopReconnectWatch(app);
   if (!Committed(app, event)) return;
   const int pressed = ui.GetInt(Ctl::MainConnect);
   ui.SetInt(Ctl::MainConnect, 1);  // clicking the pressed toggle does not release it

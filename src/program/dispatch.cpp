@@ -143,7 +143,10 @@ void Dispatch(App& app, Ctl ctl, gui::Event event) {
       }
     }
     const bool wasLost = com232::PortLost(app);
-    callback(app, event);
+    {
+      const app::Nested nested(app);
+      callback(app, event);
+    }
     // A port that went away while the operation ran is what the operator has to act on, not the
     // time-out or read error the operation saw because of it; an operation that said so itself
     // (naming what it was doing, or what the loss leaves to do) keeps its words.

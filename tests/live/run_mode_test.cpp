@@ -209,7 +209,7 @@ TEST_F(RunModeTest, AByteTooManyAfterEveryReplyDoesNotStopTheRun) {
 TEST_F(RunModeTest, AfterAPulledAdapterIsPluggedInAgainRunReconnectsAndRuns) {
   At(0.3, [this] { sensor.Vanish(); });
   Run();
-  EXPECT_EQ(ui.StatusLine(), "Port lost: COM1 - check the cable, then press CONNECT");
+  EXPECT_EQ(ui.StatusLine(), "Port lost: COM1 - waiting for it to come back ...");
   const std::size_t opens = ports.Opens().size();
   Idle(5.0);
   EXPECT_EQ(ports.Opens().size(), opens) << "no polling while the port is gone";
@@ -233,7 +233,7 @@ TEST_F(RunModeTest, AfterAPulledAdapterIsPluggedInAgainRunReconnectsAndRuns) {
 TEST_F(RunModeTest, AnAdapterPulledWhileNothingRunsIsReportedAtOnce) {
   sensor.Vanish();
   Idle(0.01);
-  EXPECT_EQ(ui.StatusLine(), "Port lost: COM1 - check the cable, then press CONNECT");
+  EXPECT_EQ(ui.StatusLine(), "Port lost: COM1 - waiting for it to come back ...");
   EXPECT_EQ(ui.GetText(Ctl::ConnectStatus), ui.StatusLine());
 }
 

@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 peer->readAll();
                                 peer->close();
                               },
-                              "Connection lost (echo check): closed by 127.0.0.1:PORT - press "
-                              "CONNECT"}),
+                              "Connection lost (echo check): closed by 127.0.0.1:PORT - retrying "
+                              "..."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The real window over TCP/IP against the simulated sensor behind its device server.
@@ -199,7 +199,7 @@ TEST_F(TcpWindow, ADroppedConnectionIsReportedLikeAPulledAdapter) {
   while (!dropped || app.StopFlag == app::StopState::Running) QCoreApplication::processEvents();
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(ui.GetText(Ctl::MainStatusLine),
-            "Connection lost: closed by 127.0.0.1:" + std::to_string(port) + " - press CONNECT");
+            "Connection lost: closed by 127.0.0.1:" + std::to_string(port) + " - retrying ...");
   EXPECT_TRUE(ui.WidgetOf(Ctl::MainRun)->isEnabled());
   window.close();
 }
