@@ -279,6 +279,13 @@ struct App {
   wire::SensorProfile Profile;
   std::string FirmwareText;  // the sensor's type and firmware text, at most 72 characters
   wire::ParameterState Params;
+  // What the sensor holds as far as the program knows: each record of the active set as the
+  // panels read it when it was last got from or sent to the sensor (params/panel_binding marks
+  // the controls that differ from it).
+  struct SensorHeld {
+    wire::ParameterSet set;
+    std::array<bool, 2> known{};  // para0, para1
+  } Held;
   TransferTarget Target = TransferTarget::Ram;
 
   // Each area's own state.

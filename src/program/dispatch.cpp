@@ -13,6 +13,7 @@
 #include "live/display_controls.h"
 #include "live/run_mode.h"
 #include "live/video_mode.h"
+#include "params/panel_binding.h"
 #include "params/parameter_controls.h"
 #include "params/teach.h"
 #include "params/transfer.h"
@@ -154,6 +155,11 @@ void Dispatch(App& app, Ctl ctl, gui::Event event) {
         !com232::IsPortLostText(app.ui.GetText(Ctl::MainStatusLine))) {
       com232::ShowPortLost(app);
     }
+  }
+  // An edit (a value typed, chosen or dragged, a teach, a file read) may make a parameter control
+  // differ from what the sensor holds, or agree with it again.
+  if (event == gui::Event::Commit || event == gui::Event::ValueChanged) {
+    params::UpdateEditMarks(app);
   }
 }
 
