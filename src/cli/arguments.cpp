@@ -22,7 +22,7 @@ struct CommandSpec {
   std::string_view text;   // what it does, and its options
 };
 
-constexpr std::array<CommandSpec, 12> kCommands = {{
+constexpr std::array<CommandSpec, 13> kCommands = {{
     {"identify", true, 0, "identify --port PORT [--baud RATE] [--json]",
      "Identifies the sensor: model, family, sub-version, pixel count and firmware text.\n"
      "  --json   one JSON object instead of text\n"},
@@ -34,6 +34,11 @@ constexpr std::array<CommandSpec, 12> kCommands = {{
      "parameter that differs. A file for another kind of sensor, one that lacks a parameter\n"
      "of the sensor, holds one that cannot be read, or one outside the range its control on\n"
      "the panels keeps, is refused before anything is sent.\n"},
+    {"diff", true, 1, "diff FILE --port PORT",
+     "Compares a parameter file with the sensor's parameter set (RAM) and prints each\n"
+     "parameter that differs, as the panels show it: millimetres, the slope in micrometres\n"
+     "per pixel. Sends nothing. Exit code 0 when they are the same, 1 when they differ, 6 when\n"
+     "the file cannot be read or is for another kind of sensor.\n"},
     {"run", true, 0, "run --port PORT [--count N] [--seconds S]",
      "Prints measurement frames as CSV: a header line, then one row per frame with the time\n"
      "in seconds since the first request. Stops after N frames or S seconds (default: 10\n"

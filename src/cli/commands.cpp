@@ -10,6 +10,7 @@
 #include "calib/calib_file.h"
 #include "calib/calib_info.h"
 #include "calib/xflash.h"
+#include "cli/diff_command.h"
 #include "cli/json_text.h"
 #include "cli/port_commands.h"
 #include "com232/baud_change.h"
@@ -489,6 +490,7 @@ int RunSensorCommand(Context& c) {
   if (cmd == "identify") return Identify(c);
   if (cmd == "get") return Get(c);
   if (cmd == "send") return Send(c);
+  if (cmd == "diff") return DiffCommand(c.app, c.options.input, c.io.out, c.io.err);
   if (cmd == "run") return Run(c);
   if (cmd == "video") return Video(c);
   if (cmd == "record") return Record(c);

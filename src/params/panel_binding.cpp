@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "app/controls.h"
 #include "gui/dimming.h"
@@ -293,6 +294,19 @@ void ShowParameterSetC(app::App& app) {
 
 void ReadParameterPanels(app::App& app) {
   ReadParameterPanelsOf(app, app.Profile.layout);
+}
+
+std::string PanelValueText(Layout layout, Field field, std::int32_t value) {
+  const auto fixed = [](double v, int decimals) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.*f", decimals, v);
+    return std::string(text.data());
+  };
+  if (field == Field::UmSlope) return fixed(Unsigned(value) / 1024.0, 4);
+  const bool milli = std::any_of(kBindings.begin(), kBindings.end(), [&](const Binding& b) {
+    return b.field == field && b.unit == Unit::Milli && b.use[IndexOf(layout)] == Use::Both;
+  });
+  return milli ? fixed(value / 1000.0, 3) : std::to_string(value);
 }
 
 ParameterSet PanelReading(const app::App& app) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/app.h"
 
@@ -42,6 +43,10 @@ void ForgetSensorHolds(app::App& app);
 // Marks each parameter control whose value differs from what the sensor holds, and clears the
 // mark of every other; a record the program has not got from or sent to the sensor marks nothing.
 void UpdateEditMarks(app::App& app);
+
+// A field's value as the panels show it: millimetres for the micrometre fields that have a
+// millimetre control, the slope in micrometres per pixel, everything else as it stands.
+std::string PanelValueText(wire::Layout layout, wire::Field field, std::int32_t value);
 
 // A value shown divided by `factor`, read back: shown x factor, fraction dropped
 // (wire::DropFraction), as unsigned 32-bit (a negative value wraps as the sensor's two words would
