@@ -134,6 +134,9 @@ constexpr std::array kHelp = {
               "TEACH-BUTTON:\nStart teach procedure at K-VOR-sensor.\nThe actual pixel-position "
               "== teach value"},
     HelpEntry{Ctl::Para2TeachPx, HelpBox::One, FromLeft(250, 10), kTeachValueHelp},
+    HelpEntry{Ctl::Para2Compare, HelpBox::One, FromLeft(-200, 36),
+              "COMPARE WITH FILE BUTTON:\nLists each parameter a parameter file\nholds "
+              "otherwise than the panels,\nin the panels' units. Sends nothing."},
     HelpEntry{Ctl::Para2TeachMm, HelpBox::One, FromLeftOfOther(Ctl::Para2TeachPx, 250, 10),
               kTeachValueHelp},
     HelpEntry{Ctl::CalibOpMode, HelpBox::One, RightOf(160, 10),

@@ -5,6 +5,7 @@
 
 #include "params/panel_binding.h"
 #include "params/parameter_file.h"
+#include "params/transfer.h"
 
 namespace kvor::params {
 
@@ -57,7 +58,44 @@ FileComparison CompareWithFile(const wire::ParameterSet& held, const std::filesy
 }
 
 std::string DifferenceText(const ParameterDifference& d) {
-  return d.name + ": " + d.held + " here, " + d.inFile + " in the file";
+  return d.name + ": " + d.held + " on the panels, " + d.inFile + " in the file";
+}
+
+void CC_BTNCompare(app::App& app, gui::Event event) {
+  if (event != gui::Event::Commit) return;
+  constexpr std::string_view kTitle = "Compare with file";
+  if (!app.Profile.fileLayout) {
+    app::ShowOnStatusLine(app, "Compare: no sensor identified, no parameter file to compare");
+    return;
+  }
+  const auto path = app.ui.FileSelectPopup(
+      ParameterFileRequest(app, "K-VOR-MZ-Series-Parameter-File", "Compare"));
+  if (!path) {
+    app::ShowOnStatusLine(app, "Compare: no file chosen");
+    return;
+  }
+  // The panels as Send would take them, into a copy: the program's own set stays as it is.
+  wire::ParameterState panels = app.Params;
+  panels.SetOf(app.Profile.layout) = PanelReading(app);
+  const FileComparison c = CompareWithFile(panels.SetOf(*app.Profile.fileLayout), *path);
+  if (!c.result.ok()) {
+    const std::string why = c.result.kind == app::Result::Kind::FileError
+                                ? Name(*path) + ": cannot be read: " + c.result.reason
+                                : c.result.reason;
+    app::ShowOnStatusLine(app, "Compare refused: " + why);
+    app.ui.MessagePopup(kTitle, why);
+    return;
+  }
+  if (c.differences.empty()) {
+    app::ShowOnStatusLine(app, "Same as " + Name(*path) + ": nothing would change");
+    return;
+  }
+  std::string text;
+  for (const ParameterDifference& d : c.differences) text += DifferenceText(d) + "\n";
+  text.pop_back();
+  app::ShowOnStatusLine(
+      app, std::to_string(c.differences.size()) + " value(s) differ from " + Name(*path));
+  app.ui.MessagePopup(kTitle, text);
 }
 
 }  // namespace kvor::params

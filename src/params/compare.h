@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "app/result.h"
 #include "wire/parameter_set.h"
 
@@ -29,7 +30,12 @@ struct FileComparison {
 // or what the sensor gave) with the parameter file `file` of that layout. Writes nothing.
 FileComparison CompareWithFile(const wire::ParameterSet& held, const std::filesystem::path& file);
 
-// One line a difference: "Average: 8 here, 2 in the file".
+// One line a difference: "Average: 8 on the panels, 2 in the file".
 std::string DifferenceText(const ParameterDifference& d);
+
+// "Compare with file ...": the panels, as Send would read them, against a parameter file the
+// operator picks; the differences in a message, how many on the status line. Sends nothing and
+// changes neither the panels nor the program's copy of the set.
+void CC_BTNCompare(app::App& app, gui::Event event);
 
 }  // namespace kvor::params

@@ -41,17 +41,6 @@ app::Result ReportTimeout(app::App& app, app::Result result) {
   return result;
 }
 
-gui::FileSelectRequest ParameterFileRequest(const app::App& app, const char* title,
-                                            const char* button) {
-  gui::FileSelectRequest r;
-  r.startDirectory = app.Files.DocumentsDir;
-  r.defaultName = kParameterFileName;
-  r.filter = "*.ini";
-  r.title = title;
-  r.buttonText = button;
-  return r;
-}
-
 void SaveToFile(app::App& app) {
   const auto path =
       app.ui.FileSelectPopup(ParameterFileRequest(app, "K-VOR-MZ-Series Parameter File", "OK"));
@@ -74,6 +63,17 @@ void SaveToFile(app::App& app) {
 }
 
 }  // namespace
+
+gui::FileSelectRequest ParameterFileRequest(const app::App& app, const char* title,
+                                            const char* button) {
+  gui::FileSelectRequest r;
+  r.startDirectory = app.Files.DocumentsDir;
+  r.defaultName = kParameterFileName;
+  r.filter = "*.ini";
+  r.title = title;
+  r.buttonText = button;
+  return r;
+}
 
 app::Result GetParameterFrame(app::App& app, TransferTarget source, int which) {
   app::Result result;

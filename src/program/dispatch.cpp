@@ -13,6 +13,7 @@
 #include "live/display_controls.h"
 #include "live/run_mode.h"
 #include "live/video_mode.h"
+#include "params/compare.h"
 #include "params/panel_binding.h"
 #include "params/parameter_controls.h"
 #include "params/teach.h"
@@ -44,6 +45,7 @@ constexpr std::array kBindings = {
     Binding{Ctl::MainVideo, live::CC_BTNVideo},
     Binding{Ctl::MainSend, params::CC_BTNSend},
     Binding{Ctl::MainGet, params::CC_BTNGet},
+    Binding{Ctl::Para2Compare, params::CC_BTNCompare},
     Binding{Ctl::MainRam, params::CC_RBTRam},
     Binding{Ctl::MainEeprom, params::CC_RBTEeprom},
     Binding{Ctl::MainFile, params::CC_RBTFile},
