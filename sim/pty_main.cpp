@@ -1,7 +1,9 @@
 // kvor-mz-sim: runs the simulated sensor on a pseudo-terminal. The program under test opens the
 // terminal as its serial port, through the link ports/COMn that this tool creates in the given
-// program directory. With --tcp the sensor sits behind a serial device server instead: one TCP
-// client at a time on the given address, the next one after a hang-up.
+// program directory: by default beside itself, where kvor-mz sits too, or, installed where it
+// cannot write, in the user's folder that an installed kvor-mz looks in. With --tcp the sensor
+// sits behind a serial device server instead: one TCP client at a time on the given address, the
+// next one after a hang-up.
 //
 // POSIX only: this file is the simulator's platform layer.
 #include <arpa/inet.h>
@@ -52,7 +54,11 @@ void Usage(std::FILE* to = stderr) {
       "kvor-mz and kvor-mz-cli without hardware.\n"
       "\n"
       "Where it is:\n"
-      "  --dir DIR            creates DIR/ports/COMn linked to the pseudo-terminal (default .)\n"
+      "  --dir DIR            creates DIR/ports/COMn linked to the pseudo-terminal; without it\n"
+      "                       DIR is this program's own folder, where kvor-mz finds the link,\n"
+      "                       or where that is not writable (installed) the user's folder an\n"
+      "                       installed kvor-mz looks in: $XDG_RUNTIME_DIR/kvor-mz, else\n"
+      "                       $XDG_DATA_HOME/kvor-mz, else ~/.local/share/kvor-mz\n"
       "  --com N              the number n of that link (default 1)\n"
       "  --tcp ADDRESS:PORT   listens on ADDRESS:PORT (a numeric IPv4 address; port 0 picks a\n"
       "                       free one and prints it) as a serial device server in raw mode\n"
@@ -238,6 +244,40 @@ int Listen(const std::string& target) {
   return fd;
 }
 
+// True when a file can be made in `folder` (tried: a read-only mount says no where the
+// permission bits say yes).
+bool TakesNewFiles(const std::filesystem::path& folder) {
+  const std::filesystem::path probe =
+      folder / (".kvor-mz-sim-probe-" + std::to_string(static_cast<long>(getpid())));
+  const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  unlink(probe.c_str());
+  return true;
+}
+
+std::filesystem::path EnvironmentFolder(const char* name) {
+  const char* value = std::getenv(name);
+  const std::filesystem::path folder = value == nullptr ? "" : value;
+  return folder.is_absolute() ? folder : std::filesystem::path();
+}
+
+// Where the link goes without --dir: beside this program while its folder is writable (a build
+// tree, with kvor-mz beside it), else the user's kvor-mz folder, as an installed kvor-mz looks
+// for it (its file homes): the session's runtime folder, else the data folder; empty with none.
+std::filesystem::path DefaultLinkHome() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec && TakesNewFiles(self.parent_path())) return self.parent_path();
+  for (const char* name : {"XDG_RUNTIME_DIR", "XDG_DATA_HOME"}) {
+    if (const auto folder = EnvironmentFolder(name); !folder.empty()) return folder / "kvor-mz";
+  }
+  if (const auto home = EnvironmentFolder("HOME"); !home.empty()) {
+    return home / ".local" / "share" / "kvor-mz";
+  }
+  return {};
+}
+
 void MakeRaw(int fd) {
   termios t{};
   if (tcgetattr(fd, &t) != 0) return;
@@ -248,7 +288,7 @@ void MakeRaw(int fd) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::filesystem::path dir = ".";
+  std::filesystem::path dir;
   int com = 1;
   std::string tcp;
   bool log = false;
@@ -443,6 +483,11 @@ int main(int argc, char** argv) {
     MakeRaw(slave);
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
 
+    if (dir.empty()) dir = DefaultLinkHome();
+    if (dir.empty()) {
+      std::fprintf(stderr, "kvor-mz-sim: no folder for the link: give --dir\n");
+      return 1;
+    }
     const auto linkDir = dir / "ports";
     link = linkDir / ("COM" + std::to_string(com));
     std::filesystem::create_directories(linkDir, ec);

@@ -17,6 +17,7 @@ constexpr std::array<std::array<bool, kActionCount>, kActivityCount> kMayStart =
     /* recording */ {N, N, Y, Y, N, Y, N, N, N, Y, Y, Y},
     /* X-FLASH   */ {N, N, N, N, N, N, N, N, N, N, N, N},
     /* baud rate */ {N, N, N, N, N, N, N, N, N, N, N, N},
+    /* search    */ {N, N, N, N, N, N, N, N, N, Y, N, N},
 }};
 
 std::uint8_t BitOf(Activity activity) {
@@ -49,6 +50,8 @@ std::string_view RefusalText(Activity running) {
       return "Not possible while X-FLASH data are transferred!";
     case Activity::BaudChange:
       return "Not possible while the baudrate is being changed!";
+    case Activity::Search:
+      return "Not possible while searching for sensors!";
   }
   return "Not possible now!";
 }

@@ -10,8 +10,15 @@
 
 namespace kvor::app {
 
-enum class Activity : std::uint8_t { RunMode, VideoMode, Recording, XFlashTransfer, BaudChange };
-inline constexpr int kActivityCount = 5;
+enum class Activity : std::uint8_t {
+  RunMode,
+  VideoMode,
+  Recording,
+  XFlashTransfer,
+  BaudChange,
+  Search,  // the connection dialog looking for sensors on every port
+};
+inline constexpr int kActivityCount = 6;
 
 // What an operator's click would start.
 enum class Action : std::uint8_t {
@@ -34,7 +41,8 @@ inline constexpr int kActionCount = 12;
 // exchanges in that their loops make room for (send, get, reset; teach in run mode), and connect
 // and baud-rate changes, which end the loop first. Nothing starts beside an X-FLASH transfer or a
 // baud-rate change (not even a calibration file read into the table being written), and nothing
-// starts a second loop or an X-FLASH transfer beside the recorder.
+// starts a second loop or an X-FLASH transfer beside the recorder. Beside a search for sensors
+// only the connection dialog's own buttons act (DISCARD stops it).
 bool MayStartBeside(Activity running, Action action);
 
 // The running activity that refuses `action`, if any.

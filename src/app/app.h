@@ -34,6 +34,21 @@ namespace kvor::app {
 inline constexpr double kReplyTimeout = 1.5;  // seconds; bounds every wait for the sensor
 inline constexpr std::size_t kStatusTextMax = 72;
 
+// What was running when the link went: what is taken up again once it is back (a recording is
+// not: it stays ended with what it has written; an X-FLASH write is not either, and what it left
+// to do is said again).
+enum class Interrupted : std::uint8_t { Nothing, RunMode, VideoMode, Recording, XFlashWrite };
+
+// Watching a lost port or connection for it to come back (program/reconnect).
+struct ReconnectWatch {
+  bool watching = false;  // on from the loss until it is back, or the operator takes over
+  bool away = false;      // serial: the device was missing from the list since the last try
+  int tries = 0;          // connect sequences (TCP/IP: connections) tried since it was away
+  int wait = 0;           // looks to let pass before the next try
+  // The operator took over (Stop, CONNECT) from a watch: none starts again until a port opens.
+  bool declined = false;
+};
+
 struct LinkState {
   int ComPort = 1;    // 1..255
   int BaudIndex = 1;  // 0..4 = 9600..115200; anything else opens at 19200
@@ -51,9 +66,21 @@ struct LinkState {
   std::map<int, std::string> GivenPorts;
   // The port numbers routed to a serial device server when they were last opened.
   std::set<int> NetworkPorts;
+  // The device the program's port number named when it was last opened (empty for a device
+  // server): what a reconnect waits for, whatever the number names meanwhile.
+  std::string OpenedDevice;
   // A connect was tried from the dialog since it opened (the open port may then differ from the
   // saved one).
   bool DialogTried = false;
+  // DISCARD was pressed while a search ran: the dialog is discarded once the search has stopped.
+  bool DiscardAfterSearch = false;
+  // A lost port or connection is watched for and connected again by itself (the settings file's
+  // switch; on unless it says off).
+  bool AutoReconnect = true;
+  ReconnectWatch Watch;
+  // Set by the loop that a lost port ended; taken up by the reconnect, cleared when the operator
+  // takes over or starts a loop.
+  Interrupted LostDuring = Interrupted::Nothing;
 };
 
 enum class TransferTarget : int { Ram = 1, Eeprom = 2, File = 3 };
@@ -96,6 +123,9 @@ struct LineState {
 
   wire::ByteBuffer TxBuffer{};
   wire::ByteBuffer RxBuffer{};
+  // How long a wait for the sensor lasts: the reply time-out, shorter only while a search for
+  // sensors tries a port (app/wait.h: ShorterWaits).
+  double ReplyWait = kReplyTimeout;
   wire::FrameWords FrameData{};
   int ReplyCode = 0;
   int FrameReady = 0;
@@ -191,6 +221,9 @@ struct FileState {
   // user's documents folder (program/file_homes).
   std::filesystem::path DocumentsDir;
   std::filesystem::path SettingsPath;
+  // The folders whose COMn links name serial ports: ports/ beside the program, and once installed
+  // the user's own ports folder too (program/file_homes).
+  std::vector<std::filesystem::path> PortLinkDirs;
   std::filesystem::path RecordPath;
   // The bytes the running (or last) recording has written to RecordPath so far.
   std::uintmax_t RecordedBytes = 0;
@@ -228,11 +261,17 @@ struct App {
   // identifies the sensor anew; true when a sensor of ours answers. Set by the program, which
   // owns the connect sequence; Run and Video call it when they find the port lost.
   std::function<bool(App&)> Reconnect;
+  // Starts watching the lost port for it to come back (program/reconnect); called where the loss
+  // is shown, before the words are chosen, when the settings allow it.
+  std::function<void(App&)> WatchLostPort;
 
   // What every area reads and writes: which long operations run and what ends them, the status
   // text, and what is known of the sensor and its parameters.
   StopState StopFlag = StopState::Stopped;
   std::uint8_t Activities = 0;  // the long operations running (app/activity.h), one bit each
+  // Callbacks and connect sequences under way: what the program does by itself from a timer
+  // (reconnecting) waits until none is, so it never runs inside another one's wait or popup.
+  int Nesting = 0;
   std::string StatusText;
   wire::SensorIdentity Sensor;
   // What follows from it, made once by the connect sequence (program/identification): every
@@ -240,6 +279,13 @@ struct App {
   wire::SensorProfile Profile;
   std::string FirmwareText;  // the sensor's type and firmware text, at most 72 characters
   wire::ParameterState Params;
+  // What the sensor holds as far as the program knows: each record of the active set as the
+  // panels read it when it was last got from or sent to the sensor (params/panel_binding marks
+  // the controls that differ from it).
+  struct SensorHeld {
+    wire::ParameterSet set;
+    std::array<bool, 2> known{};  // para0, para1
+  } Held;
   TransferTarget Target = TransferTarget::Ram;
 
   // Each area's own state.
@@ -253,6 +299,18 @@ struct App {
   AboutState About;
   FileState Files;
   RecordingState Recording;
+};
+
+// Counts as a callback under way for its lifetime (App::Nesting).
+class Nested {
+ public:
+  explicit Nested(App& app) : app_(app) { ++app_.Nesting; }
+  ~Nested() { --app_.Nesting; }
+  Nested(const Nested&) = delete;
+  Nested& operator=(const Nested&) = delete;
+
+ private:
+  App& app_;
 };
 
 // Sets StatusText, cut to its 72 characters.

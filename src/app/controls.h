@@ -91,6 +91,7 @@ enum class Kind : std::uint8_t {
   X(Para2TeachMm, Para2, Numeric)           \
   X(Para2TriggerMode, Para2, Ring)          \
   X(Para2Teach, Para2, Button)              \
+  X(Para2Compare, Para2, Button)            \
   X(RecState, Recorder, Text)               \
   X(RecSamples, Recorder, Numeric)          \
   X(RecRs232Mode, Recorder, Ring)           \
@@ -126,6 +127,8 @@ enum class Kind : std::uint8_t {
   X(ConnectComPort, Connect, Numeric)       \
   X(ConnectDevice, Connect, Text)           \
   X(ConnectPortList, Connect, List)         \
+  X(ConnectSearch, Connect, Button)         \
+  X(ConnectFoundList, Connect, List)        \
   X(ConnectBaudRate, Connect, Ring)         \
   X(ConnectIpAddress, Connect, Combo)       \
   X(ConnectTcpPort, Connect, Text)          \

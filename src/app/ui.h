@@ -116,6 +116,11 @@ class Ui {
   // and dimming are untouched.
   virtual void SetStale(Ctl ctl, bool stale) = 0;
   virtual bool IsStale(Ctl ctl) const = 0;
+  // A value that differs from what the sensor holds (an edit not yet sent): the control is
+  // framed in blue beside its own looks. Its value, colours, fading, dimming and visibility are
+  // untouched; a hidden control keeps its mark and shows it again when it shows.
+  virtual void SetMarked(Ctl ctl, bool marked) = 0;
+  virtual bool IsMarked(Ctl ctl) const = 0;
   // Loads an image file into a picture; false (and an empty picture) when it cannot be read.
   virtual bool LoadPicture(Ctl ctl, const std::filesystem::path& file) = 0;
   // A text created on the main panel at run time (the banner's texts).

@@ -1,5 +1,7 @@
 #include "app/wait.h"
 
+#include <algorithm>
+
 #include "wire/measurement.h"
 
 namespace kvor::app {
@@ -42,16 +44,25 @@ AwaitingScope::~AwaitingScope() {
   app_.Line.Awaiting = before_;
 }
 
+ShorterWaits::ShorterWaits(App& app, double seconds) : app_(app), before_(app.Line.ReplyWait) {
+  app_.Line.ReplyWait = std::min(seconds, before_);
+}
+
+ShorterWaits::~ShorterWaits() {
+  app_.Line.ReplyWait = before_;
+}
+
 bool WaitForReply(App& app, Awaited awaited) {
   return WaitForReplySince(app, awaited, app.pump.Timer());
 }
 
 bool WaitForReplySince(App& app, Awaited awaited, double start) {
   const AwaitingScope scope(app, awaited);
+  const double timeout = app.Line.ReplyWait;
   for (;;) {
-    app.pump.ProcessSystemEventsUntil(start + kReplyTimeout);
+    app.pump.ProcessSystemEventsUntil(start + timeout);
     if (Holds(app, awaited)) return true;
-    if (app.pump.Timer() - start > kReplyTimeout) return false;
+    if (app.pump.Timer() - start > timeout) return false;
     if (app.ports.IsLost(PortOf(app, awaited))) return false;
   }
 }

@@ -379,7 +379,8 @@ XFlashWriteResult WriteXFlash(app::App& app, const XFlashWritePlan& plan) {
   if (r.complete || !plan.table) return r;
   if (r.line != 0) {
     // The connection dialog's field keeps the port's own text; the status line says what the
-    // operator has to do about the sensor too.
+    // operator has to do about the sensor too (and so does a reconnect).
+    app.Link.LostDuring = app::Interrupted::XFlashWrite;
     app::ShowOnStatusLine(app, std::string(com232::PortLostWords(app)) +
                                    " - X-FLASH table incomplete: connect, write it again!");
   } else {

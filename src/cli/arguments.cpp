@@ -22,7 +22,7 @@ struct CommandSpec {
   std::string_view text;   // what it does, and its options
 };
 
-constexpr std::array<CommandSpec, 12> kCommands = {{
+constexpr std::array<CommandSpec, 13> kCommands = {{
     {"identify", true, 0, "identify --port PORT [--baud RATE] [--json]",
      "Identifies the sensor: model, family, sub-version, pixel count and firmware text.\n"
      "  --json   one JSON object instead of text: {\"model_code\", \"model\", \"family\",\n"
@@ -42,6 +42,11 @@ constexpr std::array<CommandSpec, 12> kCommands = {{
      "           [{\"parameter\", \"record\", \"word\", \"sent\", \"read\"}]}; target is \"RAM\" "
      "or\n"
      "           \"EEPROM\", record 0 (para0) or 1 (para1); exit code 1 when any differs\n"},
+    {"diff", true, 1, "diff FILE --port PORT",
+     "Compares a parameter file with the sensor's parameter set (RAM) and prints each\n"
+     "parameter that differs, as the panels show it: millimetres, the slope in micrometres\n"
+     "per pixel. Sends nothing. Exit code 0 when they are the same, 1 when they differ, 6 when\n"
+     "the file cannot be read or is for another kind of sensor.\n"},
     {"run", true, 0, "run --port PORT [--count N | --seconds S] [--json] [--mqtt URL]",
      "Prints measurement frames as CSV: a header line, then one row per frame: time_s (seconds\n"
      "since the first request), the frame's values, and time (the PC's clock when the frame\n"

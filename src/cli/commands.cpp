@@ -11,6 +11,7 @@
 #include "calib/calib_info.h"
 #include "calib/xflash.h"
 #include "cli/command_context.h"
+#include "cli/diff_command.h"
 #include "cli/frame_text.h"
 #include "cli/json_text.h"
 #include "cli/port_commands.h"
@@ -477,6 +478,7 @@ int RunSensorCommand(Context& c) {
   if (cmd == "identify") return Identify(c);
   if (cmd == "get") return Get(c);
   if (cmd == "send") return Send(c);
+  if (cmd == "diff") return DiffCommand(c.app, c.options.input, c.io.out, c.io.err);
   if (cmd == "run") return Run(c);
   if (cmd == "video") return Video(c);
   if (cmd == "record") return Record(c);

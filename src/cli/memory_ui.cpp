@@ -32,6 +32,10 @@ bool MemoryUi::IsStale(Ctl ctl) const {
   return ValueOr(stale_, ctl, false);
 }
 
+bool MemoryUi::IsMarked(Ctl ctl) const {
+  return ValueOr(marked_, ctl, false);
+}
+
 bool MemoryUi::IsVisible(Ctl ctl) const {
   return ValueOr(visible_, ctl, true);
 }

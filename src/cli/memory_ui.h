@@ -40,6 +40,8 @@ class MemoryUi : public gui::Ui {
   void SetDecimals(gui::Ctl, int) override {}
   void SetStale(gui::Ctl ctl, bool stale) override { stale_[ctl] = stale; }
   bool IsStale(gui::Ctl ctl) const override;
+  void SetMarked(gui::Ctl ctl, bool marked) override { marked_[ctl] = marked; }
+  bool IsMarked(gui::Ctl ctl) const override;
   bool LoadPicture(gui::Ctl, const std::filesystem::path&) override { return false; }
   void AddBannerText(const gui::BannerText&) override {}
 
@@ -106,6 +108,7 @@ class MemoryUi : public gui::Ui {
   std::map<gui::Ctl, std::string> texts_;
   std::map<gui::Ctl, bool> dimmed_;
   std::map<gui::Ctl, bool> stale_;
+  std::map<gui::Ctl, bool> marked_;
   std::map<gui::Ctl, bool> visible_;
   std::map<gui::Ctl, gui::Rect> bounds_;
   struct Item {

@@ -29,7 +29,7 @@ std::vector<program::ScanTarget> TargetsOf(app::App& app, const Options& options
       case PortSpec::Kind::Number:
         t.port = spec.number;
         NameListedPort(app, t.port);
-        t.device = com232::DeviceOf(t.port, app.Files.ProgramDir);
+        t.device = com232::DeviceOf(t.port, app.Files.PortLinkDirs);
         break;
       case PortSpec::Kind::Device:
         t.port = named--;

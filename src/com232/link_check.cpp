@@ -39,11 +39,11 @@ int EchoCheck(app::App& app, int port) {
   return result;
 }
 
-int CheckLine(app::App& app, const std::function<void()>& onTheWay) {
+int CheckLine(app::App& app, const std::function<void()>& onTheWay, std::string_view lineOkText) {
   MarkFrameSeen(app);
   // Run and video mode call this with other callbacks free to run inside the wait.
   if (Exchange(app, {.code = wire::cmd::kMeasure}, app::Awaited::Measurement(wire::reply::kMeasure),
-               "Line Ok!", onTheWay)
+               lineOkText, onTheWay)
           .answered()) {
     return wire::reply::kMeasure;
   }

@@ -115,14 +115,16 @@ int StandardNumberOf(std::string_view device) {
 #endif
 }
 
-std::string DeviceOf(int port, const std::filesystem::path& programDir, const GivenPorts& given) {
+std::string DeviceOf(int port, const LinkFolders& linkFolders, const GivenPorts& given) {
   if (port < 1 || port > kMaxPortNumber) return {};
 #ifdef _WIN32  // platform: Windows names its serial ports itself; the program has no links there
-  (void)programDir;
+  (void)linkFolders;
 #else
-  std::error_code ec;
-  const auto link = programDir / "ports" / ("COM" + std::to_string(port));
-  if (std::filesystem::exists(link, ec)) return link.string();
+  for (const std::filesystem::path& folder : linkFolders) {
+    std::error_code ec;
+    const auto link = folder / ("COM" + std::to_string(port));
+    if (std::filesystem::exists(link, ec)) return link.string();
+  }
 #endif
   if (auto it = given.find(port); it != given.end()) return it->second;
   return StandardDeviceOf(port);

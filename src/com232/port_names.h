@@ -19,13 +19,16 @@ inline constexpr int kFirstGivenPort = 97;
 // Numbers given to devices (number -> the name it opens), kept in the settings file.
 using GivenPorts = std::map<int, std::string>;
 
+// The folders whose COMn links name ports (ports/ beside the program, and the user's own once
+// installed: program/file_homes), the first that has a number's link winning.
+using LinkFolders = std::vector<std::filesystem::path>;
+
 // The device for port number n on this platform, or an empty string when n names none.
 //  Windows: the device `given` holds for n, else the native port "\\.\COMn".
-//  Elsewhere: "<programDir>/ports/COMn" when that exists (a link to a device, as the simulator
-//  makes), else the device `given` holds for n, else /dev/ttyS{n-1} for 1..32,
+//  Elsewhere: "<folder>/COMn" of the first link folder where that exists (a link to a device, as
+//  the simulator makes), else the device `given` holds for n, else /dev/ttyS{n-1} for 1..32,
 //  /dev/ttyUSB{n-33} for 33..64, /dev/ttyACM{n-65} for 65..96.
-std::string DeviceOf(int port, const std::filesystem::path& programDir,
-                     const GivenPorts& given = {});
+std::string DeviceOf(int port, const LinkFolders& linkFolders, const GivenPorts& given = {});
 
 // The fixed mapping without the ports/ folder, for tests and the dialog (on Windows the native
 // port of the number).

@@ -39,6 +39,14 @@ std::string_view OpenErrorText(int result) {
   return "RS-232 error!";
 }
 
+std::string NoPermissionReason(const DeviceAccess& access) {
+  const bool joining =
+      !access.group.empty() && !access.groupIsRoot && access.groupReadWrite && !access.memberNow;
+  if (joining) return "no permission; add user to group " + access.group + ", log in again";
+  // A udev rule gives the user (or a group of the administrator's choosing) the device.
+  return "no permission; ask the administrator for a udev rule";
+}
+
 int OpenAndConfigure(app::App& app, int port, int baudIndex) {
   const int result = app.ports.Open(port, BaudOf(baudIndex));
   if (result >= 0) {
@@ -82,10 +90,11 @@ void RouteLink(app::App& app, int port) {
                            network ? TcpPortNumber(app.Link.TcpPortText) : 0);
   // A number the picker gave a device opens that device, unless a ports/COMn link has taken the
   // number since; every other number opens what the fixed rule names.
-  const std::string device = DeviceOf(port, app.Files.ProgramDir, app.Link.GivenPorts);
+  const std::string device = DeviceOf(port, app.Files.PortLinkDirs, app.Link.GivenPorts);
   const auto given = app.Link.GivenPorts.find(port);
   const bool named = given != app.Link.GivenPorts.end() && given->second == device;
   app.ports.NameDevice(port, named ? device : std::string());
+  if (port == app.Link.ComPort) app.Link.OpenedDevice = network ? std::string() : device;
 }
 
 int OpenSerialPort(app::App& app, int port, int baudIndex) {
@@ -94,6 +103,8 @@ int OpenSerialPort(app::App& app, int port, int baudIndex) {
   const int result = OpenAndConfigure(app, port, baudIndex);
   std::string text(OpenErrorText(result));
   if (result >= 0 && app.Link.CommType == 1) text = "Connected to " + NetworkAddressOf(app.Link);
+  // A port that opens is the operator's own again: its loss is watched for, as ever.
+  if (result >= 0) app.Link.Watch.declined = false;
   // The fixed text says what failed; the layer's reason says why (and what to do about it).
   if (const std::string reason = app.ports.FailureReason(port); result < 0 && !reason.empty()) {
     text += ": " + reason;
@@ -120,16 +131,24 @@ void ShowPortLost(app::App& app, std::string_view during) {
   app::ShowValuesStale(app, true);
   const std::string lost =
       std::string(PortLostWords(app)) + (during.empty() ? "" : " (" + std::string(during) + ")");
+  // While the program waits for the port to come back, that is what it says; else what to do.
+  const app::ReconnectWatch& watch = app.Link.Watch;
+  if (app.Link.AutoReconnect && !watch.watching && !watch.declined && app.WatchLostPort) {
+    app.WatchLostPort(app);
+  }
+  const bool watching = watch.watching;
   if (app.Link.CommType == 1) {
     // The layer's reason names the address; without one, the address is named here.
     std::string reason = app.ports.FailureReason(app.Link.ComPort);
     if (reason.empty()) reason = NetworkAddressOf(app.Link);
-    app::SetStatusText(app, lost + ": " + reason + " - press CONNECT");
+    app::SetStatusText(app,
+                       lost + ": " + reason + (watching ? " - retrying ..." : " - press CONNECT"));
   } else {
     // Naming what it was doing leaves the words of a shorter advice within the status text.
-    app::SetStatusText(app, lost + ": COM" + std::to_string(app.Link.ComPort) +
-                                (during.empty() ? " - check the cable, then press CONNECT"
-                                                : " - check the cable, press CONNECT"));
+    const char* advice = watching         ? " - waiting for it to come back ..."
+                         : during.empty() ? " - check the cable, then press CONNECT"
+                                          : " - check the cable, press CONNECT";
+    app::SetStatusText(app, lost + ": COM" + std::to_string(app.Link.ComPort) + advice);
   }
   app::ShowLinkStatus(app);
 }

@@ -14,6 +14,18 @@ int BaudOf(int baudIndex);
 // The status text for a result of opening a port (0 or more: success).
 std::string_view OpenErrorText(int result);
 
+// What the system says of a device this user may not open.
+struct DeviceAccess {
+  std::string group;            // the device's group by name; empty when it has none
+  bool groupIsRoot = false;     // the administrators' own group
+  bool groupReadWrite = false;  // its members may read and write the device
+  bool memberNow = false;       // this program runs with that group already
+};
+// The remedy after "no permission": joining the device's group only where that grants access
+// (the group may read and write it, it is not the administrators' own, and the program does not
+// hold it already), else asking the administrator for access to the device.
+std::string NoPermissionReason(const DeviceAccess& access);
+
 // Opens the port with the fixed settings and, on success, sets the time-out, flushes, switches
 // the handshake off and installs the receive handler. Returns the open result.
 int OpenAndConfigure(app::App& app, int port, int baudIndex);
@@ -36,8 +48,9 @@ int TcpPortNumber(std::string_view text);
 
 // The port the program talks to went away while open (a USB adapter pulled).
 bool PortLost(const app::App& app);
-// Says so plainly on the status line and in the connection dialog: which port, and what to do;
-// `during`, when given, names what the program was doing ("Port lost (hardware info): COM1 ...").
+// Says so plainly on the status line and in the connection dialog: which port, and what to do
+// (or, while the program watches for it to come back, that it waits); `during`, when given,
+// names what the program was doing ("Port lost (hardware info): COM1 ...").
 void ShowPortLost(app::App& app, std::string_view during = {});
 // "Port lost", or "Connection lost" on a TCP/IP link: how every text about a lost port begins.
 std::string_view PortLostWords(const app::App& app);

@@ -134,6 +134,9 @@ constexpr std::array kHelp = {
               "TEACH-BUTTON:\nStart teach procedure at K-VOR-sensor.\nThe actual pixel-position "
               "== teach value"},
     HelpEntry{Ctl::Para2TeachPx, HelpBox::One, FromLeft(250, 10), kTeachValueHelp},
+    HelpEntry{Ctl::Para2Compare, HelpBox::One, FromLeft(-200, 36),
+              "COMPARE WITH FILE BUTTON:\nLists each parameter a parameter file\nholds "
+              "otherwise than the panels,\nin the panels' units. Sends nothing."},
     HelpEntry{Ctl::Para2TeachMm, HelpBox::One, FromLeftOfOther(Ctl::Para2TeachPx, 250, 10),
               kTeachValueHelp},
     HelpEntry{Ctl::CalibOpMode, HelpBox::One, RightOf(160, 10),
@@ -141,6 +144,9 @@ constexpr std::array kHelp = {
     HelpEntry{Ctl::ConnectTryToConnect, HelpBox::Connection, FromLeft(15, 65),
               "TRY TO CONNECT BUTTON:\nOutputs a serial data-frame to sensor and\nwaiting for an "
               "echo! The data-frame is sent\nwith the preset baudrate and com port number."},
+    HelpEntry{Ctl::ConnectSearch, HelpBox::Connection, FromLeft(-80, -36),
+              "SEARCH BUTTON:\nTries every port listed at every baudrate\n(the preset one "
+              "first) and lists the sensors\nthat answered. Esc or DISCARD stops it."},
     HelpEntry{Ctl::ConnectAccept, HelpBox::Connection, FromLeft(10, 65),
               "ACCEPT COM SETTINGS BUTTON:\nExit the CONNECT-popup-window !\nStore actual "
               "settings for baudrate and com port number."},

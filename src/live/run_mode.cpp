@@ -57,8 +57,9 @@ void EndLiveMode(app::App& app) {
   ui.SetDimmed(Ctl::MainVideo, false);
 }
 
-void RunMeasurementLoop(app::App& app) {
+void RunMeasurementLoop(app::App& app, std::string_view lineOkText) {
   const app::Running running(app, app::Activity::RunMode);
+  app.Link.LostDuring = app::Interrupted::Nothing;
   ShowRunGraphs(app);
   params::SetTransferTarget(app, app::TransferTarget::Ram);
 
@@ -69,7 +70,7 @@ void RunMeasurementLoop(app::App& app) {
   double requestTime = app.pump.Timer();
   // Its reply (FrameReady, ReplyCode 8) is the loop's first frame; its time-out has raised
   // StopFlag already.
-  com232::CheckLine(app);
+  com232::CheckLine(app, {}, lineOkText);
   // Said before the first frame, where the roll graph would leave the operator guessing.
   if (app.StopFlag == app::StopState::Running) ReportUnknownMeasuringRange(app);
 
@@ -137,6 +138,7 @@ void RunMeasurementLoop(app::App& app) {
   app.ports.FlushOut(port);
   if (portLost || com232::PortLost(app)) {
     app.Line.Pending = {};
+    app.Link.LostDuring = app::Interrupted::RunMode;
     com232::ShowPortLost(app);
   }
 }
@@ -144,8 +146,12 @@ void RunMeasurementLoop(app::App& app) {
 void CC_BTNRun(app::App& app, gui::Event event) {
   switch (event) {
     case gui::Event::Commit:
-      // The adapter was pulled and may be back: reopen it and identify the sensor first.
-      if (com232::PortLost(app) && !(app.Reconnect && app.Reconnect(app))) return;
+      // The adapter was pulled and may be back: reopen it and identify the sensor first (the
+      // operator takes over from the program's own watch for it).
+      if ((com232::PortLost(app) || app.Link.Watch.watching) &&
+          !(app.Reconnect && app.Reconnect(app))) {
+        return;
+      }
       RunMeasurementLoop(app);
       return;
     case gui::Event::LeftClick:
@@ -161,6 +167,13 @@ void CC_BTNStop(app::App& app, gui::Event event) {
     case gui::Event::Commit:
       app.StopFlag = app::StopState::Stopped;
       EndLiveMode(app);
+      // Stop also ends the program's own watch for a lost port: the operator takes over.
+      app.Link.LostDuring = app::Interrupted::Nothing;
+      if (app.Link.Watch.watching) {
+        app.Link.Watch.watching = false;  // the watch's next look ends it
+        app.Link.Watch.declined = true;
+        if (com232::PortLost(app)) com232::ShowPortLost(app);
+      }
       return;
     case gui::Event::LeftClick:
     case gui::Event::KeyPress:

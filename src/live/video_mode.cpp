@@ -161,8 +161,9 @@ int ReadVideoBlock(app::App& app, std::uint16_t start, std::uint16_t second) {
   return 1;
 }
 
-void VideoModeLoop(app::App& app) {
+void VideoModeLoop(app::App& app, std::string_view lineOkText) {
   const app::Running running(app, app::Activity::VideoMode);
+  app.Link.LostDuring = app::Interrupted::Nothing;
   ShowVideoGraphs(app);
   app.StopFlag = app::StopState::Running;
   const int port = app.Link.ComPort;
@@ -185,7 +186,7 @@ void VideoModeLoop(app::App& app) {
                         app.Live.VideoXPositions);
   };
   do {
-    if (com232::CheckLine(app, drawLine) != wire::reply::kMeasure) {
+    if (com232::CheckLine(app, drawLine, lineOkText) != wire::reply::kMeasure) {
       app.StopFlag = app::StopState::Stopped;
     } else {
       // After another callback's exchange FrameData holds that exchange's reply, not ours.
@@ -217,12 +218,18 @@ void VideoModeLoop(app::App& app) {
   com232::InstallReceiveHandler(app, port);
   app.ports.FlushOut(port);
   com232::FlushInput(app, port);
-  if (com232::PortLost(app)) com232::ShowPortLost(app);
+  if (com232::PortLost(app)) {
+    app.Link.LostDuring = app::Interrupted::VideoMode;
+    com232::ShowPortLost(app);
+  }
 }
 
 void CC_BTNVideo(app::App& app, gui::Event event) {
   if (event != gui::Event::Commit) return;
-  if (com232::PortLost(app) && !(app.Reconnect && app.Reconnect(app))) return;
+  if ((com232::PortLost(app) || app.Link.Watch.watching) &&
+      !(app.Reconnect && app.Reconnect(app))) {
+    return;
+  }
   params::SetTransferTarget(app, app::TransferTarget::Ram);
   VideoModeLoop(app);
 }

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
+#include <string_view>
+
 #include "app/app.h"
+#include "com232/link_check.h"
 
 namespace kvor::live {
 
@@ -13,8 +16,9 @@ inline constexpr int kVideoBlockWords = 64;
 void CC_BTNVideo(app::App& app, gui::Event event);
 
 // Repeats the cycle until StopFlag is raised (Stop, a failed line check, the window closing, a
-// lost port), drawing the video line after every complete cycle.
-void VideoModeLoop(app::App& app);
+// lost port), drawing the video line after every complete cycle. `lineOkText` and a lost port
+// as for run mode (live/run_mode.h).
+void VideoModeLoop(app::App& app, std::string_view lineOkText = com232::kLineOkText);
 
 // Asks for the 64 samples from `start` (`second` goes into data word 0) and reads them raw into
 // VideoLine. 1 when exactly 128 bytes came, else 0 with the reason on the status line. The

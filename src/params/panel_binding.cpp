@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "app/controls.h"
 #include "gui/dimming.h"
@@ -268,6 +269,7 @@ void ShowParameterSetOf(app::App& app, Layout layout) {
                      set.Get(Field::PowerMode) == gui::kPowerDynamicIntegrationTime ||
                          !app.Profile.newerKxFirmware);
   }
+  UpdateEditMarks(app);
 }
 
 void ReadParameterPanelsA(app::App& app) {
@@ -292,6 +294,67 @@ void ShowParameterSetC(app::App& app) {
 
 void ReadParameterPanels(app::App& app) {
   ReadParameterPanelsOf(app, app.Profile.layout);
+}
+
+std::string PanelValueText(Layout layout, Field field, std::int32_t value) {
+  const auto fixed = [](double v, int decimals) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.*f", decimals, v);
+    return std::string(text.data());
+  };
+  if (field == Field::UmSlope) return fixed(Unsigned(value) / 1024.0, 4);
+  const bool milli = std::any_of(kBindings.begin(), kBindings.end(), [&](const Binding& b) {
+    return b.field == field && b.unit == Unit::Milli && b.use[IndexOf(layout)] == Use::Both;
+  });
+  return milli ? fixed(value / 1000.0, 3) : std::to_string(value);
+}
+
+ParameterSet PanelReading(const app::App& app) {
+  ParameterSet set = app.Params.SetOf(app.Profile.layout);
+  ReadBoundControls(app.ui, set);
+  ReadCalibrationFields(app, set);
+  return set;
+}
+
+void NoteSensorHolds(app::App& app, int which, const wire::Record& record) {
+  app::App::SensorHeld& held = app.Held;
+  if (held.set.layout != app.Profile.layout) held = {.set = {.layout = app.Profile.layout}};
+  held.set.RecordOf(which) = record;
+  held.known[static_cast<std::size_t>(which)] = true;
+  UpdateEditMarks(app);
+}
+
+void ForgetSensorHolds(app::App& app) {
+  app.Held = {};
+  UpdateEditMarks(app);
+}
+
+void UpdateEditMarks(app::App& app) {
+  const Layout layout = app.Profile.layout;
+  const app::App::SensorHeld& held = app.Held;
+  const ParameterSet now = PanelReading(app);
+  const auto differs = [&](Field field) {
+    const wire::FieldSpec* spec = wire::FindField(layout, field);
+    return spec != nullptr && held.set.layout == layout && held.known[spec->record] &&
+           now.Get(field) != held.set.Get(field);
+  };
+  // A control some layouts read and this one does not (or only shows) carries no mark.
+  std::array<bool, gui::kControlCount> marked{};
+  for (const Binding& b : kBindings) {
+    if (b.use[IndexOf(layout)] == Use::Both && differs(b.field)) {
+      marked[static_cast<std::size_t>(b.ctl)] = true;
+    }
+  }
+  if (CalibFieldsCarrySet(app, layout)) {
+    marked[static_cast<std::size_t>(Ctl::CalibSlope)] = differs(Field::UmSlope);
+    marked[static_cast<std::size_t>(Ctl::CalibStart)] = differs(Field::UmOffset);
+  }
+  for (const Binding& b : kBindings) {
+    app.ui.SetMarked(b.ctl, marked[static_cast<std::size_t>(b.ctl)]);
+  }
+  for (const Ctl ctl : {Ctl::CalibSlope, Ctl::CalibStart}) {
+    app.ui.SetMarked(ctl, marked[static_cast<std::size_t>(ctl)]);
+  }
 }
 
 void ShowParameterSet(app::App& app) {

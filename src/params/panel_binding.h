@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/app.h"
 
@@ -31,6 +32,21 @@ void ShowParameterSet(app::App& app);
 // connected sensor's pixel count and video full scale (wire::LinesOf).
 void DrawLines(app::App& app, const wire::LineSource& source);
 void DrawLinesOf(app::App& app, const wire::ParameterSet& set);
+
+// Edit marks. The records of the active set the sensor was last read from or sent: record
+// `which` as `record` (what the panels read then), and the marks brought up to date.
+void NoteSensorHolds(app::App& app, int which, const wire::Record& record);
+// What the panels read now, into a copy of the active set (as Send would take it).
+wire::ParameterSet PanelReading(const app::App& app);
+// Nothing is known of what the sensor holds (another sensor, none): no control is marked.
+void ForgetSensorHolds(app::App& app);
+// Marks each parameter control whose value differs from what the sensor holds, and clears the
+// mark of every other; a record the program has not got from or sent to the sensor marks nothing.
+void UpdateEditMarks(app::App& app);
+
+// A field's value as the panels show it: millimetres for the micrometre fields that have a
+// millimetre control, the slope in micrometres per pixel, everything else as it stands.
+std::string PanelValueText(wire::Layout layout, wire::Field field, std::int32_t value);
 
 // A value shown divided by `factor`, read back: shown x factor, fraction dropped
 // (wire::DropFraction), as unsigned 32-bit (a negative value wraps as the sensor's two words would

@@ -41,17 +41,6 @@ app::Result ReportTimeout(app::App& app, app::Result result) {
   return result;
 }
 
-gui::FileSelectRequest ParameterFileRequest(const app::App& app, const char* title,
-                                            const char* button) {
-  gui::FileSelectRequest r;
-  r.startDirectory = app.Files.DocumentsDir;
-  r.defaultName = kParameterFileName;
-  r.filter = "*.ini";
-  r.title = title;
-  r.buttonText = button;
-  return r;
-}
-
 void SaveToFile(app::App& app) {
   const auto path =
       app.ui.FileSelectPopup(ParameterFileRequest(app, "K-VOR-MZ-Series Parameter File", "OK"));
@@ -66,18 +55,25 @@ void SaveToFile(app::App& app) {
       app::ShowOnStatusLine(app, "Parameter not saved to file!");
       return;
     }
-    app::ShowOnStatusLine(app, WriteParameterFile(app.Params, layout, *path)
-                                   ? "Parameter saved to file!"
-                                   : "Parameter saving to file failed!");
-    return;
   }
-  // A new file leaves "Transmit..." standing, unless it could not be written.
-  if (!WriteParameterFile(app.Params, layout, *path)) {
-    app::ShowOnStatusLine(app, "Parameter saving to file failed!");
-  }
+  // Saved, over an old file or as a new one, it says so and names the file.
+  app::ShowOnStatusLine(app, WriteParameterFile(app.Params, layout, *path)
+                                 ? "Parameter saved to file! (" + path->filename().string() + ")"
+                                 : std::string("Parameter saving to file failed!"));
 }
 
 }  // namespace
+
+gui::FileSelectRequest ParameterFileRequest(const app::App& app, const char* title,
+                                            const char* button) {
+  gui::FileSelectRequest r;
+  r.startDirectory = app.Files.DocumentsDir;
+  r.defaultName = kParameterFileName;
+  r.filter = "*.ini";
+  r.title = title;
+  r.buttonText = button;
+  return r;
+}
 
 app::Result GetParameterFrame(app::App& app, TransferTarget source, int which) {
   app::Result result;
@@ -116,7 +112,14 @@ app::Result GetBothRecords(app::App& app, TransferTarget source, double pause) {
     return first;
   }
   app.pump.Delay(pause);
-  return GetParameterFrame(app, source, 1);
+  app::Result second = GetParameterFrame(app, source, 1);
+  // The panels now show what the sensor holds of each record that came: no mark on them.
+  if (source != TransferTarget::File) {
+    const wire::ParameterSet shown = PanelReading(app);
+    NoteSensorHolds(app, 0, shown.para0);
+    if (second.ok()) NoteSensorHolds(app, 1, shown.para1);
+  }
+  return second;
 }
 
 app::Result SendParameterFrame(app::App& app, TransferTarget target, int which) {
@@ -126,11 +129,14 @@ app::Result SendParameterFrame(app::App& app, TransferTarget target, int which) 
       .argument = static_cast<std::uint16_t>(which),
       .payload = RecordPayload(which),
       .flush = com232::Flush::InputOnly};
+  // What goes out, as it is now: an edit made while the acknowledgement is awaited is not sent.
+  const wire::Record sent = app.Params.SetOf(app.Profile.layout).RecordOf(which);
   app::Result result = com232::Exchange(app, request, app::Awaited::GenericReply(),
                                         which == 0 ? "Transmit para0 ..." : "Transmit para1 ...")
                            .result;
   if (result.ok()) {
     app::SetStatusText(app, "Transmission successful - Line Ok!");
+    NoteSensorHolds(app, which, sent);
   } else {
     result = ReportTimeout(app, result);
   }
@@ -157,7 +163,12 @@ void CC_BTNSend(app::App& app, gui::Event event) {
   // pass for para1's, and the status line would call a failed send successful.
   if (SendParameterFrame(app, app.Target, 0).ok()) {
     app.pump.Delay(kRecordPause);
-    SendParameterFrame(app, app.Target, 1);
+    if (SendParameterFrame(app, app.Target, 1).ok()) {
+      // Where it went: the sensor's working memory, or the one it starts from.
+      app::ShowOnStatusLine(app, app.Target == TransferTarget::Eeprom
+                                     ? "Transmission successful - Line Ok! (EEPROM)"
+                                     : "Transmission successful - Line Ok! (RAM)");
+    }
   }
   com232::ResumeLiveMode(app);
 }

@@ -24,6 +24,10 @@ app::Result GetBothRecords(app::App& app, app::TransferTarget source, double pau
 // Answered when the sensor acknowledged it.
 app::Result SendParameterFrame(app::App& app, app::TransferTarget target, int which);
 
+// The file dialog of a parameter file: the documents folder, "K-VOR-PARA.ini", "*.ini".
+gui::FileSelectRequest ParameterFileRequest(const app::App& app, const char* title,
+                                            const char* button);
+
 void CC_BTNSend(app::App& app, gui::Event event);
 void CC_BTNGet(app::App& app, gui::Event event);
 void CC_RBTRam(app::App& app, gui::Event event);

@@ -57,6 +57,9 @@ constexpr std::string_view kTcpPortKey = "TCP Port";
 // The device the port picker gave the COM port's number to, beside the number: a number beyond
 // the fixed numbering means nothing without it. Written only for such a number.
 constexpr std::string_view kComPortDeviceKey = "COM Port Device";
+// Whether a lost port is connected again by itself: 1 or 0, after the other connection keys. A
+// file without it (older, or hand-made) means on; so does anything but 0.
+constexpr std::string_view kAutoReconnectKey = "Auto Reconnect";
 constexpr std::size_t kIpAddressMax = 256;
 constexpr std::size_t kTcpPortTextMax = 32;
 
@@ -158,6 +161,9 @@ void ReadConnection(app::App& app, const IniDocument& doc) {
   }
   app.ui.SetInt(Ctl::ConnectCommType, link.CommType);
   app.ui.SetText(Ctl::ConnectTcpPort, link.TcpPortText);
+  if (const auto reconnect = doc.GetInt(kConnection, kAutoReconnectKey)) {
+    link.AutoReconnect = *reconnect != 0;
+  }
   const int port = app.ui.GetInt(Ctl::ConnectComPort);
   if (const auto device = doc.GetString(kConnection, kComPortDeviceKey);
       device && !device->empty() && port >= com232::kFirstGivenPort) {
@@ -228,9 +234,10 @@ bool WriteSettingsFile(app::App& app, const std::filesystem::path& file) {
   const int port = app.ui.GetInt(Ctl::ConnectComPort);
   if (const auto given = app.Link.GivenPorts.find(port);
       given != app.Link.GivenPorts.end() &&
-      com232::DeviceOf(port, app.Files.ProgramDir, app.Link.GivenPorts) == given->second) {
+      com232::DeviceOf(port, app.Files.PortLinkDirs, app.Link.GivenPorts) == given->second) {
     doc.PutString(kConnection, kComPortDeviceKey, given->second);
   }
+  doc.PutInt(kConnection, kAutoReconnectKey, app.Link.AutoReconnect ? 1 : 0);
 
   const gui::Rect window = app.ui.PanelBounds(gui::Panel::Main);
   doc.PutInt(kApplication, "Panel max", app.ui.IsMaximized() ? 1 : 0);

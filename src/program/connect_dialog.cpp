@@ -5,6 +5,8 @@
 #include "program/app_settings.h"
 #include "program/identification.h"
 #include "program/lifecycle.h"
+#include "program/port_search.h"
+#include "program/reconnect.h"
 
 namespace kvor::program {
 
@@ -65,7 +67,7 @@ void SaveDialogValues(app::App& app) {
 
 void ShowPortDevice(app::App& app) {
   const int port = app.ui.GetInt(Ctl::ConnectComPort);
-  const std::string device = com232::DeviceOf(port, app.Files.ProgramDir, app.Link.GivenPorts);
+  const std::string device = com232::DeviceOf(port, app.Files.PortLinkDirs, app.Link.GivenPorts);
   app.ui.SetText(Ctl::ConnectDevice, device.empty() ? "no such port" : device);
   // The picker's row for that number, or none.
   if (app.ui.GetInt(Ctl::ConnectPortList) != port) app.ui.SetInt(Ctl::ConnectPortList, port);
@@ -101,6 +103,8 @@ void StopPortWatch(app::App& app) {
 
 void CC_TOGGBTNConnect(app::App& app, Event event) {
   Ui& ui = app.ui;
+  // CONNECT takes over from the program's own watch for a lost port.
+  if (event == Event::LeftClick) StopReconnectWatch(app);
   if (!Committed(app, event)) return;
   const int pressed = ui.GetInt(Ctl::MainConnect);
   ui.SetInt(Ctl::MainConnect, 1);  // clicking the pressed toggle does not release it
@@ -136,7 +140,7 @@ void CC_EDITIpAdress(app::App&, Event) {}
 
 void CC_CBTNTryToConnect(app::App& app, Event event) {
   Ui& ui = app.ui;
-  if (!Committed(app, event)) return;
+  if (!Committed(app, event) || Searching(app)) return;
 
   app.StopFlag = app::StopState::Stopped;
   app.pump.ProcessSystemEvents();
@@ -167,7 +171,7 @@ void CC_CBTNTryToConnect(app::App& app, Event event) {
 
 void CC_CBTNAcceptComSetting(app::App& app, Event event) {
   Ui& ui = app.ui;
-  if (!Committed(app, event)) return;
+  if (!Committed(app, event) || Searching(app)) return;
   app::LinkState& link = app.Link;
   link.CommType = link.SavedCommType = ui.GetInt(Ctl::ConnectCommType);
   link.ComPort = link.SavedComPort = ui.GetInt(Ctl::ConnectComPort);
@@ -193,6 +197,11 @@ void CC_CBTNAcceptComSetting(app::App& app, Event event) {
 void CC_CBTNDiscardComSetting(app::App& app, Event event) {
   Ui& ui = app.ui;
   if (!Committed(app, event)) return;
+  // The search under way stops at its next try (the press stopped it) and discards then.
+  if (Searching(app)) {
+    app.Link.DiscardAfterSearch = true;
+    return;
+  }
   app::LinkState& link = app.Link;
   const bool reopen = link.DialogTried;
   const int triedPort = link.ComPort;

@@ -13,12 +13,15 @@
 #include "live/display_controls.h"
 #include "live/run_mode.h"
 #include "live/video_mode.h"
+#include "params/compare.h"
+#include "params/panel_binding.h"
 #include "params/parameter_controls.h"
 #include "params/teach.h"
 #include "params/transfer.h"
 #include "program/connect_dialog.h"
 #include "program/exports.h"
 #include "program/lifecycle.h"
+#include "program/port_search.h"
 #include "recorder/recorder.h"
 
 namespace kvor::program {
@@ -42,6 +45,7 @@ constexpr std::array kBindings = {
     Binding{Ctl::MainVideo, live::CC_BTNVideo},
     Binding{Ctl::MainSend, params::CC_BTNSend},
     Binding{Ctl::MainGet, params::CC_BTNGet},
+    Binding{Ctl::Para2Compare, params::CC_BTNCompare},
     Binding{Ctl::MainRam, params::CC_RBTRam},
     Binding{Ctl::MainEeprom, params::CC_RBTEeprom},
     Binding{Ctl::MainFile, params::CC_RBTFile},
@@ -76,6 +80,8 @@ constexpr std::array kBindings = {
     Binding{Ctl::ConnectCommType, program::CC_DROPCommType},
     Binding{Ctl::ConnectComPort, program::CC_NUMrs232comport},
     Binding{Ctl::ConnectPortList, program::CC_LISTComPorts},
+    Binding{Ctl::ConnectSearch, program::CC_CBTNSearch},
+    Binding{Ctl::ConnectFoundList, program::CC_LISTFoundSensors},
     Binding{Ctl::ConnectIpAddress, program::CC_EDITIpAdress},
     Binding{Ctl::ConnectBaudRate, com232::CC_DROPBaudRate},
     Binding{Ctl::ConnectTryToConnect, program::CC_CBTNTryToConnect},
@@ -101,6 +107,7 @@ constexpr std::array kStarts = {
     Starts{Ctl::CalibRead, app::Action::XFlashRead},
     Starts{Ctl::CalibFileButton, app::Action::CalibFile},
     Starts{Ctl::ConnectTryToConnect, app::Action::Connect},
+    Starts{Ctl::ConnectSearch, app::Action::Connect},
     Starts{Ctl::ConnectAccept, app::Action::Connect},
     Starts{Ctl::ConnectDiscard, app::Action::Connect},
     Starts{Ctl::ConnectChangeBaudRate, app::Action::ChangeBaud},
@@ -139,7 +146,10 @@ void Dispatch(App& app, Ctl ctl, gui::Event event) {
       }
     }
     const bool wasLost = com232::PortLost(app);
-    callback(app, event);
+    {
+      const app::Nested nested(app);
+      callback(app, event);
+    }
     // A port that went away while the operation ran is what the operator has to act on, not the
     // time-out or read error the operation saw because of it; an operation that said so itself
     // (naming what it was doing, or what the loss leaves to do) keeps its words.
@@ -147,6 +157,11 @@ void Dispatch(App& app, Ctl ctl, gui::Event event) {
         !com232::IsPortLostText(app.ui.GetText(Ctl::MainStatusLine))) {
       com232::ShowPortLost(app);
     }
+  }
+  // An edit (a value typed, chosen or dragged, a teach, a file read) may make a parameter control
+  // differ from what the sensor holds, or agree with it again.
+  if (event == gui::Event::Commit || event == gui::Event::ValueChanged) {
+    params::UpdateEditMarks(app);
   }
 }
 

@@ -15,6 +15,7 @@ namespace kvor::program {
 namespace {
 
 constexpr const char* kConfigFolderName = "kvor-mz";
+constexpr const char* kPortsFolderName = "ports";
 
 #ifdef _WIN32
 // A folder of the user's as the shell names it (wide characters: a user name need not be ASCII);
@@ -37,11 +38,34 @@ std::filesystem::path EnvironmentPath(const char* name) {
 
 }  // namespace
 
+std::filesystem::path UserPortsDir(const UserFolders& user) {
+#ifdef _WIN32  // platform: serial ports are the system's own names there, no links
+  (void)user;
+  return {};
+#else
+  std::filesystem::path base;
+  if (user.runtime.is_absolute()) {
+    base = user.runtime;
+  } else if (user.dataHome.is_absolute()) {
+    base = user.dataHome;
+  } else if (user.home.is_absolute()) {
+    base = user.home / ".local" / "share";
+  } else {
+    return {};
+  }
+  return base / kConfigFolderName / kPortsFolderName;
+#endif
+}
+
 FileHomes ChooseFileHomes(const std::filesystem::path& programDir, bool programDirWritable,
                           const UserFolders& user) {
-  if (programDirWritable) return {programDir, programDir};
+  const std::filesystem::path besideProgram = programDir / kPortsFolderName;
+  if (programDirWritable) return {programDir, programDir, {besideProgram}};
   const bool home = user.home.is_absolute();
-  FileHomes homes{programDir, programDir};
+  FileHomes homes{programDir, programDir, {besideProgram}};
+  if (const std::filesystem::path own = UserPortsDir(user); !own.empty()) {
+    homes.portLinkDirs.push_back(own);
+  }
   if (user.configHome.is_absolute()) {
     homes.settingsDir = user.configHome / kConfigFolderName;
   } else if (home) {
@@ -58,11 +82,15 @@ FileHomes ChooseFileHomes(const std::filesystem::path& programDir, bool programD
 UserFolders UserFoldersFromEnvironment() {
 #ifdef _WIN32
   // %USERPROFILE%, %APPDATA% (the roaming application data) and the Documents folder.
-  return {KnownFolder(FOLDERID_Profile), KnownFolder(FOLDERID_RoamingAppData),
-          KnownFolder(FOLDERID_Documents)};
+  return {KnownFolder(FOLDERID_Profile),
+          KnownFolder(FOLDERID_RoamingAppData),
+          KnownFolder(FOLDERID_Documents),
+          {},
+          {}};
 #else
   return {EnvironmentPath("HOME"), EnvironmentPath("XDG_CONFIG_HOME"),
-          EnvironmentPath("XDG_DOCUMENTS_DIR")};
+          EnvironmentPath("XDG_DOCUMENTS_DIR"), EnvironmentPath("XDG_RUNTIME_DIR"),
+          EnvironmentPath("XDG_DATA_HOME")};
 #endif
 }
 

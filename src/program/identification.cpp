@@ -12,6 +12,7 @@
 #include "com232/request.h"
 #include "gui/dimming.h"
 #include "gui/model_table.h"
+#include "params/panel_binding.h"
 #include "params/transfer.h"
 #include "program/connect_dialog.h"
 
@@ -159,6 +160,8 @@ ConnectResult ConnectSensor(app::App& app, int port, OnNoEcho onNoEcho) {
   // Each step looks at the line once it is over: a port gone is what the operator must hear of,
   // not the time-out or short read it caused.
   const auto gone = [&app, port] { return app.ports.IsLost(port) || !app.ports.IsOpen(port); };
+  // Whatever was known of the records of the sensor before is not known of this one.
+  params::ForgetSensorHolds(app);
   SendDummyFrame(app, port);
   app.pump.Delay(kStepPause);
   if (gone()) return LostDuring(app, ConnectStep::DummyFrame);

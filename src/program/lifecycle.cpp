@@ -19,6 +19,7 @@
 #include "program/file_homes.h"
 #include "program/identification.h"
 #include "program/line_trace_file.h"
+#include "program/reconnect.h"
 #include "recorder/recorder_file.h"
 
 namespace kvor::program {
@@ -82,6 +83,7 @@ void LoadDefaults(App& app) {
     std::filesystem::create_directories(homes.documentsDir, ec);
   }
   app.Files.DocumentsDir = homes.documentsDir;
+  app.Files.PortLinkDirs = homes.portLinkDirs;
   app.Files.SettingsPath = homes.settingsDir / kSettingsFileName;
   program::ReadSettingsFile(app, app.Files.SettingsPath);
 
@@ -130,19 +132,25 @@ void ApplyUiState(App& app) {
 
 void InstallProgramHooks(App& app) {
   app.Reconnect = ReconnectLostPort;
+  app.WatchLostPort = StartReconnectWatch;
   app.ports.SetLostHandler([&app](int port) { OnPortLost(app, port); });
 }
 
 void OnPortLost(App& app, int port) {
+  if (port != app.Link.ComPort) return;
   // The layer tells from its event loop, which may be after the operation that met the loss has
-  // said so in its own words (which step, what is left to do): those stay.
-  if (port == app.Link.ComPort && !com232::IsPortLostText(app.ui.GetText(Ctl::MainStatusLine))) {
+  // said so in its own words (which step, what is left to do): those stay, and the watch for the
+  // port to come back starts all the same (showing the loss starts it too).
+  if (com232::IsPortLostText(app.ui.GetText(Ctl::MainStatusLine))) {
+    StartReconnectWatch(app);
+  } else {
     com232::ShowPortLost(app);
   }
 }
 
 bool ReconnectLostPort(App& app) {
   const int port = app.Link.ComPort;
+  StopReconnectWatch(app);  // the operator's click takes over
   app.ports.Close(port);
   if (com232::OpenSerialPort(app, port, app.Link.BaudIndex) != 0) return false;
   const bool accepted = ConnectSensor(app, port, OnNoEcho::Report).accepted;
@@ -178,8 +186,11 @@ app::Result StartupWindow(App& app) {
 void ConnectAtStartup(App& app, const app::Result& traced) {
   // The remembered link type decides: a serial port, or the device server's TCP connection.
   // The connection dialog stays as the connect sequence leaves it (open when the echo failed).
-  if (com232::OpenSerialPort(app, app.Link.ComPort, app.Link.BaudIndex) == 0) {
-    program::ConnectSensor(app, app.Link.ComPort);
+  {
+    const app::Nested connecting(app);
+    if (com232::OpenSerialPort(app, app.Link.ComPort, app.Link.BaudIndex) == 0) {
+      program::ConnectSensor(app, app.Link.ComPort);
+    }
   }
   ApplyUiState(app);
   // Asked for and not to be had: the operator hears of it once the sensor is connected.

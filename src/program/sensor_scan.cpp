@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/wait.h"
 #include "com232/exchange.h"
 #include "com232/link_check.h"
 #include "com232/port_setup.h"
@@ -80,6 +81,12 @@ Try TryAt(app::App& app, const ScanTarget& target, int baudIndex, ScanResult& re
 
 }  // namespace
 
+double QuickWaitAt(int baudIndex) {
+  constexpr double kExchangeBits = 2.0 * 36 * 10;
+  constexpr double kMargin = 0.1;
+  return 2.0 * kExchangeBits / com232::BaudOf(baudIndex) + kMargin;
+}
+
 std::vector<int> ScanBaudOrder(int first) {
   std::vector<int> order;
   if (first >= 0 && first < kBaudCount) order.push_back(first);
@@ -118,7 +125,13 @@ ScanResult ScanForSensors(app::App& app, const ScanPlan& plan, const ScanProgres
         done += tries - i - 1;
         break;
       }
-      const Try outcome = TryAt(app, target, baud, result);
+      Try outcome = Try::Nothing;
+      if (plan.quickTries) {
+        const app::ShorterWaits quick(app, QuickWaitAt(baud));
+        outcome = TryAt(app, target, baud, result);
+      } else {
+        outcome = TryAt(app, target, baud, result);
+      }
       app.ports.Close(target.port);
       if (outcome != Try::Nothing) {
         done += tries - i - 1;

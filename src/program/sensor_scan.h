@@ -26,6 +26,9 @@ struct ScanTarget {
 struct ScanPlan {
   std::vector<ScanTarget> targets;
   int firstBaudIndex = 1;  // tried first (the saved rate); then the others, slowest first
+  // Each try waits as long as an answer takes at the rate tried (QuickWaitAt), not the whole
+  // reply time-out: where nothing answers, that is what a search costs.
+  bool quickTries = false;
 };
 
 struct FoundSensor {
@@ -62,6 +65,12 @@ using ScanProgress = std::function<bool(const ScanStep&)>;
 
 // The rates tried on a serial port, in order: `first`, then the others from 9600 up.
 std::vector<int> ScanBaudOrder(int first);
+
+// How long a quick try waits for each answer at the rate of `baudIndex` (a device server's line:
+// the rate asked): twice the line time of a request and its reply, 72 bytes of 10 bits, and
+// 0.1 s for the sensor's answer time, a USB adapter's latency timer and the PC's own delays:
+// 0.25 s at 9600 baud, 0.11 s at 115200.
+double QuickWaitAt(int baudIndex);
 
 ScanResult ScanForSensors(app::App& app, const ScanPlan& plan, const ScanProgress& progress = {});
 

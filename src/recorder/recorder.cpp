@@ -150,6 +150,8 @@ void ShowEnd(app::App& app, const app::Result& end) {
     case app::Result::Kind::LineGone:
       SetState(app, "DATA-REC. ERROR - PORT LOST!");
       ui.SetTextColor(Ctl::RecState, gui::kRed);
+      // A reconnect leaves it ended: the rows written stay as they are.
+      app.Link.LostDuring = app::Interrupted::Recording;
       com232::ShowPortLost(app);
       return;
     default:

@@ -100,6 +100,6 @@ inline constexpr const char* kIncomplete = "X-FLASH write incomplete - please wr
 inline constexpr const char* kTableIncomplete = "X-FLASH table incomplete - please write it again!";
 inline constexpr const char* kTableLineLost =
     "Port lost - X-FLASH table incomplete: connect, write it again!";
-inline constexpr const char* kPortLost = "Port lost: COM1 - check the cable, then press CONNECT";
+inline constexpr const char* kPortLost = "Port lost: COM1 - waiting for it to come back ...";
 
 }  // namespace kvor::calib::test

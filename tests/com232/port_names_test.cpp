@@ -29,10 +29,33 @@ TEST(PortNames, LinkInProgramDirectoryWinsOverStandardDevice) {
   const test::TempDir dir("port_names");
   std::filesystem::create_directory(dir / "ports");
   std::ofstream(dir / "ports" / "COM7") << "";
-  EXPECT_EQ(DeviceOf(7, dir.path()), (dir / "ports" / "COM7").string());
-  EXPECT_EQ(DeviceOf(8, dir.path()), "/dev/ttyS7");
-  EXPECT_EQ(DeviceOf(200, dir.path()), "");
-  EXPECT_EQ(DeviceOf(256, dir.path()), "");
+  const LinkFolders folders = {dir / "ports"};
+  EXPECT_EQ(DeviceOf(7, folders), (dir / "ports" / "COM7").string());
+  EXPECT_EQ(DeviceOf(8, folders), "/dev/ttyS7");
+  EXPECT_EQ(DeviceOf(200, folders), "");
+  EXPECT_EQ(DeviceOf(256, folders), "");
+}
+
+// Installed, the user's ports folder comes after the program's own: a number takes the first
+// link that leads somewhere, one left behind by an ended simulator counts for nothing.
+TEST(PortNames, TheFirstLinkFolderWithALiveLinkNamesTheNumber) {
+  const test::TempDir dir("port_names_folders");
+  const auto own = dir / "program" / "ports";
+  const auto user = dir / "user" / "ports";
+  std::filesystem::create_directories(own);
+  std::filesystem::create_directories(user);
+  std::ofstream(dir / "device") << "";
+  std::filesystem::create_symlink(dir / "device", user / "COM1");
+  std::filesystem::create_symlink(dir / "device", user / "COM2");
+  std::filesystem::create_symlink(dir / "device", own / "COM2");
+  std::filesystem::create_symlink(dir / "gone", own / "COM3");
+  std::filesystem::create_symlink(dir / "device", user / "COM3");
+  const LinkFolders folders = {own, user};
+  EXPECT_EQ(DeviceOf(1, folders), (user / "COM1").string());
+  EXPECT_EQ(DeviceOf(2, folders), (own / "COM2").string());
+  EXPECT_EQ(DeviceOf(3, folders), (user / "COM3").string());
+  EXPECT_EQ(DeviceOf(4, folders), "/dev/ttyS3");
+  EXPECT_EQ(DeviceOf(1, LinkFolders{own}), "/dev/ttyS0") << "a program beside its own links only";
 }
 
 TEST(PortNames, DevicesOfTheFixedRuleAndCOMDigitsReadBackAsTheirNumbers) {
@@ -162,11 +185,12 @@ TEST(PortNames, KeptNumbersAreTheGivenRowsAndThoseOfDevicesAway) {
 TEST(PortNames, AGivenNumberOpensItsDeviceUnlessALinkHasTakenIt) {
   const test::TempDir dir("port_names_given");
   const GivenPorts given = {{97, "/dev/ttyAMA0"}, {98, "/dev/rfcomm0"}};
-  EXPECT_EQ(DeviceOf(97, dir.path(), given), "/dev/ttyAMA0");
+  const LinkFolders folders = {dir / "ports"};
+  EXPECT_EQ(DeviceOf(97, folders, given), "/dev/ttyAMA0");
   std::filesystem::create_directory(dir / "ports");
   std::ofstream(dir / "ports" / "COM98") << "";
-  EXPECT_EQ(DeviceOf(98, dir.path(), given), (dir / "ports" / "COM98").string());
-  EXPECT_EQ(DeviceOf(99, dir.path(), given), "");
+  EXPECT_EQ(DeviceOf(98, folders, given), (dir / "ports" / "COM98").string());
+  EXPECT_EQ(DeviceOf(99, folders, given), "");
 }
 
 }  // namespace

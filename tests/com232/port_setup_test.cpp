@@ -20,6 +20,23 @@ TEST(OpenErrorText, EveryCodeHasItsText) {
   for (const auto& [code, text] : cases) EXPECT_EQ(OpenErrorText(code), text) << code;
 }
 
+// Joining the device's group is advised only where it opens the device; a device of group root,
+// one its group may not write, or one whose group the program holds already and still may not
+// open needs the administrator.
+TEST(NoPermissionReason, NamesTheGroupOnlyWhereJoiningItGrantsAccess) {
+  const std::string join = "no permission; add user to group dialout, log in again";
+  const std::string ask = "no permission; ask the administrator for a udev rule";
+  const std::pair<DeviceAccess, std::string> cases[] = {
+      {{"dialout", false, true, false}, join}, {{"root", true, true, false}, ask},
+      {{"dialout", false, false, false}, ask}, {{"dialout", false, true, true}, ask},
+      {{"", false, true, false}, ask},
+  };
+  for (const auto& [access, text] : cases) {
+    EXPECT_EQ(NoPermissionReason(access), text) << access.group << access.groupReadWrite;
+    EXPECT_LE(std::string("Cannot open port: ").size() + text.size(), app::kStatusTextMax);
+  }
+}
+
 TEST(BaudOf, IndexesZeroToFourAndAnythingElseAt19200) {
   const std::pair<int, int> cases[] = {{0, 9600},   {1, 19200}, {2, 38400}, {3, 57600},
                                        {4, 115200}, {5, 19200}, {7, 19200}, {-1, 19200}};

@@ -868,6 +868,43 @@ TEST_F(CliFiles, AFileOfAnotherLayoutIsRefusedNamingBoth) {
   EXPECT_TRUE(NothingSent());
 }
 
+// diff: nothing when the file holds what the sensor holds; one line per parameter that differs,
+// in the panels' units (um-Teach in millimetres); a file for another kind of sensor refused.
+TEST_F(CliFiles, DiffSaysWhatAFileWouldChangeAndRefusesAnotherLayout) {
+  const fs::path same = FileWith("same.ini", {});
+  const Result r0 = Run("diff " + same.string());
+  EXPECT_EQ(r0.code, kOk) << r0.err;
+  EXPECT_EQ(r0.out, "");
+
+  const fs::path changed = FileWith("changed.ini", {{"Average", "8"}, {"um-Teach", "12345"}});
+  const Result r1 = Run("diff " + changed.string());
+  EXPECT_EQ(r1.code, kFailure) << r1.err;
+  const std::string got = ReadAll(dir_ / "got.ini");
+  const auto valueOf = [&got](const std::string& key) {
+    const auto at = got.find("\n" + key + " = ") + key.size() + 4;
+    return got.substr(at, got.find('\r', at) - at);
+  };
+  const int teach = std::stoi(valueOf("um-Teach"));
+  char teachMm[32];
+  std::snprintf(teachMm, sizeof teachMm, "%.3f", teach / 1000.0);
+  EXPECT_EQ(r1.out, "Average: sensor " + valueOf("Average") + ", file 8\num-Teach: sensor " +
+                        teachMm + ", file 12.345\n");
+
+  const test::SimProcess older(dir_.path(), 2, {"--sub-version", "317"});
+  ASSERT_TRUE(older.Ready()) << older.Output();
+  const fs::path file = dir_ / "older.ini";
+  ASSERT_EQ(
+      Cli(dir_.path(), "get -o " + file.string() + " --port " + (dir_ / "ports/COM2").string())
+          .code,
+      kOk);
+  const Result r2 = Run("diff " + file.string());
+  EXPECT_EQ(r2.code, kFile);
+  EXPECT_EQ(r2.err,
+            "kvor-mz-cli: older.ini is for an edge or angled sensor below sub-version 318 "
+            "([PARA0] and [PARA1]); this sensor takes [PARA0-M] and [PARA1-M]\n");
+  EXPECT_TRUE(NothingSent()) << sim_.Output();
+}
+
 // A recording killed at any moment keeps every row it appended whole: each row goes to the file
 // in one append of its own. Killed at five moments in its first seconds.
 TEST_F(CliFiles, ARecordingKilledAtAnyMomentKeepsEveryWholeRow) {
@@ -1019,8 +1056,8 @@ TEST(Cli, EveryCommandAnswersHelpWithoutAPort) {
   const test::TempDir dir("cli_help");
   const Result all = Cli(dir.path(), "--help");
   ASSERT_EQ(all.code, kOk);
-  for (const char* command : {"identify", "get", "send", "run", "video", "record", "record-csv",
-                              "flash-write", "flash-read", "baud"}) {
+  for (const char* command : {"identify", "get", "send", "diff", "run", "video", "record",
+                              "record-csv", "flash-write", "flash-read", "baud"}) {
     EXPECT_NE(all.out.find(std::string("  ") + command + " "), std::string::npos) << command;
     const Result one = Cli(dir.path(), std::string(command) + " --help");
     EXPECT_EQ(one.code, kOk) << command;

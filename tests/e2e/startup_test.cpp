@@ -16,21 +16,14 @@
 namespace kvor {
 namespace {
 
+using test::WaitFor;
+
 // Copies kvor-mz into `dir`, which thereby becomes its program directory.
 std::filesystem::path InstallProgram(const std::filesystem::path& dir) {
   const auto target = dir / "kvor-mz";
   std::filesystem::copy_file(test::BinDir() / "kvor-mz", target,
                              std::filesystem::copy_options::overwrite_existing);
   return target;
-}
-
-bool WaitFor(const std::function<bool()>& condition, double seconds) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < until) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return condition();
 }
 
 using test::ReadAll;

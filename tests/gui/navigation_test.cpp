@@ -173,6 +173,8 @@ const ShownHelp kShownHelp[] = {
     {Ctl::ConnectAccept, Ctl::ConnectAccept, Ctl::ConnectHelp, 733, 264},
     {Ctl::ConnectDiscard, Ctl::ConnectDiscard, Ctl::ConnectHelp, 543, 273},
     {Ctl::MainExport, Ctl::MainExport, Ctl::MainHelp1, 453, 247},
+    {Ctl::ConnectSearch, Ctl::ConnectSearch, Ctl::ConnectHelp, 703, 392},
+    {Ctl::Para2Compare, Ctl::Para2Compare, Ctl::MainHelp1, 603, 329},
 };
 
 // Each control of the table somewhere of its own, by its row; the others all in one place.

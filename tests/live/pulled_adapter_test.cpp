@@ -29,7 +29,7 @@ TEST_P(PulledAdapter, EndsTheLoopAtOnceAndSaysSo) {
   const double start = pump.Timer();
   ui.Click(mode.button);
   EXPECT_LT(pump.Timer() - start, mode.pullAfter + 0.01) << "no wait for a time-out";
-  EXPECT_EQ(ui.StatusLine(), "Port lost: COM1 - check the cable, then press CONNECT");
+  EXPECT_EQ(ui.StatusLine(), "Port lost: COM1 - waiting for it to come back ...");
   ExpectIdle();
 }
 

@@ -209,7 +209,7 @@ TEST_F(RunModeTest, AByteTooManyAfterEveryReplyDoesNotStopTheRun) {
 TEST_F(RunModeTest, AfterAPulledAdapterIsPluggedInAgainRunReconnectsAndRuns) {
   At(0.3, [this] { sensor.Vanish(); });
   Run();
-  EXPECT_EQ(ui.StatusLine(), "Port lost: COM1 - check the cable, then press CONNECT");
+  EXPECT_EQ(ui.StatusLine(), "Port lost: COM1 - waiting for it to come back ...");
   const std::size_t opens = ports.Opens().size();
   Idle(5.0);
   EXPECT_EQ(ports.Opens().size(), opens) << "no polling while the port is gone";
@@ -233,7 +233,7 @@ TEST_F(RunModeTest, AfterAPulledAdapterIsPluggedInAgainRunReconnectsAndRuns) {
 TEST_F(RunModeTest, AnAdapterPulledWhileNothingRunsIsReportedAtOnce) {
   sensor.Vanish();
   Idle(0.01);
-  EXPECT_EQ(ui.StatusLine(), "Port lost: COM1 - check the cable, then press CONNECT");
+  EXPECT_EQ(ui.StatusLine(), "Port lost: COM1 - waiting for it to come back ...");
   EXPECT_EQ(ui.GetText(Ctl::ConnectStatus), ui.StatusLine());
 }
 
@@ -245,7 +245,7 @@ TEST_F(RunModeTest, SendResetTeachAndGetRunInsideTheLoopAndTheRunGoesOn) {
     int teach;  // the set's teach value afterwards: no reply of that exchange read as a frame
   };
   const Case cases[] = {
-      {Ctl::MainSend, {1, 1}, "Transmission successful - Line Ok!", 512},
+      {Ctl::MainSend, {1, 1}, "Transmission successful - Line Ok! (RAM)", 512},
       {Ctl::MainReset, {11}, "Reset of analog-output Max/Min OK!", 512},
       {Ctl::MainGet, {2, 2}, "Parameter-frame received! - Line Ok!", 512},
       {Ctl::Para2Teach, {6, 2, 2}, "Parameter-frame received! - Line Ok!", 400},
@@ -331,7 +331,7 @@ TEST_F(RunModeTest, AReplyComesInWhileTheOverwriteQuestionIsOpenAndTheRunGoesOn)
   EXPECT_EQ(ui.Popups().back().text, "Parameter-File already exists - overwrite ?");
   EXPECT_EQ(repliesWhileAsked, repliesAtSave + 1) << "the reply on its way came in meanwhile";
   EXPECT_GT(std::filesystem::file_size(file), 3u);
-  EXPECT_TRUE(Shown("Parameter saved to file!"));
+  EXPECT_TRUE(Shown("Parameter saved to file! (K-VOR-PARA.ini)"));
   EXPECT_FALSE(Shown("Timeout RS232-Line!"));
   EXPECT_GE(Requests().size(), requestsAtSave + 5) << "run mode asked on after the question";
   ExpectIdle();

@@ -68,7 +68,7 @@ TEST_F(Transfer, RamSendSendsPara0ThenPara1ATenthOfASecondApart) {
   EXPECT_NEAR(log[1].time - log[0].time, 0.1, 0.05);
   EXPECT_GE(log[1].time - log[0].time, 0.1);
   EXPECT_EQ(sensor.Ram()[0][0], 700);
-  EXPECT_EQ(ui.StatusLine(), "Transmission successful - Line Ok!");
+  EXPECT_EQ(ui.StatusLine(), "Transmission successful - Line Ok! (RAM)");
 
   Target(TransferTarget::Eeprom);
   Press(Ctl::MainSend);
@@ -155,7 +155,7 @@ TEST_F(Transfer, ASendWhosePara0IsNotAcknowledgedStopsThereAndSaysSo) {
   const std::size_t sent = sensor.FrameLog().size();
   Press(Ctl::MainSend);
   EXPECT_EQ(sensor.FrameLog().size(), sent + 2) << "stray bytes in front: para0 and para1";
-  EXPECT_EQ(ui.StatusLine(), "Transmission successful - Line Ok!");
+  EXPECT_EQ(ui.StatusLine(), "Transmission successful - Line Ok! (RAM)");
 }
 
 TEST_F(Transfer, ASendDuringARunReArmsTheRunLoop) {
@@ -169,12 +169,12 @@ class TransferFile : public Transfer {
   std::filesystem::path File() const { return app.Files.ProgramDir / "K-VOR-PARA.ini"; }
 };
 
-TEST_F(TransferFile, SavingToANewFileWritesItAndLeavesTransmitStanding) {
+TEST_F(TransferFile, SavingToANewFileWritesItAndNamesIt) {
   Target(TransferTarget::File);
   ui.AnswerNextFileSelect(File());
   Press(Ctl::MainSend);
   EXPECT_TRUE(std::filesystem::exists(File()));
-  EXPECT_EQ(ui.StatusLine(), "Transmit...");
+  EXPECT_EQ(ui.StatusLine(), "Parameter saved to file! (K-VOR-PARA.ini)");
   EXPECT_TRUE(sensor.FrameLog().empty());
   const auto& request = ui.Popups().back().request;
   EXPECT_EQ(request.title, "K-VOR-MZ-Series Parameter File");
@@ -198,7 +198,7 @@ TEST_F(TransferFile, AnExistingFileIsOverwrittenOnlyWhenTheOperatorSaysSo) {
   ui.AnswerNextFileSelect(File());
   ui.AnswerNextConfirm(true);
   Press(Ctl::MainSend);
-  EXPECT_EQ(ui.StatusLine(), "Parameter saved to file!");
+  EXPECT_EQ(ui.StatusLine(), "Parameter saved to file! (K-VOR-PARA.ini)");
   EXPECT_GT(std::filesystem::file_size(File()), 3u);
 }
 

@@ -127,6 +127,7 @@ const std::string kFirstStartFile = Crlf({
     "IP History 7 = \"\"",
     "IP History 8 = \"\"",
     "IP History 9 = \"\"",
+    "Auto Reconnect = 1",
     "",
     "[APPLICATION]",
     "Panel max = 1",
@@ -228,6 +229,29 @@ TEST_F(AppSettingsTest, TheLinkTypeIsReadOnlyWithAnAddressToGoTo) {
     // Written back as read: the TCP/IP keys only for a TCP/IP link.
     ASSERT_TRUE(WriteSettingsFile(program.app, file_));
     EXPECT_EQ(Written().GetInt("CONNECTION", "Link Type").has_value(), c.commType == 1) << c.keys;
+  }
+}
+
+// Reconnecting by itself is on unless the file says 0; a file without the key (every file
+// written before it existed) means on, and what was read is written back.
+TEST_F(AppSettingsTest, ReconnectingByItselfIsOnUnlessTheFileSaysOff) {
+  const std::pair<const char*, bool> cases[] = {
+      {"", true},
+      {"Auto Reconnect = 0\r\n", false},
+      {"Auto Reconnect = 1\r\n", true},
+      {"auto reconnect = 0\r\n", false},
+      {"Auto Reconnect = off\r\n", true},
+      {"Auto Reconnect = 2\r\n", true},
+  };
+  for (const auto& [keys, on] : cases) {
+    Program program;
+    Put("[CONNECTION]\r\nCOM Port = 3\r\nBAUDRATE = 2\r\n" + std::string(keys));
+    ReadSettingsFile(program.app, file_);
+    EXPECT_EQ(program.app.Link.AutoReconnect, on) << keys;
+    EXPECT_EQ(program.app.Link.ComPort, 3) << "the other keys keep their meaning";
+    EXPECT_EQ(program.app.Link.BaudIndex, 2);
+    ASSERT_TRUE(WriteSettingsFile(program.app, file_));
+    EXPECT_EQ(Written().GetInt("CONNECTION", "Auto Reconnect"), on ? 1 : 0) << keys;
   }
 }
 

@@ -12,8 +12,9 @@ using app::Action;
 using app::Activity;
 using gui::Ctl;
 
-constexpr Activity kActivities[] = {Activity::RunMode, Activity::VideoMode, Activity::Recording,
-                                    Activity::XFlashTransfer, Activity::BaudChange};
+constexpr Activity kActivities[] = {Activity::RunMode,    Activity::VideoMode,
+                                    Activity::Recording,  Activity::XFlashTransfer,
+                                    Activity::BaudChange, Activity::Search};
 constexpr Action kActions[] = {Action::Run,      Action::Video,       Action::Send,
                                Action::Get,      Action::Teach,       Action::Reset,
                                Action::RecStart, Action::XFlashWrite, Action::XFlashRead,
@@ -27,7 +28,9 @@ TEST(CompetingOperations, TheTableKeepsItsRules) {
     for (const Action action : kActions) {
       SCOPED_TRACE(static_cast<int>(action));
       const bool allowed = app::MayStartBeside(running, action);
-      if (!loop) {
+      if (running == Activity::Search) {
+        EXPECT_EQ(allowed, action == Action::Connect) << "only the dialog's own buttons";
+      } else if (!loop) {
         EXPECT_FALSE(allowed) << "nothing starts beside a transfer or a rate change";
       }
       if (action == Action::Run || action == Action::Video || action == Action::RecStart) {

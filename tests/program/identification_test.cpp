@@ -287,7 +287,7 @@ TEST(ConnectSensor, APortLostNamesTheStepItWentAwayIn) {
     rig.sensor.AddFault({c.reply, sim::FaultKind::Vanish});
     ASSERT_TRUE(rig.Connect());
     const std::string text =
-        "Port lost (" + std::string(c.label) + "): COM1 - check the cable, press CONNECT";
+        "Port lost (" + std::string(c.label) + "): COM1 - waiting for it to come back ...";
     EXPECT_EQ(rig.ui.StatusLine(), text);
     EXPECT_EQ(rig.ui.GetText(Ctl::ConnectStatus), text);
     EXPECT_EQ(rig.sensor.FrameLog().size(), static_cast<std::size_t>(c.reply) + 1)

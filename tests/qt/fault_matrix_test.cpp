@@ -221,7 +221,7 @@ TEST_P(FaultMatrix, TheOperatorSeesAPlainMessageAndNothingIsLost) {
   }
 }
 
-constexpr const char* kLost = "Port lost: COM1 - check the cable, then press CONNECT";
+constexpr const char* kLost = "Port lost: COM1 - waiting for it to come back ...";
 constexpr const char* kGotBoth = "Parameter-frame received! - Line Ok!";
 constexpr const char* kGetTimeout = "Timeout-RS-232...";
 constexpr const char* kRunTimeout = "Timeout RS232-Line!";
@@ -232,7 +232,7 @@ const Case kCases[] = {
     {"PulledWhileConnecting",
      Op::Connect,
      {"vanish:2"},
-     "Port lost (firmware info): COM1 - check the cable, press CONNECT",
+     "Port lost (firmware info): COM1 - waiting for it to come back ...",
      true},
     {"PulledDuringGet", Op::Get, {"vanish:1"}, kLost, true},
     {"PulledDuringSend", Op::Send, {"vanish:1"}, kLost, true},

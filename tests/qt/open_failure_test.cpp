@@ -1,8 +1,6 @@
 // A port that cannot be opened says why, after the fixed text: no such device, busy, or no
-// permission with the remedy.
+// permission with the remedy (which groups it names: com232/port_setup_test).
 #include <unistd.h>
-
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -51,10 +49,10 @@ TEST(OpenFailure, ADeviceThisUserMayNotOpenNamesTheRemedy) {
   std::filesystem::permissions(node, std::filesystem::perms::none);
   std::filesystem::create_directories(rig.dir / "ports");
   std::filesystem::create_symlink(node, rig.dir / "ports" / "COM4");
-  // The group that owns the device is the one to join.
-  const std::string group = QFileInfo(QString::fromStdString(node.string())).group().toStdString();
+  // Its group may not read or write it either, and the program holds that group already:
+  // joining it would grant nothing.
   EXPECT_EQ(OpenAndSay(rig, 4),
-            "Cannot open port: no permission; add user to group " + group + ", log in again");
+            "Cannot open port: no permission; ask the administrator for a udev rule");
 }
 
 }  // namespace

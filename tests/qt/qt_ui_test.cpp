@@ -211,6 +211,36 @@ TEST_F(QtUiTest, ColoursAndBold) {
             QColor(224, 224, 224));
 }
 
+// A marked control is framed in blue just outside its edges, over nothing else it holds; the
+// frame moves and hides with it and goes when the mark is cleared.
+TEST_F(QtUiTest, AMarkIsABlueFrameAroundTheControlThatGoesWhereItGoes) {
+  window.show();
+  ui.ShowPanel(Panel::Para1, true);
+  Settle();
+  QWidget* average = ui.WidgetOf(Ctl::Para1Average);
+  QWidget* panel = average->parentWidget();
+  // The colour one pixel outside the control's left edge, half way down, as the panel shows it.
+  const auto besideLeft = [&] {
+    Settle();
+    const QImage picture = panel->grab().toImage();
+    const QRect r = average->geometry();
+    return picture.pixelColor(r.left() - 2, r.center().y());
+  };
+  const QColor plain = besideLeft();
+  ui.SetMarked(Ctl::Para1Average, true);
+  EXPECT_EQ(besideLeft(), QColor(0, 90, 255));
+  EXPECT_NE(plain, QColor(0, 90, 255));
+  const Rect before = ui.Bounds(Ctl::Para1Average);
+  ui.Move(Ctl::Para1Average, before.left + 30, before.top);
+  EXPECT_EQ(besideLeft(), QColor(0, 90, 255)) << "the frame went along";
+  ui.SetVisible(Ctl::Para1Average, false);
+  EXPECT_EQ(besideLeft(), plain) << "hidden with the control";
+  ui.SetVisible(Ctl::Para1Average, true);
+  EXPECT_EQ(besideLeft(), QColor(0, 90, 255));
+  ui.SetMarked(Ctl::Para1Average, false);
+  EXPECT_EQ(besideLeft(), plain);
+}
+
 TEST_F(QtUiTest, PicturesLoadOrStayEmpty) {
   const test::TempDir dir("qt_picture");
   QImage image(60, 20, QImage::Format_RGB32);

@@ -109,7 +109,7 @@ TEST_F(RecorderWindow, SendAndGetAnswerWhileTheSensorRecordsOnItsTrigger) {
   QCoreApplication::processEvents();
   // The sensor takes RS-232 mode 1 with the set and sends on its trigger from then on.
   test::ClickAndSettle(ui.WidgetOf(Ctl::MainSend));
-  ASSERT_EQ(ui.GetText(Ctl::MainStatusLine), "Transmission successful - Line Ok!");
+  ASSERT_EQ(ui.GetText(Ctl::MainStatusLine), "Transmission successful - Line Ok! (RAM)");
 
   std::vector<std::string> said;
   const auto pressAt = [this, &said](int ms, Ctl button) {
@@ -126,7 +126,7 @@ TEST_F(RecorderWindow, SendAndGetAnswerWhileTheSensorRecordsOnItsTrigger) {
   test::ClickAndSettle(ui.WidgetOf(Ctl::RecStart));
   const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
 
-  EXPECT_EQ(said, (std::vector<std::string>{"Transmission successful - Line Ok!",
+  EXPECT_EQ(said, (std::vector<std::string>{"Transmission successful - Line Ok! (RAM)",
                                             "Parameter-frame received! - Line Ok!"}));
   EXPECT_EQ(ui.GetText(Ctl::RecState), "DATA-RECORDER STOPPED!");
   std::ifstream in(dir / "RECORD.DAT", std::ios::binary);

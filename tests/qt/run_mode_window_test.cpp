@@ -67,6 +67,19 @@ class LiveWindow : public ::testing::Test, protected test::WindowRig {
     return runningAtStop;
   }
 
+  // Presses Run and stops the simulator (its terminal goes away) 0.6 s later; returns once the
+  // loop has ended and the loss was told.
+  void RunUntilPulled() {
+    bool pulled = false;
+    QTimer::singleShot(600, &window, [this, &pulled] {
+      sim->Stop();
+      pulled = true;
+    });
+    test::LeftClick(ui.WidgetOf(Ctl::MainRun));
+    while (!pulled || app.StopFlag == app::StopState::Running) QCoreApplication::processEvents();
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  }
+
   std::unique_ptr<test::SimProcess> sim;
 };
 
@@ -124,15 +137,9 @@ TEST_F(LiveWindow, VideoModeDrawsTheVideoLine) {
 // that is back, without a restart.
 TEST_F(LiveWindow, RunWorksAgainAfterThePortWasPulledAndPluggedInAgain) {
   Connect(8);
+  app.Link.AutoReconnect = false;  // the operator's own way back
   program::InstallProgramHooks(app);
-  bool pulled = false;
-  QTimer::singleShot(600, &window, [this, &pulled] {
-    sim->Stop();
-    pulled = true;
-  });
-  test::LeftClick(ui.WidgetOf(Ctl::MainRun));
-  while (!pulled || app.StopFlag == app::StopState::Running) QCoreApplication::processEvents();
-  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  RunUntilPulled();
   EXPECT_EQ(ui.GetText(Ctl::MainStatusLine),
             "Port lost: COM8 - check the cable, then press CONNECT");
   EXPECT_TRUE(ui.WidgetOf(Ctl::MainRun)->isEnabled()) << "Run stays usable to reconnect";
@@ -145,6 +152,43 @@ TEST_F(LiveWindow, RunWorksAgainAfterThePortWasPulledAndPluggedInAgain) {
   EXPECT_NE(log.find("00 55 00 08 00 00"), std::string::npos) << "measured again: " << log;
   const int teach = app.Params.A.Get(wire::Field::TeachValue);
   EXPECT_EQ(ui.GetInt(Ctl::MainMeasuredValue), teach);
+}
+
+// The simulator stopped mid-run (its terminal goes away) and started again on the same link a
+// moment later: the window waits for it, identifies the sensor anew and goes on running, with no
+// click.
+TEST_F(LiveWindow, RunModeGoesOnByItselfOnceThePulledPortIsBack) {
+  Connect(10);
+  program::InstallProgramHooks(app);
+  RunUntilPulled();
+  EXPECT_EQ(ui.GetText(Ctl::MainStatusLine), "Port lost: COM10 - waiting for it to come back ...");
+
+  sim = std::make_unique<test::SimProcess>(dir, 10, std::vector<std::string>{"--still", "--log"});
+  ASSERT_TRUE(sim->Ready()) << sim->Output();
+  // Back within a few of the watch's looks; the loop taken up again runs inside this wait.
+  bool stopped = false;
+  QElapsedTimer elapsed;
+  elapsed.start();
+  QTimer poll;
+  std::string resumedText;
+  QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+    const bool resumed = app.StopFlag == app::StopState::Running && app.Line.RepliesReceived > 0 &&
+                         sim->Output().find("00 55 00 08 00 00") != std::string::npos;
+    if (!resumed && elapsed.elapsed() < 15000) return;
+    poll.stop();
+    resumedText = ui.GetText(Ctl::MainStatusLine);
+    test::LeftClick(ui.WidgetOf(Ctl::MainStop));
+    stopped = true;
+  });
+  poll.start(20);
+  while (!stopped) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  const std::string log = sim->Output();
+  EXPECT_NE(log.find("00 55 00 05 00 00"), std::string::npos) << "identified anew: " << log;
+  EXPECT_NE(log.find("00 55 00 08 00 00"), std::string::npos) << "measured again: " << log;
+  EXPECT_EQ(resumedText, "Reconnected: COM10 - Line Ok!");
+  EXPECT_EQ(app.StopFlag, app::StopState::Stopped);
+  EXPECT_EQ(ui.GetInt(Ctl::MainMeasuredValue), app.Params.A.Get(wire::Field::TeachValue));
 }
 
 }  // namespace

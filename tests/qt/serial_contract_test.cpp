@@ -64,6 +64,9 @@ class Side {
   virtual void PlugIn() = 0;
   // The far end is a serial device the layer lists (not a TCP connection).
   virtual bool Listed() const { return true; }
+  // Another program opens the port's device (or lets go of it); false where nothing can hold it
+  // (a device server takes the next client).
+  virtual bool HoldElsewhere(bool) { return false; }
 };
 
 // ---- the simulated line ------------------------------------------------------------------
@@ -109,6 +112,10 @@ class SimSide : public Side {
   void Vanish() override {
     ends_.back()->vanished = true;
     ports_.UnplugDevice(kLink);
+  }
+  bool HoldElsewhere(bool held) override {
+    ports_.HoldElsewhere(kLink, held);
+    return true;
   }
   // As the real side: a device behind the program's own ports/COM1 link.
   void PlugIn() override {
@@ -198,6 +205,15 @@ class QtSide : public Side {
     received_.clear();
     ASSERT_TRUE(pty_->Ready());
   }
+  // A second serial layer of its own, as another program's.
+  bool HoldElsewhere(bool held) override {
+    if (held) {
+      EXPECT_EQ(holder_.Open(Port(), kBaud), com232::kPortOk);
+    } else {
+      holder_.Close(Port());
+    }
+    return true;
+  }
 
  private:
   std::filesystem::path Link() const {
@@ -207,6 +223,7 @@ class QtSide : public Side {
   test::TempDir dir_{"serial_contract"};
   std::unique_ptr<Pty> pty_;
   com232::QtSerialPorts ports_{dir_.path()};
+  com232::QtSerialPorts holder_{dir_.path()};
   app::QtEventPump pump_;
   Bytes received_;
 };
@@ -688,6 +705,22 @@ TEST_P(SerialContract, TheListShowsThePortsLinkAndANumberNamedToItReachesItsDevi
   EXPECT_LT(ports().Open(kOther, kBaud), 0);
   ports().NameDevice(kOther, "");
   EXPECT_LT(ports().Open(kOther, kBaud), 0) << "120 names no device of its own";
+}
+
+// A port another program has open is refused, with the reason the connection dialog and its
+// search show, and nothing reaches its far end; once the other program lets go it opens.
+TEST_P(SerialContract, APortAnotherProgramHoldsIsRefusedAsBusyAndHearsNothing) {
+  if (!side_->HoldElsewhere(true)) GTEST_SKIP() << "a device server takes the next client";
+  EXPECT_EQ(ports().Open(port(), kBaud), com232::kPortCannotOpen);
+  EXPECT_EQ(ports().FailureReason(port()), "busy, another program holds it");
+  EXPECT_FALSE(ports().IsOpen(port()));
+  const Bytes request = Sequence(36);
+  EXPECT_EQ(ports().Write(port(), request.data(), 36), com232::kPortNotOpen);
+  Settle();
+  EXPECT_TRUE(side_->Received().empty());
+  side_->HoldElsewhere(false);
+  Open();
+  EXPECT_TRUE(ports().FailureReason(port()).empty());
 }
 
 // No pseudo-terminal on Windows: the adapter is held to the contract over TCP there.

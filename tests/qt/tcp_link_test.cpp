@@ -2,6 +2,7 @@
 // with its message and without a hang, and the real window doing its work against kvor-mz-sim on a
 // loopback port. Every settings file here names 127.0.0.1 only.
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -106,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 peer->readAll();
                                 peer->close();
                               },
-                              "Connection lost (echo check): closed by 127.0.0.1:PORT - press "
-                              "CONNECT"}),
+                              "Connection lost (echo check): closed by 127.0.0.1:PORT - retrying "
+                              "..."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The real window over TCP/IP against the simulated sensor behind its device server.
@@ -165,6 +166,51 @@ TEST_F(TcpWindow, GetSendRunVideoAndRecorderWorkAsOverTheSerialPort) {
   window.close();
 }
 
+// The device server goes away mid-run and listens again on the same port a moment later: the
+// window connects again by itself (one connection every five seconds) and run mode goes on.
+TEST_F(TcpWindow, RunModeGoesOnByItselfOnceTheDeviceServerIsBack) {
+  Start({"--still"});
+  const int port = sim->Port();
+  bool dropped = false;
+  QTimer::singleShot(500, &window, [this, &dropped] {
+    sim->Stop();
+    dropped = true;
+  });
+  test::LeftClick(ui.WidgetOf(Ctl::MainRun));
+  while (!dropped || app.StopFlag == app::StopState::Running) QCoreApplication::processEvents();
+  ASSERT_TRUE(ui.GetText(Ctl::MainStatusLine).ends_with(" - retrying ..."))
+      << ui.GetText(Ctl::MainStatusLine);
+
+  // The last --tcp given is the one it listens on.
+  sim = std::make_unique<test::TcpSimProcess>(
+      dir,
+      std::vector<std::string>{"--still", "--log", "--tcp", "127.0.0.1:" + std::to_string(port)},
+      "sim_tcp_back.log");
+  ASSERT_EQ(sim->Port(), port) << sim->Output();
+  // The loop taken up again runs inside the reconnect's own tick: Stop comes from a timer.
+  bool resumed = false;
+  bool done = false;
+  std::string status;
+  QElapsedTimer elapsed;
+  elapsed.start();
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+    resumed = app.StopFlag == app::StopState::Running && Requests("00 55 00 08") > 0;
+    if (!resumed && elapsed.elapsed() < 20000) return;
+    poll.stop();
+    status = ui.GetText(Ctl::MainStatusLine);
+    if (resumed) test::LeftClick(ui.WidgetOf(Ctl::MainStop));
+    done = true;
+  });
+  poll.start(20);
+  while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(resumed) << status;
+  EXPECT_EQ(status, "Reconnected: 127.0.0.1:" + std::to_string(port) + " - Line Ok!");
+  EXPECT_GT(Requests("00 55 00 05"), 0u) << "identified anew: " << sim->Output();
+  window.close();
+}
+
 TEST_F(TcpWindow, AnXFlashWriteGoesThroughTheDeviceServer) {
   Start({"--sub-version", "318", "--baud-index", "4"}, 4);
   test::ClickAndSettle(ui.WidgetOf(Ctl::MainTabCalib));
@@ -199,7 +245,7 @@ TEST_F(TcpWindow, ADroppedConnectionIsReportedLikeAPulledAdapter) {
   while (!dropped || app.StopFlag == app::StopState::Running) QCoreApplication::processEvents();
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(ui.GetText(Ctl::MainStatusLine),
-            "Connection lost: closed by 127.0.0.1:" + std::to_string(port) + " - press CONNECT");
+            "Connection lost: closed by 127.0.0.1:" + std::to_string(port) + " - retrying ...");
   EXPECT_TRUE(ui.WidgetOf(Ctl::MainRun)->isEnabled());
   window.close();
 }

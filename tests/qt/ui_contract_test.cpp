@@ -442,6 +442,43 @@ TEST_P(UiContract, StaleValuesFadeWithoutLosingWhatTheyHold) {
   EXPECT_FALSE(ui.IsStale(Ctl::MainStatusLine));
 }
 
+// A mark (an edit not yet sent) stands beside all else a control holds: its value, dimming,
+// fading and visibility stay as they are, it outlasts the control being hidden, new values and
+// the operator's own changes (the program clears it, not the widget), and marking twice or
+// clearing an unmarked control changes nothing.
+TEST_P(UiContract, MarksStandBesideEverythingElseAControlHolds) {
+  for (Ctl ctl : ControlsOfKind({Kind::Ring, Kind::Numeric, Kind::Slider, Kind::Check})) {
+    SCOPED_TRACE(std::string(InfoOf(ctl).name));
+    EXPECT_FALSE(ui.IsMarked(ctl));
+    ui.SetInt(ctl, 1);
+    ui.SetDimmed(ctl, true);
+    ui.SetMarked(ctl, true);
+    ui.SetMarked(ctl, true);
+    EXPECT_TRUE(ui.IsMarked(ctl));
+    EXPECT_EQ(ui.GetInt(ctl), 1);
+    EXPECT_TRUE(ui.IsDimmed(ctl));
+    EXPECT_FALSE(ui.IsStale(ctl));
+    ui.SetVisible(ctl, false);
+    EXPECT_TRUE(ui.IsMarked(ctl));
+    ui.SetVisible(ctl, true);
+    ui.SetInt(ctl, 0);
+    EXPECT_TRUE(ui.IsMarked(ctl));
+    EXPECT_TRUE(ui.IsVisible(ctl));
+    ui.SetMarked(ctl, false);
+    ui.SetMarked(ctl, false);
+    EXPECT_FALSE(ui.IsMarked(ctl));
+    EXPECT_EQ(ui.GetInt(ctl), 0);
+    EXPECT_TRUE(ui.IsDimmed(ctl));
+    ui.SetDimmed(ctl, false);
+  }
+  ui.SetMarked(Ctl::Para1Average, true);
+  op.Choose(Ctl::Para1Average, 8);
+  EXPECT_EQ(ui.GetInt(Ctl::Para1Average), 8);
+  EXPECT_TRUE(ui.IsMarked(Ctl::Para1Average));
+  op.Enter(Ctl::MainEvalBegin, 77, "77");
+  EXPECT_FALSE(ui.IsMarked(Ctl::MainEvalBegin));
+}
+
 // ---- the operator's actions ----------------------------------------------------------------
 
 TEST_P(UiContract, ClicksRaiseTheEventsOfTheirControlKind) {

@@ -153,7 +153,7 @@ TEST_P(UntouchedRoundTrip, SendAndAFileSaveAndReadLeaveEverySensorWordUnchanged)
   // Send to RAM with nothing edited.
   std::size_t mark = sim.Output().size();
   Click(Ctl::MainSend);
-  ASSERT_EQ(qt_.GetText(Ctl::MainStatusLine), "Transmission successful - Line Ok!");
+  ASSERT_EQ(qt_.GetText(Ctl::MainStatusLine), "Transmission successful - Line Ok! (RAM)");
   std::string log = sim.Output();
   EXPECT_EQ(LoggedRecords(log, mark, 1, 0), std::vector<Record>{c.para0});
   EXPECT_EQ(LoggedRecords(log, mark, 1, 1), std::vector<Record>{c.para1});

@@ -27,8 +27,11 @@ struct FusionStyle {
   FusionStyle() { UseFusionStyle(); }
 };
 
-struct WindowRig {
-  explicit WindowRig(const char* name) : temp(name), dir(temp.path()) {
+// `Ports` is the QSerialPort adapter, or one kept to a test's own devices (the search, which
+// tries every port listed, must not write to the machine's own serial ports).
+template <class Ports = com232::QtSerialPorts>
+struct BasicWindowRig {
+  explicit BasicWindowRig(const char* name) : temp(name), dir(temp.path()) {
     ui.onEvent = [this](gui::Ctl ctl, gui::Event event) { program::Dispatch(app, ctl, event); };
     app.Files.ProgramDir = dir;
   }
@@ -51,9 +54,13 @@ struct WindowRig {
   std::filesystem::path dir;
   gui::MainWindow window;
   gui::QtUi ui{window.Panels()};
-  com232::QtSerialPorts ports{dir};
+  Ports ports{dir};
   app::QtEventPump pump;
   app::App app{ui, ports, pump};
+};
+
+struct WindowRig : BasicWindowRig<> {
+  using BasicWindowRig::BasicWindowRig;
 };
 
 }  // namespace kvor::test

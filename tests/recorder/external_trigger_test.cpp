@@ -130,7 +130,7 @@ TEST(ExternalTrigger, SendGetAndResetDuringARecordingGetTheirRepliesAndNoFrameIs
     press(start + 1.5, Ctl::MainReset);
     rig.pump.At(start + 2.0, [&rig] { rig.ui.Click(Ctl::RecStop); });
     rig.ui.Click(Ctl::RecStart);
-    EXPECT_EQ(said, (std::vector<std::string>{"Transmission successful - Line Ok!",
+    EXPECT_EQ(said, (std::vector<std::string>{"Transmission successful - Line Ok! (RAM)",
                                               "Parameter-frame received! - Line Ok!",
                                               "Reset of analog-output Max/Min OK!"}));
     EXPECT_EQ(rig.ui.GetText(Ctl::RecState), "DATA-RECORDER STOPPED!");

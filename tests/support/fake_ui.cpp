@@ -118,6 +118,12 @@ void FakeUi::SetStale(gui::Ctl ctl, bool stale) {
 bool FakeUi::IsStale(gui::Ctl ctl) const {
   return State(ctl).stale;
 }
+void FakeUi::SetMarked(gui::Ctl ctl, bool marked) {
+  State(ctl).marked = marked;
+}
+bool FakeUi::IsMarked(gui::Ctl ctl) const {
+  return State(ctl).marked;
+}
 void FakeUi::SetVisible(gui::Ctl ctl, bool visible) {
   State(ctl).visible = visible;
 }

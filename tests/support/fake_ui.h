@@ -33,6 +33,7 @@ class FakeUi : public gui::Ui {
     bool dimmed = false;
     bool visible = true;
     bool stale = false;
+    bool marked = false;
     gui::Rect bounds{};
     gui::Rgb textColor = gui::kBlack;
     gui::Rgb backColor = gui::kWhite;
@@ -126,6 +127,8 @@ class FakeUi : public gui::Ui {
   bool IsDimmed(gui::Ctl ctl) const override;
   void SetStale(gui::Ctl ctl, bool stale) override;
   bool IsStale(gui::Ctl ctl) const override;
+  void SetMarked(gui::Ctl ctl, bool marked) override;
+  bool IsMarked(gui::Ctl ctl) const override;
   void SetVisible(gui::Ctl ctl, bool visible) override;
   bool IsVisible(gui::Ctl ctl) const override;
   void Move(gui::Ctl ctl, int left, int top) override;

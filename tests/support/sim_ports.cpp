@@ -28,6 +28,23 @@ class SensorEnd : public LineEnd {
   sim::SensorModel& sensor_;
 };
 
+// A sensor behind a serial device server: the server's serial side runs at the sensor's rate,
+// whatever rate the program names when it connects (a TCP connection has none), as kvor-mz-sim
+// --tcp has it.
+class ServerEnd : public SensorEnd {
+ public:
+  explicit ServerEnd(sim::SensorModel& sensor) : SensorEnd(sensor), sensor_(sensor) {}
+  void Receive(const std::uint8_t* data, std::size_t count, double now, int) override {
+    SensorEnd::Receive(data, count, now, sensor_.Baud());
+  }
+  void TakeDue(double now, int pcBaud, std::vector<std::uint8_t>& out) override {
+    SensorEnd::TakeDue(now, pcBaud == 0 ? 0 : sensor_.Baud(), out);
+  }
+
+ private:
+  sim::SensorModel& sensor_;
+};
+
 }  // namespace
 
 // A plugged device's end of the line: what is behind it until the device is unplugged, then
@@ -105,21 +122,28 @@ std::vector<com232::PortInfo> SimPorts::ListPorts() const {
 }
 
 LineEnd* SimPorts::SerialEndOf(int port, std::string& reason) {
-  const auto plugged = [this](auto match) -> LineEnd* {
+  // A device another program holds opens for nobody else, as the real layer says it.
+  const auto plugged = [this, &reason](auto match) -> LineEnd* {
     for (const Device& d : devices_) {
-      if (match(d.info)) return d.end;
+      if (!match(d.info)) continue;
+      if (!held_.contains(d.info.device)) return d.end;
+      reason = "busy, another program holds it";
+      return nullptr;
     }
     return nullptr;
   };
   if (auto named = names_.find(port); named != names_.end()) {
     LineEnd* end = plugged([&](const com232::PortInfo& i) { return i.device == named->second; });
-    if (end == nullptr) reason = "no such device " + named->second;
+    if (end == nullptr && reason.empty()) reason = "no such device " + named->second;
     return end;
   }
   if (const Line* line = Find(port); line != nullptr && line->serialEnd != nullptr) {
     return line->serialEnd;
   }
-  if (LineEnd* end = plugged([&](const auto& i) { return i.linkNumber == port; })) return end;
+  if (LineEnd* end = plugged([&](const auto& i) { return i.linkNumber == port; });
+      end != nullptr || !reason.empty()) {
+    return end;
+  }
   const std::string standard = com232::StandardDeviceOf(port);
   if (standard.empty()) return nullptr;
   return plugged([&](const auto& i) { return i.systemDevice == standard; });
@@ -132,7 +156,7 @@ std::string NetworkKey(const std::string& host, int tcpPort) {
 }  // namespace
 
 void SimPorts::AttachNetwork(const std::string& host, int tcpPort, sim::SensorModel& sensor) {
-  sensorEnds_.push_back(std::make_unique<SensorEnd>(sensor));
+  sensorEnds_.push_back(std::make_unique<ServerEnd>(sensor));
   networkEnds_[NetworkKey(host, tcpPort)] = sensorEnds_.back().get();
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,15 @@ class SimPorts : public com232::SerialPorts, public PumpSource {
   void PlugDevice(const com232::PortInfo& info, LineEnd* end = nullptr);
   // The device goes away, as an adapter pulled out: a port open on it is lost.
   void UnplugDevice(const std::string& device);
+  // Another program has the device open (or lets go of it): opening it fails, "busy", and nothing
+  // reaches what is behind it.
+  void HoldElsewhere(const std::string& device, bool held) {
+    if (held) {
+      held_.insert(device);
+    } else {
+      held_.erase(device);
+    }
+  }
   // Makes every write on `port` accept only `accepted` bytes (a short write), -1 to stop.
   void LimitWrites(int port, int accepted) { writeLimit_[port] = accepted; }
 
@@ -129,6 +139,7 @@ class SimPorts : public com232::SerialPorts, public PumpSource {
   std::vector<Device> devices_;  // plugged in now, in plugging order
   std::vector<std::unique_ptr<LineEnd>> deviceEnds_;
   std::map<int, std::string> names_;  // port number -> the device named to it
+  std::set<std::string> held_;        // devices another program holds
   std::vector<OpenCall> opens_;
   std::vector<std::uint8_t> scratch_;
   int notifications_ = 0;

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,14 @@ int FreeLoopbackPort();
 // The build directory: KVOR_BIN_DIR when set, else the one these tests were built in.
 std::filesystem::path BinDir();
 
+// Looks at `condition` every 20 ms of real time until it holds or `seconds` have passed: what a
+// test of another process waits by. Its value at the end.
+bool WaitFor(const std::function<bool()>& condition, double seconds);
+
 class ChildProcess {
  public:
-  // Starts `program` with `args`; its output (stdout and stderr) goes to `logFile`.
+  // Starts `program` with `args`; its output (stdout and stderr) goes to `logFile`. `extraEnv`
+  // ("NAME=value") is added to the environment, each in place of an inherited one of its name.
   ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
                const std::filesystem::path& logFile, const std::vector<std::string>& extraEnv = {});
   ~ChildProcess();

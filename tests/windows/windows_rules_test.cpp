@@ -24,13 +24,16 @@
 namespace kvor {
 namespace {
 
+// A ports/ folder beside the program, which Windows has no links in.
+const com232::LinkFolders kLinks = {"C:\\kvor\\ports"};
+
 TEST(WindowsPorts, ANumberNamesTheNativePortOfThatNumberUnlessADeviceWasGivenIt) {
-  EXPECT_EQ(com232::DeviceOf(1, "C:\\kvor"), "\\\\.\\COM1");
-  EXPECT_EQ(com232::DeviceOf(12, "C:\\kvor"), "\\\\.\\COM12");
-  EXPECT_EQ(com232::DeviceOf(255, "C:\\kvor"), "\\\\.\\COM255");
-  EXPECT_EQ(com232::DeviceOf(0, "C:\\kvor"), "");
-  EXPECT_EQ(com232::DeviceOf(256, "C:\\kvor"), "");
-  EXPECT_EQ(com232::DeviceOf(97, "C:\\kvor", {{97, "\\\\.\\CNCA0"}}), "\\\\.\\CNCA0");
+  EXPECT_EQ(com232::DeviceOf(1, kLinks), "\\\\.\\COM1");
+  EXPECT_EQ(com232::DeviceOf(12, kLinks), "\\\\.\\COM12");
+  EXPECT_EQ(com232::DeviceOf(255, kLinks), "\\\\.\\COM255");
+  EXPECT_EQ(com232::DeviceOf(0, kLinks), "");
+  EXPECT_EQ(com232::DeviceOf(256, kLinks), "");
+  EXPECT_EQ(com232::DeviceOf(97, kLinks, {{97, "\\\\.\\CNCA0"}}), "\\\\.\\CNCA0");
 
   struct Case {
     const char* device;
@@ -64,7 +67,7 @@ TEST(WindowsPorts, TheListHoldsEveryPortTheSystemReports) {
   test::QtApp();
   const auto reported = QSerialPortInfo::availablePorts();
   if (reported.isEmpty()) GTEST_SKIP() << "the system reports no serial port";
-  const auto listed = com232::ListSerialDevices("C:\\kvor", "C:\\no-such-folder");
+  const auto listed = com232::ListSerialDevices(kLinks, "C:\\no-such-folder");
   ASSERT_EQ(listed.size(), static_cast<std::size_t>(reported.size()));
   for (const QSerialPortInfo& port : reported) {
     const std::string device = port.systemLocation().toStdString();
@@ -75,10 +78,10 @@ TEST(WindowsPorts, TheListHoldsEveryPortTheSystemReports) {
     EXPECT_EQ(it->description, port.description().toStdString());
     const int number = com232::StandardNumberOf(device);
     EXPECT_GT(number, 0) << device;
-    EXPECT_EQ(com232::DeviceOf(number, "C:\\kvor"), device);
+    EXPECT_EQ(com232::DeviceOf(number, kLinks), device);
   }
-  EXPECT_EQ(com232::DeviceSignature("C:\\kvor", "C:\\no-such-folder"),
-            com232::DeviceSignature("C:\\kvor", "C:\\no-such-folder"));
+  EXPECT_EQ(com232::DeviceSignature(kLinks, "C:\\no-such-folder"),
+            com232::DeviceSignature(kLinks, "C:\\no-such-folder"));
 }
 
 // The waits for the sensor turn the event loop with nothing else to do: each turn must end

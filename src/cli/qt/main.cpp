@@ -23,6 +23,7 @@
 #include "cli/stop_signal.h"
 #include "com232/port_setup.h"
 #include "com232/qt/qt_serial_ports.h"
+#include "program/file_homes.h"
 #include "program/lifecycle.h"
 
 namespace {
@@ -82,13 +83,18 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   const std::filesystem::path programDir = QCoreApplication::applicationDirPath().toStdU16String();
   cli::MemoryUi ui;
-  com232::QtSerialPorts ports(programDir);
+  // COMn is the simulator's link beside the tool or, installed, in the user's folder, as in the
+  // window.
+  const program::FileHomes homes = program::ChooseFileHomes(
+      programDir, program::FolderWritable(programDir), program::UserFoldersFromEnvironment());
+  com232::QtSerialPorts ports(homes.portLinkDirs);
   app::QtEventPump pump;
   if (options.port && options.port->kind == cli::PortSpec::Kind::Device) {
     ports.NameDevice(port, options.port->device);
   }
   app::App app(ui, ports, pump);
   app.Files.ProgramDir = programDir;
+  app.Files.PortLinkDirs = homes.portLinkDirs;
   if (options.port && options.port->kind == cli::PortSpec::Kind::Tcp) {
     // The link is a serial device server: the port number is routed to it, as the window does
     // for its TCP/IP link type.

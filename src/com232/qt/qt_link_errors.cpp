@@ -1,10 +1,45 @@
+// PLATFORM FILE: on Linux the device's group and rights decide the remedy for "no permission".
 #include "com232/qt/qt_link_errors.h"
+
+#ifndef _WIN32
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <QFileInfo>
 
+#include <vector>
+
 #include "app/serial_port.h"
+#include "com232/port_setup.h"
 
 namespace kvor::com232 {
+
+namespace {
+
+#ifndef _WIN32
+// The device's group and what its members may do, links followed.
+DeviceAccess AccessOf(const std::string& device) {
+  DeviceAccess access;
+  struct stat st {};
+  if (::stat(device.c_str(), &st) != 0) return access;
+  access.groupIsRoot = st.st_gid == 0;
+  access.groupReadWrite = (st.st_mode & S_IRGRP) != 0 && (st.st_mode & S_IWGRP) != 0;
+  if (const struct group* g = ::getgrgid(st.st_gid); g != nullptr && g->gr_name != nullptr) {
+    access.group = g->gr_name;
+  }
+  access.memberNow = ::getegid() == st.st_gid;
+  const int count = ::getgroups(0, nullptr);
+  std::vector<gid_t> groups(count > 0 ? static_cast<std::size_t>(count) : 0);
+  if (count > 0 && ::getgroups(count, groups.data()) == count) {
+    for (const gid_t gid : groups) access.memberNow = access.memberNow || gid == st.st_gid;
+  }
+  return access;
+}
+#endif
+
+}  // namespace
 
 // The status line takes 72 characters, so each reason is short: the dialog already shows which
 // device the port number names.
@@ -19,9 +54,8 @@ std::string SerialOpenReason(QSerialPort::SerialPortError error, const std::stri
       // program; the device's own rights tell them apart.
       const QFileInfo info(QString::fromStdString(device));
       if (info.isReadable() && info.isWritable()) return "busy, another program holds it";
-#if defined(Q_OS_LINUX)
-      const std::string group = info.group().isEmpty() ? "dialout" : info.group().toStdString();
-      return "no permission; add user to group " + group + ", log in again";
+#ifndef _WIN32
+      return NoPermissionReason(AccessOf(device));
 #else
       return "no permission";
 #endif

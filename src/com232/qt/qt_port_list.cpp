@@ -35,8 +35,7 @@ PortInfo Described(const QSerialPortInfo& port) {
 #ifdef _WIN32
 
 // \\.\COM3 is the device itself: there is no link to follow.
-std::vector<PortInfo> ListSerialDevices(const std::filesystem::path&,
-                                        const std::filesystem::path&) {
+std::vector<PortInfo> ListSerialDevices(const LinkFolders&, const std::filesystem::path&) {
   std::vector<PortInfo> devices;
   for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
     PortInfo info = Described(port);
@@ -47,7 +46,7 @@ std::vector<PortInfo> ListSerialDevices(const std::filesystem::path&,
 }
 
 // The serial ports present as their drivers enter them, driver device and COM name.
-std::string DeviceSignature(const std::filesystem::path&, const std::filesystem::path&) {
+std::string DeviceSignature(const LinkFolders&, const std::filesystem::path&) {
   std::string signature = "SERIALCOMM\n";
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) !=
@@ -116,7 +115,7 @@ PortInfo LinkTo(const std::vector<PortInfo>& devices, std::string link, std::str
 
 }  // namespace
 
-std::vector<PortInfo> ListSerialDevices(const std::filesystem::path& programDir,
+std::vector<PortInfo> ListSerialDevices(const LinkFolders& linkFolders,
                                         const std::filesystem::path& byIdDir) {
   std::vector<PortInfo> devices;
   for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
@@ -131,13 +130,18 @@ std::vector<PortInfo> ListSerialDevices(const std::filesystem::path& programDir,
       list.push_back(LinkTo(devices, link.string(), std::move(target)));
     }
   }
-  // The program's own names, COMn for n in 1..255 only: any other file there names no port.
+  // The program's own names, COMn for n in 1..255 only: any other file there names no port. A
+  // number is the first folder's that has a link for it leading somewhere, as DeviceOf opens it.
   std::vector<std::pair<int, std::filesystem::path> > own;
-  for (const auto& link : LinksIn(programDir / "ports")) {
-    const std::string name = link.filename().string();
-    if (!name.starts_with("COM")) continue;
-    const int number = PortNumberOf(name.substr(3));
-    if (number > 0) own.emplace_back(number, link);
+  for (const std::filesystem::path& folder : linkFolders) {
+    for (const auto& link : LinksIn(folder)) {
+      const std::string name = link.filename().string();
+      if (!name.starts_with("COM")) continue;
+      const int number = PortNumberOf(name.substr(3));
+      const bool taken = std::any_of(own.begin(), own.end(),
+                                     [number](const auto& o) { return o.first == number; });
+      if (number > 0 && !taken && !Resolved(link).empty()) own.emplace_back(number, link);
+    }
   }
   std::sort(own.begin(), own.end());
   for (const auto& [number, link] : own) {
@@ -150,11 +154,12 @@ std::vector<PortInfo> ListSerialDevices(const std::filesystem::path& programDir,
   return list;
 }
 
-std::string DeviceSignature(const std::filesystem::path& programDir,
-                            const std::filesystem::path& byIdDir) {
+std::string DeviceSignature(const LinkFolders& linkFolders, const std::filesystem::path& byIdDir) {
   std::string signature;
   for (const auto& name : LinksIn("/dev")) signature += name.filename().string() + '\n';
-  for (const auto& dir : {byIdDir, programDir / "ports"}) {
+  LinkFolders dirs{byIdDir};
+  dirs.insert(dirs.end(), linkFolders.begin(), linkFolders.end());
+  for (const auto& dir : dirs) {
     signature += '\f';
     for (const auto& link : LinksIn(dir)) {
       signature += link.filename().string() + '>' + Resolved(link) + '\n';

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "app/serial_port.h"
+#include "com232/port_names.h"
 
 namespace kvor::com232 {
 
-// `byIdDir` is /dev/serial/by-id in production; a test gives a folder of its own.
-std::vector<PortInfo> ListSerialDevices(const std::filesystem::path& programDir,
+// `byIdDir` is /dev/serial/by-id in production; a test gives a folder of its own. A number
+// linked in more than one of `linkFolders` is the first one's.
+std::vector<PortInfo> ListSerialDevices(const LinkFolders& linkFolders,
                                         const std::filesystem::path& byIdDir);
 
 // What changes when a serial device comes or goes: the names in /dev, the stable names and the
@@ -20,7 +22,6 @@ std::vector<PortInfo> ListSerialDevices(const std::filesystem::path& programDir,
 // ports present). A fraction of a millisecond, where asking the
 // system for its serial ports costs tens of milliseconds; the adapter lists afresh only when
 // this changed.
-std::string DeviceSignature(const std::filesystem::path& programDir,
-                            const std::filesystem::path& byIdDir);
+std::string DeviceSignature(const LinkFolders& linkFolders, const std::filesystem::path& byIdDir);
 
 }  // namespace kvor::com232

@@ -26,8 +26,11 @@
 
 namespace kvor::com232 {
 
-QtSerialPorts::QtSerialPorts(std::filesystem::path programDir, QObject* parent)
-    : QObject(parent), programDir_(std::move(programDir)) {}
+QtSerialPorts::QtSerialPorts(LinkFolders linkFolders, QObject* parent)
+    : QObject(parent), linkFolders_(std::move(linkFolders)) {}
+
+QtSerialPorts::QtSerialPorts(const std::filesystem::path& programDir, QObject* parent)
+    : QtSerialPorts(LinkFolders{programDir / "ports"}, parent) {}
 
 QtSerialPorts::~QtSerialPorts() {
   for (auto& [port, entry] : ports_) {
@@ -93,9 +96,9 @@ std::vector<PortInfo> QtSerialPorts::ListPorts() const {
   // The picker asks once a second, from the event loop and from inside the waits for the sensor:
   // the system is asked only when a device came or went since.
   const std::filesystem::path byId = "/dev/serial/by-id";
-  std::string signature = DeviceSignature(programDir_, byId);
+  std::string signature = DeviceSignature(linkFolders_, byId);
   if (signature != listedFor_ || listedFor_.empty()) {
-    listed_ = ListSerialDevices(programDir_, byId);
+    listed_ = ListSerialDevices(linkFolders_, byId);
     listedFor_ = std::move(signature);
   }
   return listed_;
@@ -112,7 +115,7 @@ int QtSerialPorts::Open(int port, int baud) {
 int QtSerialPorts::OpenSerial(int port, int baud) {
   const auto named = namedDevices_.find(port);
   const std::string device =
-      named != namedDevices_.end() ? named->second : DeviceOf(port, programDir_);
+      named != namedDevices_.end() ? named->second : DeviceOf(port, linkFolders_);
   if (device.empty()) return kPortInvalidNumber;
 
   auto serial = std::make_unique<QSerialPort>();

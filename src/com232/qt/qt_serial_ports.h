@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/serial_port.h"
+#include "com232/port_names.h"
 #include "com232/qt/low_latency.h"
 #include "com232/qt/read_watch.h"
 
@@ -33,7 +34,10 @@ class QtSerialPorts : public QObject, public SerialPorts {
   // How long a TCP connection may take to come up before Open gives up.
   static constexpr int kConnectTimeoutMs = 3000;
 
-  explicit QtSerialPorts(std::filesystem::path programDir, QObject* parent = nullptr);
+  // Port numbers name the COMn links of `linkFolders` first (com232/port_names).
+  explicit QtSerialPorts(LinkFolders linkFolders, QObject* parent = nullptr);
+  // Only the links in ports/ beside the program, as a program in a folder of its own has.
+  explicit QtSerialPorts(const std::filesystem::path& programDir, QObject* parent = nullptr);
   ~QtSerialPorts() override;
 
   int Open(int port, int baud) override;
@@ -123,7 +127,7 @@ class QtSerialPorts : public QObject, public SerialPorts {
   // The device went away while open: stop listening and tell the lost handler from the loop.
   void MarkLost(int port, std::string reason);
 
-  std::filesystem::path programDir_;
+  LinkFolders linkFolders_;
   std::map<int, std::string> namedDevices_;
   std::map<int, Entry> ports_;
   std::map<int, Route> routes_;

@@ -58,6 +58,8 @@ class QtUi : public QObject, public Ui {
   void SetDecimals(Ctl ctl, int places) override;
   void SetStale(Ctl ctl, bool stale) override;
   bool IsStale(Ctl ctl) const override;
+  void SetMarked(Ctl ctl, bool marked) override;
+  bool IsMarked(Ctl ctl) const override;
   bool LoadPicture(Ctl ctl, const std::filesystem::path& file) override;
   // The panel file's point sizes are taken as pixel heights, as the original toolkit drew them,
   // so the banner texts keep the spacing the branding gives them.
@@ -143,6 +145,8 @@ class QtUi : public QObject, public Ui {
   std::array<QWidget*, kPanelCount> panels_{};
   std::array<QWidget*, kControlCount> widgets_{};
   std::array<QLabel*, kControlCount> sliderValues_{};
+  // The frames of the marked controls (mark_frame), owned by the controls' parents.
+  std::array<QPointer<QWidget>, kControlCount> marks_{};
   // What the program last wrote into a value control, kept exactly until the operator changes
   // the control: a widget may round (decimals) what it shows, the program reads back what it
   // wrote.

@@ -1,5 +1,6 @@
-// The controls' looks: colours, fonts, decimal places, and values that are no longer current (the
-// control fades, its own colours and value untouched).
+// The controls' looks: colours, fonts, decimal places, values that are no longer current (the
+// control fades, its own colours and value untouched) and values not yet sent (a frame of their
+// own around the control).
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <algorithm>
 
 #include "gui/qt/led.h"
+#include "gui/qt/mark_frame.h"
 #include "gui/qt/qt_ui.h"
 #include "gui/qt/qt_ui_helpers.h"
 #include "qcustomplot.h"
@@ -116,6 +118,21 @@ void QtUi::SetStale(Ctl ctl, bool stale) {
 bool QtUi::IsStale(Ctl ctl) const {
   const QWidget* w = WidgetOf(ctl);
   return w != nullptr && qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect()) != nullptr;
+}
+
+void QtUi::SetMarked(Ctl ctl, bool marked) {
+  QWidget* w = WidgetOf(ctl);
+  if (w == nullptr || w->parentWidget() == nullptr || IsMarked(ctl) == marked) return;
+  QPointer<QWidget>& mark = marks_[static_cast<int>(ctl)];
+  if (marked) {
+    mark = new MarkFrame(w);  // the control's parent owns it
+  } else {
+    delete mark.data();
+  }
+}
+
+bool QtUi::IsMarked(Ctl ctl) const {
+  return !marks_[static_cast<int>(ctl)].isNull();
 }
 
 }  // namespace kvor::gui

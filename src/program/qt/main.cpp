@@ -20,6 +20,7 @@
 #include "gui/qt/main_window.h"
 #include "gui/qt/qt_ui.h"
 #include "program/dispatch.h"
+#include "program/file_homes.h"
 #include "program/lifecycle.h"
 #include "program/qt/termination.h"
 
@@ -108,7 +109,11 @@ int main(int argc, char** argv) {
 
   kvor::gui::MainWindow window;
   kvor::gui::QtUi ui(window.Panels());
-  kvor::com232::QtSerialPorts ports(programDir);
+  // The links of a simulated sensor: beside the program, and once installed in the user's folder.
+  kvor::com232::QtSerialPorts ports(
+      kvor::program::ChooseFileHomes(programDir, kvor::program::FolderWritable(programDir),
+                                     kvor::program::UserFoldersFromEnvironment())
+          .portLinkDirs);
   kvor::app::QtEventPump pump;
   kvor::app::App app(ui, ports, pump);
   app.Files.ProgramDir = programDir;
