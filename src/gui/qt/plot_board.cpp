@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "gui/qt/live_plot.h"
 #include "gui/qt/qt_ui.h"
 #include "gui/qt/qt_ui_helpers.h"
 #include "qcustomplot.h"
@@ -73,6 +74,7 @@ PlotBoard::PlotBoard(std::array<QCustomPlot*, kGraphCount> plots, QObject* paren
     plot->addLayer(kLiveLayer, top, QCustomPlot::limAbove);
     graphs_[g].live = plot->layer(kLiveLayer);
     graphs_[g].live->setMode(QCPLayer::lmBuffered);
+    if (auto* live = qobject_cast<LivePlot*>(plot)) live->SetLiveLayer(graphs_[g].live);
     plot->setPlottingHints(plot->plottingHints() | QCP::phFastPolylines);
   }
   replotTimer_ = new QTimer(this);

@@ -1,0 +1,44 @@
+// A graph of the window whose live layer (what the program draws on every frame, on top of
+// everything else) is redrawn alone. The rest of the graph (background, grid, axes, labels) is
+// composed once into an opaque picture whenever the whole graph is replotted; a paint copies that
+// picture and lays the live layer over it, within the rectangle its drawings are clipped to. What
+// reaches the screen is the same, pixel for pixel, as the plain graph's painting (the background,
+// then every layer over it), which a paint falls back to whenever the shortcut does not hold.
+#pragma once
+
+#include <QImage>
+
+#include "qcustomplot.h"
+
+namespace kvor::gui {
+
+class LivePlot : public QCustomPlot {
+  Q_OBJECT
+ public:
+  explicit LivePlot(QWidget* parent = nullptr);
+
+  // The layer painted over the composed picture: the topmost, buffered one.
+  void SetLiveLayer(QCPLayer* layer) { live_ = layer; }
+  // Off: every paint is the plain graph's own (for comparing the two).
+  void SetComposedPaint(bool on) { composed_ = on; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // The picture and the live layer's rectangle may be used for this paint.
+  bool ComposedPaintHolds();
+  // The background and every buffer under the live layer's, as the plain painting puts them.
+  void ComposeBase();
+  // Where the live layer's drawings may lie: their clipping rectangles (a layer draws each one
+  // clipped to its rectangle moved a pixel up), the whole graph for any other kind.
+  QRect LiveBounds() const;
+
+  QCPLayer* live_ = nullptr;
+  bool composed_ = true;
+  bool baseStale_ = true;
+  QImage base_;
+  QBrush baseBrush_;
+};
+
+}  // namespace kvor::gui
