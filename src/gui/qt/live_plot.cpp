@@ -2,11 +2,112 @@
 
 #include <QPaintEvent>
 
+#include <cmath>
+
 namespace kvor::gui {
 
+namespace {
+
+// A layer draws into its buffer through a member only the plot may call; the layer's own replot
+// would mark the whole graph for painting.
+struct LayerDrawing : QCPLayer {
+  static void Draw(QCPLayer* layer) { (layer->*&LayerDrawing::drawToPaintBuffer)(); }
+};
+
+// The rectangle a layer clips a drawing to (moved a pixel up, as the layer draws it).
+QRect ClipOf(const QCPLayerable* child, const QRect& whole) {
+  QRect clip = whole;
+  if (const auto* item = qobject_cast<const QCPAbstractItem*>(child)) {
+    if (item->clipToAxisRect() && item->clipAxisRect() != nullptr) {
+      clip = item->clipAxisRect()->rect();
+    }
+  } else if (const auto* plottable = qobject_cast<const QCPAbstractPlottable*>(child)) {
+    if (plottable->keyAxis() != nullptr && plottable->valueAxis() != nullptr) {
+      clip = plottable->keyAxis()->axisRect()->rect() & plottable->valueAxis()->axisRect()->rect();
+    }
+  }
+  return clip.translated(0, -1);
+}
+
+// The pixels a rectangle of points touches with a pen of `penWidth`, within `clip`; the whole
+// clip for points off any sensible scale.
+QRect Touched(const QPointF& a, const QPointF& b, double penWidth, const QRect& clip) {
+  if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) ||
+      !std::isfinite(b.y())) {
+    return clip;
+  }
+  const double margin = std::ceil(std::max(penWidth, 1.0)) + 2.0;
+  const QRectF spanned = QRectF(a, b).normalized().adjusted(-margin, -margin, margin, margin);
+  return (spanned & QRectF(clip)).toAlignedRect() & clip;
+}
+
+QRect DrawnBy(QCPLayerable* child, const QRect& clip) {
+  if (auto* graph = qobject_cast<QCPGraph*>(child)) {
+    // A line through the points; a fill or impulses reach the zero line, so the whole rectangle.
+    if (graph->brush().style() != Qt::NoBrush || graph->lineStyle() == QCPGraph::lsImpulse ||
+        !graph->scatterStyle().isNone() || graph->keyAxis() == nullptr ||
+        graph->valueAxis() == nullptr) {
+      return clip;
+    }
+    bool foundKeys = false;
+    bool foundValues = false;
+    const QCPRange keys = graph->data()->keyRange(foundKeys);
+    const QCPRange values = graph->data()->valueRange(foundValues);
+    if (!foundKeys || !foundValues) return {};
+    return Touched(graph->coordsToPixels(keys.lower, values.lower),
+                   graph->coordsToPixels(keys.upper, values.upper), graph->pen().widthF(), clip);
+  }
+  if (auto* rect = qobject_cast<QCPItemRect*>(child)) {
+    return Touched(rect->topLeft->pixelPosition(), rect->bottomRight->pixelPosition(),
+                   rect->pen().widthF(), clip);
+  }
+  if (auto* line = qobject_cast<QCPItemStraightLine*>(child)) {
+    // Across the whole rectangle, upright or level; any other slant, the whole rectangle.
+    const QPointF a = line->point1->pixelPosition();
+    const QPointF b = line->point2->pixelPosition();
+    if (a.x() == b.x())
+      return Touched(QPointF(a.x(), clip.top()), QPointF(a.x(), clip.bottom()),
+                     line->pen().widthF(), clip);
+    if (a.y() == b.y())
+      return Touched(QPointF(clip.left(), a.y()), QPointF(clip.right(), a.y()),
+                     line->pen().widthF(), clip);
+  }
+  return clip;
+}
+
+}  // namespace
+
 LivePlot::LivePlot(QWidget* parent) : QCustomPlot(parent) {
-  // A replot draws every buffer anew (and only a replot draws those under the live layer).
-  connect(this, &QCustomPlot::afterReplot, this, [this] { baseStale_ = true; });
+  // A replot draws every buffer anew (and only a replot draws those under the live layer), and
+  // marks the whole graph for painting.
+  connect(this, &QCustomPlot::afterReplot, this, [this] {
+    baseStale_ = true;
+    liveDrawn_ = rect();
+  });
+}
+
+void LivePlot::ReplotLive() {
+  if (live_ == nullptr) return;
+  if (live_->mode() != QCPLayer::lmBuffered || layer(layerCount() - 1) != live_ ||
+      mPaintBuffers.size() != 2 || hasInvalidatedPaintBuffers()) {
+    live_->replot();  // the whole graph, as its buffers are not all drawn
+    return;
+  }
+  QCPAbstractPaintBuffer& buffer = *mPaintBuffers.last();
+  buffer.clear(Qt::transparent);
+  LayerDrawing::Draw(live_);
+  buffer.setInvalidated(false);
+  const QRect before = liveDrawn_;
+  liveDrawn_ = LiveDrawn();
+  update(before | liveDrawn_);
+}
+
+QRect LivePlot::LiveDrawn() const {
+  QRect drawn;
+  for (QCPLayerable* child : live_->children()) {
+    if (child->realVisibility()) drawn |= DrawnBy(child, ClipOf(child, rect()));
+  }
+  return drawn;
 }
 
 bool LivePlot::ComposedPaintHolds() {

@@ -21,6 +21,9 @@ class LivePlot : public QCustomPlot {
   void SetLiveLayer(QCPLayer* layer) { live_ = layer; }
   // Off: every paint is the plain graph's own (for comparing the two).
   void SetComposedPaint(bool on) { composed_ = on; }
+  // Redraws the live layer alone (as QCPLayer::replot does) and marks for painting only where its
+  // drawings lay before and lie now.
+  void ReplotLive();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -33,12 +36,18 @@ class LivePlot : public QCustomPlot {
   // Where the live layer's drawings may lie: their clipping rectangles (a layer draws each one
   // clipped to its rectangle moved a pixel up), the whole graph for any other kind.
   QRect LiveBounds() const;
+  // Where the live layer's drawings lie now: the rectangle around each one's extent on the screen
+  // (with its pen and a margin for smoothing) within its clipping rectangle. One rectangle, not a
+  // region: a paint clipped to a region blends span by span, across threads, and costs more than
+  // the pixels it spares.
+  QRect LiveDrawn() const;
 
   QCPLayer* live_ = nullptr;
   bool composed_ = true;
   bool baseStale_ = true;
   QImage base_;
   QBrush baseBrush_;
+  QRect liveDrawn_;  // what the live layer's buffer holds, as of its last redraw
 };
 
 }  // namespace kvor::gui

@@ -173,7 +173,11 @@ void PlotBoard::ReplotDirty() {
     }
     // Only what the program draws changed; a layer whose buffer is not drawn yet replots the
     // whole graph by itself.
-    items.live->replot();
+    if (auto* live = qobject_cast<LivePlot*>(plot)) {
+      live->ReplotLive();
+    } else {
+      items.live->replot();
+    }
   }
   if (windowHeld_ && window_ != nullptr) {
     // The request held back, asked again now; the window draws everything that changed since.
