@@ -1,6 +1,7 @@
 // The graphs' composed painting (the still part of a graph composed once, the live layer laid
-// over it) against the plain painting of the same graphs: two windows shown the same frames must
-// hold the same pixels on the screen, frame after frame, also when the axes change.
+// over it, its traces drawn in one call) against the plain painting of the same graphs: two windows
+// shown the same frames must hold the same pixels on the screen, frame after frame, also when the
+// axes change.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>

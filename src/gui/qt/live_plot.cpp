@@ -77,6 +77,49 @@ QRect DrawnBy(QCPLayerable* child, const QRect& clip) {
 
 }  // namespace
 
+void LiveGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const {
+  // The plot's own way to draw a line plot one segment at a time, and its painter's rounding of
+  // lines that are not smoothed to whole pixels.
+  const bool bySegments = mParentPlot != nullptr &&
+                          mParentPlot->plottingHints().testFlag(QCP::phFastPolylines) &&
+                          painter->pen().style() == Qt::SolidLine && !painter->antialiasing() &&
+                          !painter->modes().testFlag(QCPPainter::pmVectorized) &&
+                          !painter->modes().testFlag(QCPPainter::pmNoCaching);
+  if (!bySegments || painter->pen().color().alpha() == 0) {
+    QCPGraph::drawLinePlot(painter, lines);
+    return;
+  }
+  applyDefaultAntialiasingHint(painter);
+  if (painter->antialiasing()) {  // the trace's own hint smooths it after all
+    drawPolyline(painter, lines);
+    return;
+  }
+  // A point off the scale breaks the line; a segment joins each point to the one before.
+  const auto off = [](const QPointF& p) { return qIsNaN(p.x()) || qIsNaN(p.y()); };
+  segments_.clear();
+  const qsizetype count = lines.size();
+  qsizetype i = 0;
+  while (i < count && off(lines.at(i))) ++i;
+  bool afterGap = false;
+  for (++i; i < count; ++i) {
+    if (off(lines.at(i))) {
+      afterGap = true;
+    } else if (afterGap) {
+      afterGap = false;
+    } else {
+      segments_.append(QLineF(lines.at(i - 1), lines.at(i)).toLine());
+    }
+  }
+  painter->drawLines(segments_);
+}
+
+QCPGraph* LivePlot::AddLiveGraph() {
+  if (!composed_) return addGraph();
+  auto* graph = new LiveGraph(xAxis, yAxis);
+  graph->setName(QStringLiteral("Graph %1").arg(graphCount() - 1));
+  return graph;
+}
+
 LivePlot::LivePlot(QWidget* parent) : QCustomPlot(parent) {
   // A replot draws every buffer anew (and only a replot draws those under the live layer), and
   // marks the whole graph for painting.

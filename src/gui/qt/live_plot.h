@@ -12,6 +12,20 @@
 
 namespace kvor::gui {
 
+// A trace of the live layer. The plot draws a trace that is not smoothed as one line per segment,
+// each its own call; the trace hands them to the painter in one call, which draws each line the
+// same way.
+class LiveGraph : public QCPGraph {
+ public:
+  LiveGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
+
+ protected:
+  void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
+
+ private:
+  mutable QVector<QLine> segments_;  // kept: a trace drawn on every frame costs no allocation
+};
+
 class LivePlot : public QCustomPlot {
   Q_OBJECT
  public:
@@ -19,11 +33,14 @@ class LivePlot : public QCustomPlot {
 
   // The layer painted over the composed picture: the topmost, buffered one.
   void SetLiveLayer(QCPLayer* layer) { live_ = layer; }
-  // Off: every paint is the plain graph's own (for comparing the two).
+  // Off: every paint is the plain graph's own, and so is every trace added after (for comparing
+  // the two).
   void SetComposedPaint(bool on) { composed_ = on; }
   // Redraws the live layer alone (as QCPLayer::replot does) and marks for painting only where its
   // drawings lay before and lie now.
   void ReplotLive();
+  // A trace for the live layer.
+  QCPGraph* AddLiveGraph();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

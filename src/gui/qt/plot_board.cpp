@@ -189,7 +189,9 @@ void PlotBoard::ReplotDirty() {
 }
 
 QCPGraph* PlotBoard::NewGraph(Graph graph) {
-  QCPGraph* g = PlotOf(graph)->addGraph();
+  QCustomPlot* plot = PlotOf(graph);
+  auto* live = qobject_cast<LivePlot*>(plot);
+  QCPGraph* g = live != nullptr ? live->AddLiveGraph() : plot->addGraph();
   g->setAntialiased(false);  // live traces: speed over smoothness
   g->setLayer(ItemsOf(graph).live);
   KeepCursorsOnTop(graph);
