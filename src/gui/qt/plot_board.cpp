@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "gui/qt/live_plot.h"
 #include "gui/qt/qt_ui.h"
 #include "gui/qt/qt_ui_helpers.h"
 #include "qcustomplot.h"
@@ -73,6 +74,7 @@ PlotBoard::PlotBoard(std::array<QCustomPlot*, kGraphCount> plots, QObject* paren
     plot->addLayer(kLiveLayer, top, QCustomPlot::limAbove);
     graphs_[g].live = plot->layer(kLiveLayer);
     graphs_[g].live->setMode(QCPLayer::lmBuffered);
+    if (auto* live = qobject_cast<LivePlot*>(plot)) live->SetLiveLayer(graphs_[g].live);
     plot->setPlottingHints(plot->plottingHints() | QCP::phFastPolylines);
   }
   replotTimer_ = new QTimer(this);
@@ -171,7 +173,11 @@ void PlotBoard::ReplotDirty() {
     }
     // Only what the program draws changed; a layer whose buffer is not drawn yet replots the
     // whole graph by itself.
-    items.live->replot();
+    if (auto* live = qobject_cast<LivePlot*>(plot)) {
+      live->ReplotLive();
+    } else {
+      items.live->replot();
+    }
   }
   if (windowHeld_ && window_ != nullptr) {
     // The request held back, asked again now; the window draws everything that changed since.
@@ -183,7 +189,9 @@ void PlotBoard::ReplotDirty() {
 }
 
 QCPGraph* PlotBoard::NewGraph(Graph graph) {
-  QCPGraph* g = PlotOf(graph)->addGraph();
+  QCustomPlot* plot = PlotOf(graph);
+  auto* live = qobject_cast<LivePlot*>(plot);
+  QCPGraph* g = live != nullptr ? live->AddLiveGraph() : plot->addGraph();
   g->setAntialiased(false);  // live traces: speed over smoothness
   g->setLayer(ItemsOf(graph).live);
   KeepCursorsOnTop(graph);

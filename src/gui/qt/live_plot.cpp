@@ -1,0 +1,215 @@
+#include "gui/qt/live_plot.h"
+
+#include <QPaintEvent>
+
+#include <cmath>
+
+namespace kvor::gui {
+
+namespace {
+
+// A layer draws into its buffer through a member only the plot may call; the layer's own replot
+// would mark the whole graph for painting.
+struct LayerDrawing : QCPLayer {
+  static void Draw(QCPLayer* layer) { (layer->*&LayerDrawing::drawToPaintBuffer)(); }
+};
+
+// The rectangle a layer clips a drawing to (moved a pixel up, as the layer draws it).
+QRect ClipOf(const QCPLayerable* child, const QRect& whole) {
+  QRect clip = whole;
+  if (const auto* item = qobject_cast<const QCPAbstractItem*>(child)) {
+    if (item->clipToAxisRect() && item->clipAxisRect() != nullptr) {
+      clip = item->clipAxisRect()->rect();
+    }
+  } else if (const auto* plottable = qobject_cast<const QCPAbstractPlottable*>(child)) {
+    if (plottable->keyAxis() != nullptr && plottable->valueAxis() != nullptr) {
+      clip = plottable->keyAxis()->axisRect()->rect() & plottable->valueAxis()->axisRect()->rect();
+    }
+  }
+  return clip.translated(0, -1);
+}
+
+// The pixels a rectangle of points touches with a pen of `penWidth`, within `clip`; the whole
+// clip for points off any sensible scale.
+QRect Touched(const QPointF& a, const QPointF& b, double penWidth, const QRect& clip) {
+  if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) ||
+      !std::isfinite(b.y())) {
+    return clip;
+  }
+  const double margin = std::ceil(std::max(penWidth, 1.0)) + 2.0;
+  const QRectF spanned = QRectF(a, b).normalized().adjusted(-margin, -margin, margin, margin);
+  return (spanned & QRectF(clip)).toAlignedRect() & clip;
+}
+
+QRect DrawnBy(QCPLayerable* child, const QRect& clip) {
+  if (auto* graph = qobject_cast<QCPGraph*>(child)) {
+    // A line through the points; a fill or impulses reach the zero line, so the whole rectangle.
+    if (graph->brush().style() != Qt::NoBrush || graph->lineStyle() == QCPGraph::lsImpulse ||
+        !graph->scatterStyle().isNone() || graph->keyAxis() == nullptr ||
+        graph->valueAxis() == nullptr) {
+      return clip;
+    }
+    bool foundKeys = false;
+    bool foundValues = false;
+    const QCPRange keys = graph->data()->keyRange(foundKeys);
+    const QCPRange values = graph->data()->valueRange(foundValues);
+    if (!foundKeys || !foundValues) return {};
+    return Touched(graph->coordsToPixels(keys.lower, values.lower),
+                   graph->coordsToPixels(keys.upper, values.upper), graph->pen().widthF(), clip);
+  }
+  if (auto* rect = qobject_cast<QCPItemRect*>(child)) {
+    return Touched(rect->topLeft->pixelPosition(), rect->bottomRight->pixelPosition(),
+                   rect->pen().widthF(), clip);
+  }
+  if (auto* line = qobject_cast<QCPItemStraightLine*>(child)) {
+    // Across the whole rectangle, upright or level; any other slant, the whole rectangle.
+    const QPointF a = line->point1->pixelPosition();
+    const QPointF b = line->point2->pixelPosition();
+    if (a.x() == b.x())
+      return Touched(QPointF(a.x(), clip.top()), QPointF(a.x(), clip.bottom()),
+                     line->pen().widthF(), clip);
+    if (a.y() == b.y())
+      return Touched(QPointF(clip.left(), a.y()), QPointF(clip.right(), a.y()),
+                     line->pen().widthF(), clip);
+  }
+  return clip;
+}
+
+}  // namespace
+
+void LiveGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const {
+  // The plot's own way to draw a line plot one segment at a time, and its painter's rounding of
+  // lines that are not smoothed to whole pixels.
+  const bool bySegments = mParentPlot != nullptr &&
+                          mParentPlot->plottingHints().testFlag(QCP::phFastPolylines) &&
+                          painter->pen().style() == Qt::SolidLine && !painter->antialiasing() &&
+                          !painter->modes().testFlag(QCPPainter::pmVectorized) &&
+                          !painter->modes().testFlag(QCPPainter::pmNoCaching);
+  if (!bySegments || painter->pen().color().alpha() == 0) {
+    QCPGraph::drawLinePlot(painter, lines);
+    return;
+  }
+  applyDefaultAntialiasingHint(painter);
+  if (painter->antialiasing()) {  // the trace's own hint smooths it after all
+    drawPolyline(painter, lines);
+    return;
+  }
+  // A point off the scale breaks the line; a segment joins each point to the one before.
+  const auto off = [](const QPointF& p) { return qIsNaN(p.x()) || qIsNaN(p.y()); };
+  segments_.clear();
+  const qsizetype count = lines.size();
+  qsizetype i = 0;
+  while (i < count && off(lines.at(i))) ++i;
+  bool afterGap = false;
+  for (++i; i < count; ++i) {
+    if (off(lines.at(i))) {
+      afterGap = true;
+    } else if (afterGap) {
+      afterGap = false;
+    } else {
+      segments_.append(QLineF(lines.at(i - 1), lines.at(i)).toLine());
+    }
+  }
+  painter->drawLines(segments_);
+}
+
+QCPGraph* LivePlot::AddLiveGraph() {
+  if (!composed_) return addGraph();
+  auto* graph = new LiveGraph(xAxis, yAxis);
+  graph->setName(QStringLiteral("Graph %1").arg(graphCount() - 1));
+  return graph;
+}
+
+LivePlot::LivePlot(QWidget* parent) : QCustomPlot(parent) {
+  // A replot draws every buffer anew (and only a replot draws those under the live layer), and
+  // marks the whole graph for painting.
+  connect(this, &QCustomPlot::afterReplot, this, [this] {
+    baseStale_ = true;
+    liveDrawn_ = rect();
+  });
+}
+
+void LivePlot::ReplotLive() {
+  if (live_ == nullptr) return;
+  if (live_->mode() != QCPLayer::lmBuffered || layer(layerCount() - 1) != live_ ||
+      mPaintBuffers.size() != 2 || hasInvalidatedPaintBuffers()) {
+    live_->replot();  // the whole graph, as its buffers are not all drawn
+    return;
+  }
+  QCPAbstractPaintBuffer& buffer = *mPaintBuffers.last();
+  buffer.clear(Qt::transparent);
+  LayerDrawing::Draw(live_);
+  buffer.setInvalidated(false);
+  const QRect before = liveDrawn_;
+  liveDrawn_ = LiveDrawn();
+  update(before | liveDrawn_);
+}
+
+QRect LivePlot::LiveDrawn() const {
+  QRect drawn;
+  for (QCPLayerable* child : live_->children()) {
+    if (child->realVisibility()) drawn |= DrawnBy(child, ClipOf(child, rect()));
+  }
+  return drawn;
+}
+
+bool LivePlot::ComposedPaintHolds() {
+  // The picture is opaque and covers the graph; it is composed at 32 bits a pixel, as the window
+  // is painted on a screen of 24 or 32 bits (on any other the colours would round differently).
+  const bool opaque = mBackgroundBrush.style() == Qt::SolidPattern &&
+                      mBackgroundBrush.color().alpha() == 255 && mViewport == rect();
+  return composed_ && live_ != nullptr && opaque && (depth() == 24 || depth() == 32) &&
+         live_->mode() == QCPLayer::lmBuffered && layer(layerCount() - 1) == live_ &&
+         mPaintBuffers.size() == 2 && !hasInvalidatedPaintBuffers() &&
+         qFuzzyCompare(mBufferDevicePixelRatio, devicePixelRatioF());
+}
+
+void LivePlot::paintEvent(QPaintEvent* event) {
+  if (!ComposedPaintHolds()) {
+    baseStale_ = true;
+    QCustomPlot::paintEvent(event);
+    return;
+  }
+  if (baseStale_ || baseBrush_ != mBackgroundBrush) ComposeBase();
+  QCPPainter painter(this);
+  if (!painter.isActive()) return;
+  painter.drawImage(QPoint(0, 0), base_);
+  // Outside its drawings' rectangles the live layer's buffer is transparent: laying it there
+  // would change no pixel.
+  painter.setClipRect(LiveBounds(), Qt::IntersectClip);
+  mPaintBuffers.last()->draw(&painter);
+}
+
+void LivePlot::ComposeBase() {
+  const QCPAbstractPaintBuffer& under = *mPaintBuffers.first();
+  const QSize pixels = under.size() * mBufferDevicePixelRatio;
+  if (base_.size() != pixels) base_ = QImage(pixels, QImage::Format_RGB32);
+  base_.setDevicePixelRatio(mBufferDevicePixelRatio);
+  QCPPainter painter(&base_);
+  painter.fillRect(mViewport, mBackgroundBrush);
+  drawBackground(&painter);
+  under.draw(&painter);
+  baseBrush_ = mBackgroundBrush;
+  baseStale_ = false;
+}
+
+QRect LivePlot::LiveBounds() const {
+  QRect bounds;
+  for (QCPLayerable* child : live_->children()) {
+    QRect clip = rect();
+    if (auto* item = qobject_cast<QCPAbstractItem*>(child)) {
+      if (item->clipToAxisRect() && item->clipAxisRect() != nullptr) {
+        clip = item->clipAxisRect()->rect();
+      }
+    } else if (auto* plottable = qobject_cast<QCPAbstractPlottable*>(child)) {
+      if (plottable->keyAxis() != nullptr && plottable->valueAxis() != nullptr) {
+        clip =
+            plottable->keyAxis()->axisRect()->rect() & plottable->valueAxis()->axisRect()->rect();
+      }
+    }
+    bounds |= clip.translated(0, -1);
+  }
+  return bounds;
+}
+
+}  // namespace kvor::gui

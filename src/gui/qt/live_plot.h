@@ -1,0 +1,70 @@
+// A graph of the window whose live layer (what the program draws on every frame, on top of
+// everything else) is redrawn alone. The rest of the graph (background, grid, axes, labels) is
+// composed once into an opaque picture whenever the whole graph is replotted; a paint copies that
+// picture and lays the live layer over it, within the rectangle its drawings are clipped to. What
+// reaches the screen is the same, pixel for pixel, as the plain graph's painting (the background,
+// then every layer over it), which a paint falls back to whenever the shortcut does not hold.
+#pragma once
+
+#include <QImage>
+
+#include "qcustomplot.h"
+
+namespace kvor::gui {
+
+// A trace of the live layer. The plot draws a trace that is not smoothed as one line per segment,
+// each its own call; the trace hands them to the painter in one call, which draws each line the
+// same way.
+class LiveGraph : public QCPGraph {
+ public:
+  LiveGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
+
+ protected:
+  void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
+
+ private:
+  mutable QVector<QLine> segments_;  // kept: a trace drawn on every frame costs no allocation
+};
+
+class LivePlot : public QCustomPlot {
+  Q_OBJECT
+ public:
+  explicit LivePlot(QWidget* parent = nullptr);
+
+  // The layer painted over the composed picture: the topmost, buffered one.
+  void SetLiveLayer(QCPLayer* layer) { live_ = layer; }
+  // Off: every paint is the plain graph's own, and so is every trace added after (for comparing
+  // the two).
+  void SetComposedPaint(bool on) { composed_ = on; }
+  // Redraws the live layer alone (as QCPLayer::replot does) and marks for painting only where its
+  // drawings lay before and lie now.
+  void ReplotLive();
+  // A trace for the live layer.
+  QCPGraph* AddLiveGraph();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // The picture and the live layer's rectangle may be used for this paint.
+  bool ComposedPaintHolds();
+  // The background and every buffer under the live layer's, as the plain painting puts them.
+  void ComposeBase();
+  // Where the live layer's drawings may lie: their clipping rectangles (a layer draws each one
+  // clipped to its rectangle moved a pixel up), the whole graph for any other kind.
+  QRect LiveBounds() const;
+  // Where the live layer's drawings lie now: the rectangle around each one's extent on the screen
+  // (with its pen and a margin for smoothing) within its clipping rectangle. One rectangle, not a
+  // region: a paint clipped to a region blends span by span, across threads, and costs more than
+  // the pixels it spares.
+  QRect LiveDrawn() const;
+
+  QCPLayer* live_ = nullptr;
+  bool composed_ = true;
+  bool baseStale_ = true;
+  QImage base_;
+  QBrush baseBrush_;
+  QRect liveDrawn_;  // what the live layer's buffer holds, as of its last redraw
+};
+
+}  // namespace kvor::gui
