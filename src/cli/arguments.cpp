@@ -42,11 +42,14 @@ constexpr std::array<CommandSpec, 13> kCommands = {{
      "           [{\"parameter\", \"record\", \"word\", \"sent\", \"read\"}]}; target is \"RAM\" "
      "or\n"
      "           \"EEPROM\", record 0 (para0) or 1 (para1); exit code 1 when any differs\n"},
-    {"diff", true, 1, "diff FILE --port PORT",
+    {"diff", true, 1, "diff FILE --port PORT [--json]",
      "Compares a parameter file with the sensor's parameter set (RAM) and prints each\n"
      "parameter that differs, as the panels show it: millimetres, the slope in micrometres\n"
      "per pixel. Sends nothing. Exit code 0 when they are the same, 1 when they differ, 6 when\n"
-     "the file cannot be read or is for another kind of sensor.\n"},
+     "the file cannot be read or is for another kind of sensor.\n"
+     "  --json   one JSON object: {\"same\", \"differences\": [{\"parameter\", \"sensor\",\n"
+     "           \"file\"}]}; values as text in the panels' units, file \"(not in the file)\"\n"
+     "           for a parameter the file lacks\n"},
     {"run", true, 0, "run --port PORT [--count N | --seconds S] [--json] [--mqtt URL]",
      "Prints measurement frames as CSV: a header line, then one row per frame: time_s (seconds\n"
      "since the first request), the frame's values, and time (the PC's clock when the frame\n"
@@ -153,8 +156,8 @@ std::optional<bool> CommonOption(std::string_view arg) {
 }
 
 bool TakesJson(std::string_view command) {
-  constexpr std::string_view kJson[] = {"identify", "get",        "send",  "run", "video",
-                                        "record",   "flash-read", "ports", "scan"};
+  constexpr std::string_view kJson[] = {"identify", "get",    "send",       "diff",  "run",
+                                        "video",    "record", "flash-read", "ports", "scan"};
   return std::find(std::begin(kJson), std::end(kJson), command) != std::end(kJson);
 }
 

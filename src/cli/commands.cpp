@@ -478,7 +478,7 @@ int RunSensorCommand(Context& c) {
   if (cmd == "identify") return Identify(c);
   if (cmd == "get") return Get(c);
   if (cmd == "send") return Send(c);
-  if (cmd == "diff") return DiffCommand(c.app, c.options.input, c.io.out, c.io.err);
+  if (cmd == "diff") return DiffCommand(c.app, c.options.input, c.options.json, c.io.out, c.io.err);
   if (cmd == "run") return Run(c);
   if (cmd == "video") return Video(c);
   if (cmd == "record") return Record(c);

@@ -1,11 +1,15 @@
 #include "cli/diff_command.h"
 
+#include <string>
+#include <vector>
+
 #include "cli/arguments.h"
+#include "cli/json_text.h"
 #include "params/compare.h"
 
 namespace kvor::cli {
 
-int DiffCommand(const app::App& app, const std::string& file, std::ostream& out,
+int DiffCommand(const app::App& app, const std::string& file, bool json, std::ostream& out,
                 std::ostream& err) {
   // The set of the layout this sensor's parameter files hold, as send and get take it.
   const wire::Layout layout = app.Profile.fileLayout.value_or(app.Profile.layout);
@@ -18,8 +22,24 @@ int DiffCommand(const app::App& app, const std::string& file, std::ostream& out,
         << '\n';
     return kExitFile;
   }
-  for (const params::ParameterDifference& d : c.differences) {
-    out << d.name << ": sensor " << d.held << ", file " << d.inFile << '\n';
+  if (json) {
+    std::vector<std::string> differences;
+    for (const params::ParameterDifference& d : c.differences) {
+      differences.push_back(JsonObject()
+                                .Text("parameter", d.name)
+                                .Text("sensor", d.held)
+                                .Text("file", d.inFile)
+                                .Str());
+    }
+    out << JsonObject()
+               .Bool("same", c.differences.empty())
+               .Raw("differences", JsonArray(differences))
+               .Str()
+        << '\n';
+  } else {
+    for (const params::ParameterDifference& d : c.differences) {
+      out << d.name << ": sensor " << d.held << ", file " << d.inFile << '\n';
+    }
   }
   return c.differences.empty() ? kExitOk : kExitFailure;
 }

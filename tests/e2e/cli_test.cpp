@@ -890,6 +890,20 @@ TEST_F(CliFiles, DiffSaysWhatAFileWouldChangeAndRefusesAnotherLayout) {
   EXPECT_EQ(r1.out, "Average: sensor " + valueOf("Average") + ", file 8\num-Teach: sensor " +
                         teachMm + ", file 12.345\n");
 
+  // The same as JSON, with the same exit codes.
+  const Result j0 = Run("diff --json " + same.string());
+  EXPECT_EQ(j0.code, kOk) << j0.err;
+  EXPECT_EQ(nlohmann::json::parse(j0.out),
+            nlohmann::json::parse(R"({"same": true, "differences": []})"));
+  const Result j1 = Run("diff " + changed.string() + " --json");
+  EXPECT_EQ(j1.code, kFailure) << j1.err;
+  const nlohmann::json expected = {
+      {"same", false},
+      {"differences",
+       {{{"parameter", "Average"}, {"sensor", valueOf("Average")}, {"file", "8"}},
+        {{"parameter", "um-Teach"}, {"sensor", std::string(teachMm)}, {"file", "12.345"}}}}};
+  EXPECT_EQ(nlohmann::json::parse(j1.out), expected) << j1.out;
+
   const test::SimProcess older(dir_.path(), 2, {"--sub-version", "317"});
   ASSERT_TRUE(older.Ready()) << older.Output();
   const fs::path file = dir_ / "older.ini";
