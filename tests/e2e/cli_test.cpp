@@ -800,6 +800,17 @@ class CliFiles : public testing::Test {
     }
     return calib::test::WriteText(dir_ / name, text);
   }
+  // The parameter file of a sub-version 317 sensor (layout A) on COM2, got by the tool.
+  fs::path OlderLayoutFile() {
+    const test::SimProcess older(dir_.path(), 2, {"--sub-version", "317"});
+    EXPECT_TRUE(older.Ready()) << older.Output();
+    const fs::path file = dir_ / "older.ini";
+    EXPECT_EQ(
+        Cli(dir_.path(), "get -o " + file.string() + " --port " + (dir_ / "ports/COM2").string())
+            .code,
+        kOk);
+    return file;
+  }
   bool NothingSent() const { return sim_.Output().find("00 55 00 01 00") == std::string::npos; }
 
   test::TempDir dir_;
@@ -851,13 +862,8 @@ TEST_F(CliFiles, SendRefusesValuesThePanelsWouldNotKeepNamingEach) {
 }
 
 TEST_F(CliFiles, AFileOfAnotherLayoutIsRefusedNamingBoth) {
-  const test::SimProcess older(dir_.path(), 2, {"--sub-version", "317"});
-  ASSERT_TRUE(older.Ready()) << older.Output();
-  const fs::path file = dir_ / "older.ini";
-  ASSERT_EQ(
-      Cli(dir_.path(), "get -o " + file.string() + " --port " + (dir_ / "ports/COM2").string())
-          .code,
-      kOk);
+  const fs::path file = OlderLayoutFile();
+  ASSERT_FALSE(HasFailure());
   const Result r = Run("send " + file.string());
   EXPECT_EQ(r.code, kFile);
   EXPECT_EQ(r.err,
@@ -904,13 +910,8 @@ TEST_F(CliFiles, DiffSaysWhatAFileWouldChangeAndRefusesAnotherLayout) {
         {{"parameter", "um-Teach"}, {"sensor", std::string(teachMm)}, {"file", "12.345"}}}}};
   EXPECT_EQ(nlohmann::json::parse(j1.out), expected) << j1.out;
 
-  const test::SimProcess older(dir_.path(), 2, {"--sub-version", "317"});
-  ASSERT_TRUE(older.Ready()) << older.Output();
-  const fs::path file = dir_ / "older.ini";
-  ASSERT_EQ(
-      Cli(dir_.path(), "get -o " + file.string() + " --port " + (dir_ / "ports/COM2").string())
-          .code,
-      kOk);
+  const fs::path file = OlderLayoutFile();
+  ASSERT_FALSE(HasFailure());
   const Result r2 = Run("diff " + file.string());
   EXPECT_EQ(r2.code, kFile);
   EXPECT_EQ(r2.err,
