@@ -23,23 +23,23 @@ std::vector<program::ScanTarget> TargetsOf(app::App& app, const Options& options
     return targets;
   }
   int named = kFirstNamedPort;
-  for (const PortSpec& spec : options.scanPorts) {
-    program::ScanTarget t{0, PortNameOf(spec), {}, false};
-    switch (spec.kind) {
+  for (const PortSpec& wanted : options.scanPorts) {
+    program::ScanTarget t{0, PortNameOf(wanted), {}, false};
+    switch (wanted.kind) {
       case PortSpec::Kind::Number:
-        t.port = spec.number;
+        t.port = wanted.number;
         NameListedPort(app, t.port);
         t.device = com232::DeviceOf(t.port, app.Files.PortLinkDirs);
         break;
       case PortSpec::Kind::Device:
         t.port = named--;
-        t.device = spec.device;
-        app.ports.NameDevice(t.port, spec.device);
+        t.device = wanted.device;
+        app.ports.NameDevice(t.port, wanted.device);
         break;
       case PortSpec::Kind::Tcp:
         t.port = named--;
         t.network = true;
-        app.ports.RouteToNetwork(t.port, spec.host, spec.tcpPort);
+        app.ports.RouteToNetwork(t.port, wanted.host, wanted.tcpPort);
         break;
     }
     targets.push_back(std::move(t));

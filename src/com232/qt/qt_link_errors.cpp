@@ -9,6 +9,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
 #include <vector>
 
 #include "app/serial_port.h"
@@ -94,6 +97,16 @@ std::string TcpReason(QAbstractSocket::SocketError error, const std::string& add
 
 int TcpOpenErrorCode(QAbstractSocket::SocketError error) {
   return error == QAbstractSocket::SocketTimeoutError ? kPortTimeout : kPortCannotOpen;
+}
+
+bool NeverResolves(std::string host) {
+  while (!host.empty() && host.back() == '.') host.pop_back();
+  std::transform(host.begin(), host.end(), host.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  constexpr std::string_view kReserved = "invalid";
+  if (host == kReserved) return true;
+  return host.size() > kReserved.size() && host.ends_with(kReserved) &&
+         host[host.size() - kReserved.size() - 1] == '.';
 }
 
 }  // namespace kvor::com232

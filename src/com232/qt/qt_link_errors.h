@@ -15,4 +15,8 @@ std::string TcpReason(QAbstractSocket::SocketError error, const std::string& add
 // The program's result code for a TCP connection that could not be made.
 int TcpOpenErrorCode(QAbstractSocket::SocketError error);
 
+// Names under the reserved top-level domain "invalid" never resolve: a link to one is an unknown
+// host at once, without asking a name server.
+bool NeverResolves(std::string host);
+
 }  // namespace kvor::com232

@@ -14,10 +14,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
-#include <string_view>
 
 #include "com232/port_names.h"
 #include "com232/qt/qt_link_errors.h"
@@ -171,22 +169,6 @@ int QtSerialPorts::OpenSerial(int port, int baud) {
 #endif
   return kPortOk;
 }
-
-namespace {
-
-// Names under the reserved top-level domain "invalid" never resolve: they are answered as unknown
-// at once, without asking a name server.
-bool NeverResolves(std::string host) {
-  while (!host.empty() && host.back() == '.') host.pop_back();
-  std::transform(host.begin(), host.end(), host.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  constexpr std::string_view kReserved = "invalid";
-  if (host == kReserved) return true;
-  return host.size() > kReserved.size() && host.ends_with(kReserved) &&
-         host[host.size() - kReserved.size() - 1] == '.';
-}
-
-}  // namespace
 
 int QtSerialPorts::OpenNetwork(int port, const Route& route) {
   const std::string address = route.host + ":" + std::to_string(route.tcpPort);
