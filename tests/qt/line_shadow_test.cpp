@@ -90,8 +90,9 @@ TEST_F(LineShadowTest, WhenNoRequestFollowsTheReplyTheFrameIsStillDrawn) {
   EXPECT_EQ(paints.count, 1);
 }
 
-// The numeric displays and lamps keep the window's pace too, but what reads them (a picture of the
-// window, the accessibility interface, the program) reads the frame just shown at once.
+// The numeric displays and lamps keep the window's pace too. The program reads the frame just
+// shown at once, and so does a picture of the window; an accessibility client reads it at once
+// while one is attached, else a display's widget takes it at the latest when it is painted.
 TEST_F(LineShadowTest, ADisplayReadsTheLastFrameAtOnceAndIsPaintedInTheShadow) {
   auto* mm = qobject_cast<QDoubleSpinBox*>(ui.WidgetOf(Ctl::MainMeasuredMm));
   auto* edge = qobject_cast<QSpinBox*>(ui.WidgetOf(Ctl::MainLeftEdge));
@@ -103,41 +104,63 @@ TEST_F(LineShadowTest, ADisplayReadsTheLastFrameAtOnceAndIsPaintedInTheShadow) {
     w->installEventFilter(&displayPaints);
     for (QWidget* child : w->findChildren<QWidget*>()) child->installEventFilter(&displayPaints);
   }
-  const QImage before = mm->grab().toImage();
+  const auto a11yValue = [&] {
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(edge);
+    return a11y != nullptr && a11y->valueInterface() != nullptr
+               ? a11y->valueInterface()->currentValue().toInt()
+               : -1;
+  };
+  int left = 776;
+  for (const bool attached : {true, false}) {
+    SCOPED_TRACE(attached ? "an accessibility client attached" : "none attached");
+    ui.accessibilityAttached = [attached] { return attached; };
+    const QImage before = mm->grab().toImage();
+    ++left;
+    QElapsedTimer sinceReply;
+    ui.ReplyTaken();
+    sinceReply.start();
+    // A frame as run mode hands it over, in the one call that shows it.
+    Readout frame;
+    frame.displays.emplace();
+    frame.displays->measuredMm = 12.345 + left;
+    frame.displays->leftEdge = left;
+    frame.displays->rightEdge = 800 + left;  // a display that is neither pictured nor recoloured
+    frame.displays->linePixels = 1024;
+    frame.displays->out0 = attached;
+    frame.measuredColor = attached ? kRed : kDarkGreen;
+    ui.ShowReadout(frame);
+    EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainMeasuredMm), 12.345 + left);
+    EXPECT_EQ(ui.GetInt(Ctl::MainLeftEdge), left);
+    EXPECT_EQ(ui.GetInt(Ctl::MainOut0), attached ? 1 : 0);
+    EXPECT_EQ(mm->palette().color(QPalette::Text), attached ? QColor(255, 0, 0) : QColor(0, 128, 0))
+        << "the colour the frame decided is the display's at once";
+    if (attached) {
+      EXPECT_EQ(edge->value(), left);
+      EXPECT_EQ(edge->text(), QString::number(left));
+      EXPECT_EQ(a11yValue(), left);
+    }
+    EXPECT_NE(mm->grab().toImage(), before) << "a picture of the window shows the new value";
+    edge->grab();
+    EXPECT_EQ(edge->text(), QString::number(left)) << "a display pictured holds what it shows";
+    displayPaints.count = 0;  // the pictures were painted for themselves
 
-  QElapsedTimer sinceReply;
-  ui.ReplyTaken();
-  sinceReply.start();
-  // A frame as run mode hands it over, in the one call that shows it.
-  Readout frame;
-  frame.displays.emplace();
-  frame.displays->measuredMm = 12.345;
-  frame.displays->leftEdge = 777;
-  frame.displays->rightEdge = 800;
-  frame.displays->linePixels = 1024;
-  frame.displays->out0 = true;
-  frame.measuredColor = kRed;
-  ui.ShowReadout(frame);
-  EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainMeasuredMm), 12.345);
-  EXPECT_EQ(edge->value(), 777);
-  EXPECT_EQ(edge->text(), "777");
-  EXPECT_EQ(ui.GetInt(Ctl::MainOut0), 1);
-  EXPECT_EQ(mm->palette().color(QPalette::Text), QColor(255, 0, 0))
-      << "the colour the frame decided is the display's at once";
-  QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(edge);
-  ASSERT_NE(a11y, nullptr);
-  ASSERT_NE(a11y->valueInterface(), nullptr);
-  EXPECT_EQ(a11y->valueInterface()->currentValue().toInt(), 777);
-  EXPECT_NE(mm->grab().toImage(), before) << "a picture of the window shows the new value";
-  displayPaints.count = 0;  // the pictures were painted for themselves
-
-  Settle();
-  if (sinceReply.elapsed() < kSurelyHeldMs) {
-    EXPECT_EQ(displayPaints.count, 0) << "painted between a reply and the next request";
+    Settle();
+    if (sinceReply.elapsed() < kSurelyHeldMs) {
+      EXPECT_EQ(displayPaints.count, 0) << "painted between a reply and the next request";
+    }
+    ui.RequestWritten();
+    UntilPainted(displayPaints);
+    EXPECT_GT(displayPaints.count, 0);
+    EXPECT_EQ(mm->text(), QString::number(12.345 + left, 'f', mm->decimals()));
+    auto* right = qobject_cast<QSpinBox*>(ui.WidgetOf(Ctl::MainRightEdge));
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(right->text(), QString::number(800 + left)) << "on the screen with the frame";
+    EXPECT_EQ(a11yValue(), left);
+    // A screen's interval before the next frame's redraw may start.
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < 2 * kScreenIntervalMs) QCoreApplication::processEvents();
   }
-  ui.RequestWritten();
-  UntilPainted(displayPaints);
-  EXPECT_GT(displayPaints.count, 0);
 }
 
 }  // namespace

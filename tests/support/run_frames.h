@@ -1,6 +1,6 @@
 // Run mode's frames as the window is shown them, made up without a sensor: every display changes,
 // the line graph's shadow and position cursor move, the roll graph takes a step of six traces
-// (`traceSpread` apart), the output lights and the measured value's colour follow the value.
+// (`traceSpread` apart, rising a step a frame or holding and jumping), the output lights and the measured value's colour follow the value.
 #pragma once
 
 #include <algorithm>
@@ -14,11 +14,13 @@ namespace kvor::test {
 
 class RunFrames {
  public:
-  explicit RunFrames(double traceSpread = 0.0) : spread_(traceSpread) {}
+  // `hold`: frames in a row with the same value (a level stretch of every trace), after which the
+  // value jumps.
+  explicit RunFrames(double traceSpread = 0.0, int hold = 1) : spread_(traceSpread), hold_(hold) {}
 
   gui::Readout Next(double yMax = 1024.0) {
     ++frame_;
-    const int value = 400 + frame_ % 200;
+    const int value = hold_ <= 1 ? 400 + frame_ % 200 : 400 + (frame_ / hold_ * 37) % 200;
     std::move(history_.begin() + 6, history_.end(), history_.begin());
     for (int t = 0; t < 6; ++t) {
       history_[history_.size() - 6 + static_cast<std::size_t>(t)] = value + spread_ * (t - 2);
@@ -47,6 +49,7 @@ class RunFrames {
 
  private:
   double spread_;
+  int hold_;
   int frame_ = 0;
   std::vector<double> history_ = std::vector<double>(600, 500.0);
   std::array<gui::Rgb, 6> colors_ = {gui::kDarkGreen, gui::kDarkGreen, gui::kBlack,

@@ -94,8 +94,23 @@ void LiveGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines)
     drawPolyline(painter, lines);
     return;
   }
-  // A point off the scale breaks the line; a segment joins each point to the one before.
+  // A point off the scale breaks the line; a segment joins each point to the one before. Level
+  // segments in a row at the same height are one line: a pen that ends its lines square or flat
+  // covers the same pixels with one line as with the run of them (a trace that holds its value,
+  // such as a tolerance, is one line instead of a hundred).
   const auto off = [](const QPointF& p) { return qIsNaN(p.x()) || qIsNaN(p.y()); };
+  const Qt::PenCapStyle cap = painter->pen().capStyle();
+  const bool joinLevel = cap == Qt::SquareCap || cap == Qt::FlatCap;
+  const auto append = [&](const QLine& line) {
+    if (joinLevel && !segments_.isEmpty() && line.dy() == 0 && line.dx() > 0) {
+      QLine& last = segments_.last();
+      if (last.dy() == 0 && last.dx() > 0 && last.p2() == line.p1()) {
+        last.setP2(line.p2());
+        return;
+      }
+    }
+    segments_.append(line);
+  };
   segments_.clear();
   const qsizetype count = lines.size();
   qsizetype i = 0;
@@ -107,7 +122,7 @@ void LiveGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines)
     } else if (afterGap) {
       afterGap = false;
     } else {
-      segments_.append(QLineF(lines.at(i - 1), lines.at(i)).toLine());
+      append(QLineF(lines.at(i - 1), lines.at(i)).toLine());
     }
   }
   painter->drawLines(segments_);

@@ -94,7 +94,7 @@ bool PlotBoard::MayRedrawNow() const {
 }
 
 bool PlotBoard::AnythingToRedraw() const {
-  return windowHeld_ || std::any_of(graphs_.begin(), graphs_.end(),
+  return windowHeld_ || valuesWaiting_ || std::any_of(graphs_.begin(), graphs_.end(),
                                     [](const GraphItems& g) { return g.dirty != 0; });
 }
 
@@ -104,7 +104,8 @@ bool PlotBoard::AnythingToRedraw() const {
 // again.
 bool PlotBoard::eventFilter(QObject* watched, QEvent* event) {
   if (watched != window_ || event->type() != QEvent::UpdateRequest) return false;
-  if (releasing_ || MayRedrawNow()) {
+  if (releasing_ || passNext_ || MayRedrawNow()) {
+    passNext_ = false;
     windowHeld_ = false;
     sinceReplot_.start();
     return false;
@@ -112,6 +113,11 @@ bool PlotBoard::eventFilter(QObject* watched, QEvent* event) {
   windowHeld_ = true;
   ScheduleReplot();
   return true;
+}
+
+void PlotBoard::RedrawSoon() {
+  valuesWaiting_ = true;
+  ScheduleReplot();
 }
 
 void PlotBoard::Replot(Graph graph, std::uint8_t parts) {
@@ -159,12 +165,15 @@ void PlotBoard::ReplyTaken() {
 }
 
 void PlotBoard::ReplotDirty() {
+  valuesWaiting_ = false;
+  bool changed = beforeRedraw_ && beforeRedraw_();
   sinceReplot_.start();
   for (int g = 0; g < kGraphCount; ++g) {
     GraphItems& items = graphs_[g];
     const std::uint8_t dirty = items.dirty;
     if (dirty == 0) continue;
     items.dirty = 0;
+    changed = true;
     QCustomPlot* plot = PlotOf(static_cast<Graph>(g));
     if (plot == nullptr) continue;
     if ((dirty & kWhole) != 0) {
@@ -185,6 +194,9 @@ void PlotBoard::ReplotDirty() {
     releasing_ = true;
     QCoreApplication::sendEvent(window_, &request);
     releasing_ = false;
+  } else if (changed) {
+    // What this tick changed asks the window for a redraw of its own, which is this tick's.
+    passNext_ = true;
   }
 }
 

@@ -1,14 +1,16 @@
 // The graphs of the window: what the program drew into each, and when they are redrawn. Whatever
 // the program changes in a graph is redrawn at most at the screen's rate. The window's own
-// redraws (numeric displays, lamps, colours, texts) keep the same pace: a widget takes its new
-// value at once (what reads it, a picture of the window included, reads that), and the window
-// puts the changes on the screen at most once a screen's interval, in the line's shadow.
+// redraws (numeric displays, lamps, colours, texts) keep the same pace: the window puts the
+// changes on the screen at most once a screen's interval, in the line's shadow. Values that only
+// the screen shows (the read-only displays, QtUi) are handed to their widgets at the tick, just
+// before the redraw that shows them.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QObject>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,6 +54,11 @@ class PlotBoard : public QObject {
   void ReplyTaken();
   // Paces the redraws of `window` (the main window) with the graphs'.
   void PaceWindow(QWidget* window);
+  // Called at the tick before anything is redrawn: hands waiting values to their widgets, and
+  // says whether there were any.
+  void BeforeRedraw(std::function<bool()> show) { beforeRedraw_ = std::move(show); }
+  // Something waits for the next tick (BeforeRedraw's values): the tick comes as for a graph.
+  void RedrawSoon();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,6 +104,9 @@ class PlotBoard : public QObject {
   QWidget* window_ = nullptr;
   bool windowHeld_ = false;  // the window has changes to put on the screen at the next tick
   bool releasing_ = false;   // the tick is letting them through
+  bool valuesWaiting_ = false;  // RedrawSoon since the last tick
+  bool passNext_ = false;       // the window's next request is the tick's own redraw
+  std::function<bool()> beforeRedraw_;
 };
 
 }  // namespace kvor::gui

@@ -1,6 +1,7 @@
 #include "gui/qt/qt_ui.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -90,6 +91,7 @@ QtUi::QtUi(std::array<QWidget*, kPanelCount> panels, QObject* parent)
   }
   plots_ = new PlotBoard(plots, this);
   plots_->PaceWindow(TopWindow());
+  plots_->BeforeRedraw([this] { return ShowWaiting(); });
   WireShortcuts();
   RaiseOverlays();
 }
@@ -107,24 +109,77 @@ QCustomPlot* QtUi::PlotOf(Graph graph) const {
 
 // ---- values ---------------------------------------------------------------------------------
 
-void QtUi::ShowNumber(QWidget* w, Ctl ctl, double value) {
+namespace {
+
+// A spin box's part of QtUi::ShowNumber; false for any other widget.
+bool ShowInSpinBox(QWidget* w, double value) {
   if (std::isnan(value)) value = 0.0;
   if (auto* s = qobject_cast<QSpinBox*>(w)) {
     const int shown = wire::RoundedInt32(value);
     if (shown < s->minimum()) s->setMinimum(shown);
     if (shown > s->maximum()) s->setMaximum(shown);
     s->setValue(shown);
-  } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
+    return true;
+  }
+  if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
     if (value < d->minimum()) d->setMinimum(value);
     if (value > d->maximum()) d->setMaximum(value);
     d->setValue(value);
-  } else if (auto* sl = qobject_cast<QAbstractSlider*>(w)) {
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void QtUi::ShowNumber(QWidget* w, Ctl ctl, double value) {
+  if (ShowInSpinBox(w, value)) return;
+  if (std::isnan(value)) value = 0.0;
+  if (auto* sl = qobject_cast<QAbstractSlider*>(w)) {
     const int shown = wire::RoundedInt32(value);
     if (shown < sl->minimum()) sl->setMinimum(shown);
     if (shown > sl->maximum()) sl->setMaximum(shown);
     sl->setValue(shown);
     UpdateSliderValue(ctl);
   }
+}
+
+bool QtUi::ShowsLater(QWidget* w) const {
+  const auto* box = qobject_cast<QAbstractSpinBox*>(w);
+  const bool attached = accessibilityAttached ? accessibilityAttached() : QAccessible::isActive();
+  return box != nullptr && box->isReadOnly() && box->isVisible() && !attached;
+}
+
+void QtUi::ShowLater(Ctl ctl) {
+  const auto i = static_cast<int>(ctl);
+  waiting_[i] = true;
+  if (!listed_[i]) {
+    listed_[i] = true;
+    waitingList_[waitingCount_++] = ctl;
+  }
+  plots_->RedrawSoon();
+}
+
+void QtUi::ShowWaitingOf(Ctl ctl) const {
+  bool& waiting = waiting_[static_cast<int>(ctl)];
+  if (!waiting) return;
+  waiting = false;
+  const auto& held = held_[static_cast<int>(ctl)];
+  if (!held) return;  // the operator's own value since, or a text
+  QWidget* w = WidgetOf(ctl);
+  const QSignalBlocker block(w);
+  ShowInSpinBox(w, *held);
+}
+
+bool QtUi::ShowWaiting() {
+  const int count = waitingCount_;
+  for (int i = 0; i < count; ++i) {
+    const Ctl ctl = waitingList_[i];
+    listed_[static_cast<int>(ctl)] = false;
+    ShowWaitingOf(ctl);
+  }
+  waitingCount_ = 0;
+  return count > 0;
 }
 
 void QtUi::DropOrphanItem(Ctl ctl) {
@@ -182,7 +237,11 @@ void QtUi::SetInt(Ctl ctl, int value) {
     auto& held = held_[static_cast<int>(ctl)];
     if (held && *held == value) return;  // shown already (run mode sets most values unchanged)
     held = value;
-    ShowNumber(w, ctl, value);
+    if (ShowsLater(w)) {
+      ShowLater(ctl);
+    } else {
+      ShowNumber(w, ctl, value);
+    }
   } else {
     SetText(ctl, std::to_string(value));
   }
@@ -216,7 +275,11 @@ void QtUi::SetReal(Ctl ctl, double value) {
     if (held && (*held == value || (std::isnan(*held) && std::isnan(value)))) return;
     const QSignalBlocker block(w);
     held = value;
-    ShowNumber(w, ctl, value);
+    if (ShowsLater(w)) {
+      ShowLater(ctl);
+    } else {
+      ShowNumber(w, ctl, value);
+    }
   } else if (qobject_cast<QLineEdit*>(w) != nullptr || qobject_cast<QLabel*>(w) != nullptr) {
     SetText(ctl, QString::number(value).toStdString());
     held_[static_cast<int>(ctl)] = value;
@@ -269,6 +332,7 @@ void QtUi::SetText(Ctl ctl, std::string_view text) {
 }
 
 std::string QtUi::GetText(Ctl ctl) const {
+  ShowWaitingOf(ctl);  // the text the widget makes of the value
   QWidget* w = WidgetOf(ctl);
   QString text;
   if (auto* e = qobject_cast<QLineEdit*>(w)) {

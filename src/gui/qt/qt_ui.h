@@ -104,6 +104,9 @@ class QtUi : public QObject, public Ui {
   void ShowReadout(const Readout& readout) override;
   void RequestWritten() override;
   void ReplyTaken() override;
+  // Whether an accessibility client is attached (the platform says so; a test may stand in for
+  // one): while one is, the displays take every value at once.
+  std::function<bool()> accessibilityAttached;
   // The program asked to end, perhaps before the event loop ran (a close during start-up).
   bool QuitRequested() const { return quitRequested_; }
 
@@ -136,6 +139,16 @@ class QtUi : public QObject, public Ui {
   // Shows `value` in a numeric widget, widening its range when the value lies outside it, so the
   // widget never clamps what the program shows.
   void ShowNumber(QWidget* w, Ctl ctl, double value);
+  // A value for a read-only display reaches its widget at the next redraw, not at once: run mode
+  // sets the displays on every frame, two or three times for each time the screen can show them,
+  // and a spin box lays its text out anew for each value it takes. The program reads what it
+  // wrote (held_) all the same. Not while an accessibility client is attached: what it reads of
+  // a widget is always the last value.
+  bool ShowsLater(QWidget* w) const;
+  void ShowLater(Ctl ctl);
+  // Hands the waiting values to their widgets (all, or that of one control); true when any was.
+  bool ShowWaiting();
+  void ShowWaitingOf(Ctl ctl) const;
   // Rings: selects the item of `value`, or shows the value on an item of its own at the end of
   // the list when the ring has no item for it.
   void SelectRingValue(Ctl ctl, int value);
@@ -151,6 +164,12 @@ class QtUi : public QObject, public Ui {
   // the control: a widget may round (decimals) what it shows, the program reads back what it
   // wrote.
   std::array<std::optional<double>, kControlCount> held_{};
+  // The controls whose held value their widget does not show yet (ShowsLater), in the order set.
+  // A control stays listed until the tick, also when a read has handed its value over before.
+  mutable std::array<bool, kControlCount> waiting_{};
+  std::array<bool, kControlCount> listed_{};
+  std::array<Ctl, kControlCount> waitingList_{};
+  int waitingCount_ = 0;
   // The value of each ring, and whether its last item is one added only to show a value the
   // ring has no item for.
   std::array<std::optional<int>, kControlCount> ringValue_{};

@@ -176,6 +176,12 @@ bool QtUi::ControlOf(QObject* object, Ctl* ctl) const {
 
 bool QtUi::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::Paint) {
+    // A display painted before the tick (a picture taken of it) shows its last value too.
+    Ctl ctl{};
+    if (waitingCount_ > 0 && ControlOf(watched, &ctl)) ShowWaitingOf(ctl);
+    return false;
+  }
   if (type == QEvent::MouseButtonRelease && pressing_ != nullptr && watched == pressing_ &&
       heldRelease_ == nullptr) {
     // The left-click callback is still running (it may process events): the button has not
