@@ -526,7 +526,7 @@ void QtSerialPorts::Look(int port) {
   Entry* e = Find(port);
   if (e == nullptr) return;
   if (NotificationDue(*e)) {
-    Notify(port);
+    Notify(port, true);
     return;
   }
 #ifndef _WIN32
@@ -553,11 +553,11 @@ void QtSerialPorts::PostNotification(int port) {
       Qt::QueuedConnection);
 }
 
-void QtSerialPorts::Notify(int port) {
+void QtSerialPorts::Notify(int port, bool dueNow) {
   Entry* e = Find(port);
   if (e == nullptr) return;
   // Looked at again now: the bytes may have been read or flushed since they were announced.
-  if (!NotificationDue(*e)) {
+  if (!dueNow && !NotificationDue(*e)) {
     RearmSoon(port);
     return;
   }

@@ -109,8 +109,8 @@ class QtSerialPorts : public QObject, public SerialPorts {
   void Look(int port);
   // Raises the notification from a later turn of the event loop, when it is due now.
   void PostNotification(int port);
-  // Calls the handler when the notification is due.
-  void Notify(int port);
+  // Calls the handler when the notification is due (`dueNow`: the caller has just seen that it is).
+  void Notify(int port, bool dueNow = false);
   // Hands on what a socket object still holds to the network stack; a serial port object's own
   // write watch sends what it holds.
   static void HandOn(Entry& e);

@@ -87,6 +87,7 @@ void ReadWatch::Soon() {
   // Asleep, the program is woken by the sleep's own timer, and nothing can be due before it. A
   // sleep whose timer has been (the look it called is running) is over: the look is asked again.
   if (!usable_ || (stage_ == Stage::Sleep && !woken_)) return;
+  if (soon_) return;  // the timer is set for now already and has not been read
   soon_ = true;
   SetTimer(Now());
 }

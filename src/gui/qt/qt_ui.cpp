@@ -147,7 +147,7 @@ void QtUi::ShowNumber(QWidget* w, Ctl ctl, double value) {
 bool QtUi::ShowsLater(QWidget* w) const {
   const auto* box = qobject_cast<QAbstractSpinBox*>(w);
   const bool attached = accessibilityAttached ? accessibilityAttached() : QAccessible::isActive();
-  return box != nullptr && box->isReadOnly() && box->isVisible() && !attached;
+  return box != nullptr && box->isReadOnly() && box->window()->isVisible() && !attached;
 }
 
 void QtUi::ShowLater(Ctl ctl) {
