@@ -11,6 +11,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -74,15 +75,19 @@ inline std::vector<double> IdleShares(double seconds) {
 // at least 98 % of a quarter second before the run, the highest-numbered first. The first is the
 // program's simulator's, the second that of the C reference loop, which runs while the program's
 // simulator still watches its line: two simulators watching without sleep on one core would hold
-// each other up. Without a free core the system places the simulator; on a busy machine its half
-// of an exchange then takes longer than the line, and the figures say "invalid" (see
-// SensorHalfValid), as they do when other work comes to its core during the run.
-// KVOR_BENCH_SHARED_CORES=1 always leaves the placing to the system.
+// each other up. When a third core is free too, the program and the reference loop take their
+// turns on it alone: both meet the same core, its caches and its neighbours, rather than whichever
+// the system picks for each slice, and their CPU figures compare like with like. Without a free
+// core the system places the simulator; on a busy machine its half of an exchange then takes
+// longer than the line, and the figures say "invalid" (see SensorHalfValid), as they do when
+// other work comes to its core during the run. KVOR_BENCH_SHARED_CORES=1 always leaves the placing
+// to the system.
 inline constexpr double kFreeCoreIdleShare = 0.98;
-// `which`: 0 for the program's simulator, 1 for the reference loop's; -1: the system places it.
+// `which`: 0 for the program's simulator, 1 for the reference loop's, 2 for the program and the
+// reference loop themselves; -1: the system places it.
 inline int SensorCore(int which = 0) {
-  static const std::array<int, 2> cores = [] {
-    std::array<int, 2> found = {-1, -1};
+  static const std::array<int, 3> cores = [] {
+    std::array<int, 3> found = {-1, -1, -1};
     const char* shared = std::getenv("KVOR_BENCH_SHARED_CORES");
     if (shared != nullptr && std::string(shared) == "1") return found;
     cpu_set_t allowed;
@@ -97,21 +102,34 @@ inline int SensorCore(int which = 0) {
         found[taken++] = c;
       }
     }
-    // The program keeps at least two cores.
-    if (CPU_COUNT(&allowed) - static_cast<int>(taken) < 2) found = {-1, -1};
-    for (int c : found) {
-      if (c >= 0) CPU_CLR(c, &allowed);
+    // The program keeps at least two cores, or one of its own and one for the rest.
+    if (CPU_COUNT(&allowed) - static_cast<int>(std::min<std::size_t>(taken, 2)) < 2) {
+      found = {-1, -1, -1};
+    } else if (found[2] >= 0 && CPU_COUNT(&allowed) - 3 < 1) {
+      found[2] = -1;  // the system keeps a core of its own besides
     }
-    if (found[0] >= 0 && sched_setaffinity(0, sizeof allowed, &allowed) != 0) found = {-1, -1};
+    cpu_set_t program;
+    CPU_ZERO(&program);
+    if (found[2] >= 0) {
+      CPU_SET(found[2], &program);
+    } else {
+      program = allowed;
+      for (int c : found) {
+        if (c >= 0) CPU_CLR(c, &program);
+      }
+    }
+    if (found[0] >= 0 && sched_setaffinity(0, sizeof program, &program) != 0) found = {-1, -1, -1};
+    static constexpr const char* kWho[] = {"the simulator", "the reference loop's simulator",
+                                           "the program and the reference loop"};
     for (std::size_t i = 0; i < found.size(); ++i) {
-      std::fprintf(stderr, "kvor_bench: %s: %s\n",
-                   i == 0 ? "the simulator" : "the reference loop's simulator",
+      std::fprintf(stderr, "kvor_bench: %s: %s\n", kWho[i],
                    found[i] >= 0 ? ("core " + std::to_string(found[i]) + " of its own").c_str()
+                   : i == 2      ? "the cores left"
                                  : "no free core, placed by the system");
     }
     return found;
   }();
-  return which >= 0 && which < 2 ? cores[static_cast<std::size_t>(which)] : -1;
+  return which >= 0 && which < 3 ? cores[static_cast<std::size_t>(which)] : -1;
 }
 
 // The sensor's half of an exchange (from the request written to the last byte of its reply

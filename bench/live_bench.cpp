@@ -244,7 +244,7 @@ std::vector<std::string> SimArgs(int baudIndex, bool lineTime) {
 // Returns the plain loop's exchanges per second (0 when it could not run).
 double PairWithCLoop(benchmark::State& state, LiveRig& rig, const std::vector<std::string>& simArgs,
                      int baudIndex) {
-  constexpr int kSlices = 6;
+  constexpr int kSlices = 12;
   constexpr double kSliceSeconds = 0.6;
   CLoopRig c(simArgs, baudIndex);
   if (!c.Ready()) return 0.0;
