@@ -141,31 +141,57 @@ LivePlot::LivePlot(QWidget* parent) : QCustomPlot(parent) {
   connect(this, &QCustomPlot::afterReplot, this, [this] {
     baseStale_ = true;
     liveDrawn_ = rect();
+    drawnKnown_ = false;
   });
 }
 
 void LivePlot::ReplotLive() {
   if (live_ == nullptr) return;
-  if (live_->mode() != QCPLayer::lmBuffered || layer(layerCount() - 1) != live_ ||
+  if (!composed_ || live_->mode() != QCPLayer::lmBuffered || layer(layerCount() - 1) != live_ ||
       mPaintBuffers.size() != 2 || hasInvalidatedPaintBuffers()) {
-    live_->replot();  // the whole graph, as its buffers are not all drawn
+    live_->replot();  // the whole graph, as its buffers are not all drawn (or plainly)
     return;
   }
   QCPAbstractPaintBuffer& buffer = *mPaintBuffers.last();
   buffer.clear(Qt::transparent);
   LayerDrawing::Draw(live_);
   buffer.setInvalidated(false);
-  const QRect before = liveDrawn_;
-  liveDrawn_ = LiveDrawn();
-  update(before | liveDrawn_);
+  update(LiveChanged());
 }
 
-QRect LivePlot::LiveDrawn() const {
+QRect LivePlot::LiveChanged() {
+  const QList<QCPLayerable*>& children = live_->children();
+  const bool sameChildren = drawnKnown_ && drawn_.size() == children.size();
+  QRect changed;
   QRect drawn;
-  for (QCPLayerable* child : live_->children()) {
-    if (child->realVisibility()) drawn |= DrawnBy(child, ClipOf(child, rect()));
+  if (!sameChildren) {
+    changed = liveDrawn_;
+    drawn_.resize(children.size());
   }
-  return drawn;
+  for (qsizetype i = 0; i < children.size(); ++i) {
+    QCPLayerable* child = children.at(i);
+    Drawn now;
+    now.child = child;
+    if (child->realVisibility()) now.rect = DrawnBy(child, ClipOf(child, rect()));
+    if (auto* r = qobject_cast<QCPItemRect*>(child)) {
+      now.item = true;
+      now.pen = r->pen();
+      now.brush = r->brush();
+    } else if (auto* line = qobject_cast<QCPItemStraightLine*>(child)) {
+      now.item = true;
+      now.pen = line->pen();
+    }
+    Drawn& before = drawn_[i];
+    const bool same = sameChildren && now.item && before.child == child &&
+                      before.rect == now.rect && before.pen == now.pen &&
+                      before.brush == now.brush;
+    if (!same) changed |= before.rect | now.rect;
+    drawn |= now.rect;
+    before = std::move(now);
+  }
+  drawnKnown_ = true;
+  liveDrawn_ = drawn;
+  return changed;
 }
 
 bool LivePlot::ComposedPaintHolds() {

@@ -33,11 +33,11 @@ class LivePlot : public QCustomPlot {
 
   // The layer painted over the composed picture: the topmost, buffered one.
   void SetLiveLayer(QCPLayer* layer) { live_ = layer; }
-  // Off: every paint is the plain graph's own, and so is every trace added after (for comparing
-  // the two).
+  // Off: every paint is the plain graph's own, a redraw of the live layer paints the whole graph,
+  // and every trace added after is a plain one (for comparing the two).
   void SetComposedPaint(bool on) { composed_ = on; }
   // Redraws the live layer alone (as QCPLayer::replot does) and marks for painting only where its
-  // drawings lay before and lie now.
+  // drawings changed (LiveChanged).
   void ReplotLive();
   // A trace for the live layer.
   QCPGraph* AddLiveGraph();
@@ -53,11 +53,22 @@ class LivePlot : public QCustomPlot {
   // Where the live layer's drawings may lie: their clipping rectangles (a layer draws each one
   // clipped to its rectangle moved a pixel up), the whole graph for any other kind.
   QRect LiveBounds() const;
-  // Where the live layer's drawings lie now: the rectangle around each one's extent on the screen
-  // (with its pen and a margin for smoothing) within its clipping rectangle. One rectangle, not a
-  // region: a paint clipped to a region blends span by span, across threads, and costs more than
-  // the pixels it spares.
-  QRect LiveDrawn() const;
+  // Where the live layer's drawings changed since its last redraw: where each drawing lay and
+  // lies (the rectangle around its extent on the screen, with its pen and a margin for
+  // smoothing, within its clipping rectangle), for a trace always (its points change within its
+  // rectangle), for an item (a rectangle, a cursor) only when its place, pen, brush or visibility
+  // changed. One rectangle, not a region: a paint clipped to a region blends span by span, across
+  // threads, and costs more than the pixels it spares.
+  QRect LiveChanged();
+
+  // What an item of the live layer looked like at its last redraw.
+  struct Drawn {
+    const QCPLayerable* child = nullptr;
+    QRect rect;
+    bool item = false;
+    QPen pen;
+    QBrush brush;
+  };
 
   QCPLayer* live_ = nullptr;
   bool composed_ = true;
@@ -65,6 +76,8 @@ class LivePlot : public QCustomPlot {
   QImage base_;
   QBrush baseBrush_;
   QRect liveDrawn_;  // what the live layer's buffer holds, as of its last redraw
+  QVector<Drawn> drawn_;  // the same by drawing, in the layer's order
+  bool drawnKnown_ = false;
 };
 
 }  // namespace kvor::gui
