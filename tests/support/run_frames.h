@@ -1,6 +1,7 @@
 // Run mode's frames as the window is shown them, made up without a sensor: every display changes,
 // the line graph's shadow and position cursor move, the roll graph takes a step of six traces
-// (`traceSpread` apart, rising a step a frame or holding and jumping), the output lights and the measured value's colour follow the value.
+// (`traceSpread` apart, rising a step a frame or holding and jumping), the output lights and the
+// measured value's colour follow the value.
 #pragma once
 
 #include <algorithm>

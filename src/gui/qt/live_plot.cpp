@@ -183,8 +183,7 @@ QRect LivePlot::LiveChanged() {
     }
     Drawn& before = drawn_[i];
     const bool same = sameChildren && now.item && before.child == child &&
-                      before.rect == now.rect && before.pen == now.pen &&
-                      before.brush == now.brush;
+                      before.rect == now.rect && before.pen == now.pen && before.brush == now.brush;
     if (!same) changed |= before.rect | now.rect;
     drawn |= now.rect;
     before = std::move(now);

@@ -75,7 +75,7 @@ class LivePlot : public QCustomPlot {
   bool baseStale_ = true;
   QImage base_;
   QBrush baseBrush_;
-  QRect liveDrawn_;  // what the live layer's buffer holds, as of its last redraw
+  QRect liveDrawn_;       // what the live layer's buffer holds, as of its last redraw
   QVector<Drawn> drawn_;  // the same by drawing, in the layer's order
   bool drawnKnown_ = false;
 };

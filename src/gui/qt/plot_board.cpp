@@ -94,8 +94,9 @@ bool PlotBoard::MayRedrawNow() const {
 }
 
 bool PlotBoard::AnythingToRedraw() const {
-  return windowHeld_ || valuesWaiting_ || std::any_of(graphs_.begin(), graphs_.end(),
-                                    [](const GraphItems& g) { return g.dirty != 0; });
+  return windowHeld_ || valuesWaiting_ ||
+         std::any_of(graphs_.begin(), graphs_.end(),
+                     [](const GraphItems& g) { return g.dirty != 0; });
 }
 
 // Qt asks the window to redraw what changed (one request for all changes since the last redraw).

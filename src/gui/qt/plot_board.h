@@ -102,8 +102,8 @@ class PlotBoard : public QObject {
   bool replyTaken_ = false;  // and no request written since
   QElapsedTimer sinceReply_;
   QWidget* window_ = nullptr;
-  bool windowHeld_ = false;  // the window has changes to put on the screen at the next tick
-  bool releasing_ = false;   // the tick is letting them through
+  bool windowHeld_ = false;     // the window has changes to put on the screen at the next tick
+  bool releasing_ = false;      // the tick is letting them through
   bool valuesWaiting_ = false;  // RedrawSoon since the last tick
   bool passNext_ = false;       // the window's next request is the tick's own redraw
   std::function<bool()> beforeRedraw_;

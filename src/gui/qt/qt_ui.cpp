@@ -1,8 +1,8 @@
 #include "gui/qt/qt_ui.h"
 
 #include <QAbstractButton>
-#include <QAccessible>
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
