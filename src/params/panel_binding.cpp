@@ -334,8 +334,8 @@ void UpdateEditMarks(app::App& app) {
   const app::App::SensorHeld& held = app.Held;
   const ParameterSet now = PanelReading(app);
   const auto differs = [&](Field field) {
-    const wire::FieldSpec* spec = wire::FindField(layout, field);
-    return spec != nullptr && held.set.layout == layout && held.known[spec->record] &&
+    const wire::FieldSpec* found = wire::FindField(layout, field);
+    return found != nullptr && held.set.layout == layout && held.known[found->record] &&
            now.Get(field) != held.set.Get(field);
   };
   // A control some layouts read and this one does not (or only shows) carries no mark.

@@ -74,13 +74,13 @@ void ReadWatch::WatchTerminal(bool on) {
 }
 
 void ReadWatch::SetTimer(double at) {
-  itimerspec spec{};
+  itimerspec when{};
   if (at > 0.0) {
     const double whole = std::floor(at);
-    spec.it_value.tv_sec = static_cast<time_t>(whole);
-    spec.it_value.tv_nsec = std::max(1L, static_cast<long>((at - whole) * 1e9));
+    when.it_value.tv_sec = static_cast<time_t>(whole);
+    when.it_value.tv_nsec = std::max(1L, static_cast<long>((at - whole) * 1e9));
   }
-  timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+  timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &when, nullptr);
 }
 
 void ReadWatch::Soon() {

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
-#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -142,22 +141,6 @@ void QtUi::ShowNumber(QWidget* w, Ctl ctl, double value) {
     sl->setValue(shown);
     UpdateSliderValue(ctl);
   }
-}
-
-bool QtUi::ShowsLater(QWidget* w) const {
-  const auto* box = qobject_cast<QAbstractSpinBox*>(w);
-  const bool attached = accessibilityAttached ? accessibilityAttached() : QAccessible::isActive();
-  return box != nullptr && box->isReadOnly() && box->window()->isVisible() && !attached;
-}
-
-void QtUi::ShowLater(Ctl ctl) {
-  const auto i = static_cast<int>(ctl);
-  waiting_[i] = true;
-  if (!listed_[i]) {
-    listed_[i] = true;
-    waitingList_[waitingCount_++] = ctl;
-  }
-  plots_->RedrawSoon();
 }
 
 void QtUi::ShowWaitingOf(Ctl ctl) const {

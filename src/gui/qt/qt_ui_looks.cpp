@@ -3,6 +3,8 @@
 // own around the control).
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGraphicsOpacityEffect>
@@ -15,6 +17,8 @@
 #include "gui/qt/led.h"
 #include "gui/qt/mark_frame.h"
 #include "gui/qt/qt_ui.h"
+
+#include "gui/qt/plot_board.h"
 #include "gui/qt/qt_ui_helpers.h"
 #include "qcustomplot.h"
 
@@ -92,6 +96,22 @@ void QtUi::SetBold(Ctl ctl, bool bold) {
   QFont f = w->font();
   f.setBold(bold);
   w->setFont(f);
+}
+
+bool QtUi::ShowsLater(QWidget* w) const {
+  const auto* box = qobject_cast<QAbstractSpinBox*>(w);
+  const bool attached = accessibilityAttached ? accessibilityAttached() : QAccessible::isActive();
+  return box != nullptr && box->isReadOnly() && box->window()->isVisible() && !attached;
+}
+
+void QtUi::ShowLater(Ctl ctl) {
+  const auto i = static_cast<int>(ctl);
+  waiting_[i] = true;
+  if (!listed_[i]) {
+    listed_[i] = true;
+    waitingList_[waitingCount_++] = ctl;
+  }
+  plots_->RedrawSoon();
 }
 
 void QtUi::SetDecimals(Ctl ctl, int places) {
