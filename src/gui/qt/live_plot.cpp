@@ -14,6 +14,18 @@ struct LayerDrawing : QCPLayer {
   static void Draw(QCPLayer* layer) { (layer->*&LayerDrawing::drawToPaintBuffer)(); }
 };
 
+// A drawing of a layer draws itself through members only its layer may call.
+struct ChildDrawing : QCPLayerable {
+  // As QCPLayer::draw draws each of its drawings, within `within` only.
+  static void Draw(QCPLayerable* child, QCPPainter* painter, const QRect& within) {
+    painter->save();
+    painter->setClipRect((child->*&ChildDrawing::clipRect)().translated(0, -1) & within);
+    (child->*&ChildDrawing::applyDefaultAntialiasingHint)(painter);
+    (child->*&ChildDrawing::draw)(painter);
+    painter->restore();
+  }
+};
+
 // The rectangle a layer clips a drawing to (moved a pixel up, as the layer draws it).
 QRect ClipOf(const QCPLayerable* child, const QRect& whole) {
   QRect clip = whole;
@@ -153,10 +165,35 @@ void LivePlot::ReplotLive() {
     return;
   }
   QCPAbstractPaintBuffer& buffer = *mPaintBuffers.last();
-  buffer.clear(Qt::transparent);
-  LayerDrawing::Draw(live_);
+  const QRect changed = LiveChanged();
+  if (!qFuzzyCompare(mBufferDevicePixelRatio, 1.0) || changed.contains(liveDrawn_)) {
+    buffer.clear(Qt::transparent);
+    LayerDrawing::Draw(live_);
+    buffer.setInvalidated(false);
+    update(changed);
+    return;
+  }
+  // Where nothing changed the buffer holds what a redraw would draw there: only the changed
+  // rectangle is cleared, and only the drawings that reach into it are drawn again, within it (a
+  // drawing clipped tighter puts the same pixels inside the clip).
+  if (changed.isEmpty()) return;
+  QCPPainter* painter = buffer.startPainting();
+  if (painter->isActive()) {
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->fillRect(changed, Qt::transparent);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QList<QCPLayerable*>& children = live_->children();
+    for (qsizetype i = 0; i < children.size(); ++i) {
+      QCPLayerable* child = children.at(i);
+      if (child->realVisibility() && drawn_[i].rect.intersects(changed)) {
+        ChildDrawing::Draw(child, painter, changed);
+      }
+    }
+  }
+  delete painter;
+  buffer.donePainting();
   buffer.setInvalidated(false);
-  update(LiveChanged());
+  update(changed);
 }
 
 QRect LivePlot::LiveChanged() {

@@ -36,8 +36,8 @@ class LivePlot : public QCustomPlot {
   // Off: every paint is the plain graph's own, a redraw of the live layer paints the whole graph,
   // and every trace added after is a plain one (for comparing the two).
   void SetComposedPaint(bool on) { composed_ = on; }
-  // Redraws the live layer alone (as QCPLayer::replot does) and marks for painting only where its
-  // drawings changed (LiveChanged).
+  // Redraws the live layer alone (as QCPLayer::replot does), and of it only where its drawings
+  // changed (LiveChanged), and marks only that for painting.
   void ReplotLive();
   // A trace for the live layer.
   QCPGraph* AddLiveGraph();
