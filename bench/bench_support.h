@@ -33,38 +33,52 @@ inline double CpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-// The share of the time each core was idle over `seconds`, from /proc/stat, by core number; -1
-// for a core that could not be read.
+// Each core's idle and total time so far, from /proc/stat (in the system's ticks), by core
+// number.
+struct CoreTicks {
+  long long idle = 0;
+  long long total = 0;
+};
+inline std::vector<CoreTicks> SampleCoreTicks() {
+  std::vector<CoreTicks> cores;
+  std::ifstream stat("/proc/stat");
+  std::string name;
+  while (stat >> name) {
+    if (name.rfind("cpu", 0) != 0 || name.size() == 3) {
+      stat.ignore(1 << 12, '\n');
+      continue;
+    }
+    const int core = std::atoi(name.c_str() + 3);
+    long long v[8] = {};
+    for (long long& x : v) stat >> x;
+    long long total = 0;
+    for (long long x : v) total += x;
+    if (core >= static_cast<int>(cores.size())) cores.resize(core + 1);
+    cores[static_cast<std::size_t>(core)] = {v[3] + v[4], total};
+  }
+  return cores;
+}
+
+// The share of the time `core` was busy between two samples; -1 when it cannot be told.
+inline double BusyShare(const std::vector<CoreTicks>& before, const std::vector<CoreTicks>& after,
+                        int core) {
+  const auto c = static_cast<std::size_t>(core);
+  if (core < 0 || c >= before.size() || c >= after.size()) return -1.0;
+  const long long total = after[c].total - before[c].total;
+  if (total <= 0) return -1.0;
+  return 1.0 - static_cast<double>(after[c].idle - before[c].idle) / static_cast<double>(total);
+}
+
+// The share of the time each core was idle over `seconds`, by core number; -1 for a core that
+// could not be read.
 inline std::vector<double> IdleShares(double seconds) {
-  const auto sample = [] {
-    std::vector<std::pair<long long, long long>> idleTotal;  // by core
-    std::ifstream stat("/proc/stat");
-    std::string name;
-    while (stat >> name) {
-      if (name.rfind("cpu", 0) != 0 || name.size() == 3) {
-        stat.ignore(1 << 12, '\n');
-        continue;
-      }
-      const int core = std::atoi(name.c_str() + 3);
-      long long v[8] = {};
-      for (long long& x : v) stat >> x;
-      long long total = 0;
-      for (long long x : v) total += x;
-      if (core >= static_cast<int>(idleTotal.size())) idleTotal.resize(core + 1, {0, 0});
-      idleTotal[static_cast<std::size_t>(core)] = {v[3] + v[4], total};
-    }
-    return idleTotal;
-  };
-  const auto before = sample();
+  const auto before = SampleCoreTicks();
   usleep(static_cast<useconds_t>(seconds * 1e6));
-  const auto after = sample();
+  const auto after = SampleCoreTicks();
   std::vector<double> shares(after.size(), -1.0);
-  for (std::size_t c = 0; c < after.size() && c < before.size(); ++c) {
-    const long long total = after[c].second - before[c].second;
-    if (total > 0) {
-      shares[c] =
-          static_cast<double>(after[c].first - before[c].first) / static_cast<double>(total);
-    }
+  for (std::size_t c = 0; c < after.size(); ++c) {
+    const double busy = BusyShare(before, after, static_cast<int>(c));
+    if (busy >= 0.0) shares[c] = 1.0 - busy;
   }
   return shares;
 }

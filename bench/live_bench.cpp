@@ -15,8 +15,8 @@
 // Every run on a line with its time also gives the program's CPU time and context switches per
 // exchange, the sensor's half of the exchanges against its line time ("valid" is 0 when it took
 // more than 10 % longer: a busy machine held the simulator up), and, for run mode on the
-// pseudo-terminal, the same figures of the C reference loop (c_loop.c) in the same run and the
-// program's as ratios to it.
+// pseudo-terminal and for video mode at 115200, the same figures of the C reference loop
+// (c_loop.c) in the same run and the program's as ratios to it.
 // Figures only: nothing here asserts on time.
 #include <benchmark/benchmark.h>
 
@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -36,6 +37,7 @@
 #include "app/app.h"
 #include "app/qt/qt_event_pump.h"
 #include "bench_support.h"
+#include "c_loop_pairing.h"
 #include "com232/port_setup.h"
 #include "com232/qt/qt_serial_ports.h"
 #include "gui/qt/main_window.h"
@@ -157,68 +159,6 @@ struct LiveRig {
   }
 };
 
-// The C reference loop (c_loop.c) against a simulator of its own, run in slices: one slice of the
-// loop after each slice of the program, so that both meet the machine as it is at that moment.
-class CLoopRig {
- public:
-  struct Slice {
-    long long exchanges = 0;
-    double cpuMs = 0.0;
-    long long switches = 0;
-    double wall = 0.0;
-  };
-
-  CLoopRig(std::vector<std::string> simArgs, int baudIndex)
-      : dir_(temp_.path()), baud_(kvor::com232::BaudOf(baudIndex)) {
-    simArgs.emplace_back("--write-times");
-    simArgs.emplace_back((dir_ / "sim_writes.txt").string());
-    for (std::string& a : kvor::bench::SensorCoreArgs(1)) simArgs.push_back(std::move(a));
-    sim_ = std::make_unique<kvor::test::SimProcess>(dir_, 1, simArgs);
-  }
-  bool Ready() const { return sim_->Ready(); }
-
-  // The loop for `seconds` with the terminal's minimum count `minimum`.
-  std::optional<Slice> Run(double seconds, int minimum) {
-    const std::filesystem::path times = dir_ / "c_writes.txt";
-    kvor::test::ChildProcess loop(
-        kvor::test::BinDir() / "bench" / "kvor_c_loop",
-        {(dir_ / "ports" / "COM1").string(), std::to_string(baud_), std::to_string(seconds),
-         times.string(), std::to_string(minimum)},
-        dir_ / "c_loop.log");
-    if (loop.Wait(seconds + 10.0) != 0) return std::nullopt;
-    std::istringstream out(loop.Output());
-    Slice slice;
-    double cpu = 0.0;
-    if (!(out >> slice.exchanges >> slice.wall >> cpu >> slice.switches) || slice.exchanges <= 0) {
-      return std::nullopt;
-    }
-    slice.cpuMs = 1000.0 * cpu;
-    std::ifstream written(times);
-    for (long long ns = 0; written >> ns;) writes_.push_back(ns);
-    return slice;
-  }
-  // The sensor's half of the loop's exchanges, over all slices (the simulator ends here).
-  double SensorHalfMs() {
-    sim_->Stop();
-    return kvor::bench::MeasureTurnaround(kvor::bench::ReadSimLog(dir_ / "sim_writes.txt"), writes_,
-                                          {})
-        .answerMeanMs;
-  }
-
- private:
-  kvor::test::TempDir temp_{"c_loop"};
-  std::filesystem::path dir_;
-  int baud_;
-  std::unique_ptr<kvor::test::SimProcess> sim_;
-  std::vector<long long> writes_;
-};
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
-}
-
 // The figures of each exchange's two halves, the same for run mode and video mode.
 void ReportTurnaround(benchmark::State& state, const kvor::bench::Turnaround& t,
                       const kvor::bench::TimedPorts& timed) {
@@ -241,52 +181,24 @@ std::vector<std::string> SimArgs(int baudIndex, bool lineTime) {
   return args;
 }
 
-// Returns the plain loop's exchanges per second (0 when it could not run).
-double PairWithCLoop(benchmark::State& state, LiveRig& rig, const std::vector<std::string>& simArgs,
-                     int baudIndex) {
-  constexpr int kSlices = 12;
-  constexpr double kSliceSeconds = 0.6;
-  CLoopRig c(simArgs, baudIndex);
-  if (!c.Ready()) return 0.0;
-  std::vector<double> toPlain;
-  std::vector<double> toWhole;
-  double plainCpu = 0.0, wholeCpu = 0.0, plainWall = 0.0;
-  long long plainExchanges = 0, wholeExchanges = 0, plainSwitches = 0, wholeSwitches = 0;
-  for (int i = 0; i < kSlices; ++i) {
-    const std::uint32_t replies = rig.app.Line.RepliesReceived;
-    const double cpuBefore = CpuSeconds();
-    rig.RunFor(Ctl::MainRun, kSliceSeconds);
-    const double cpuMs = 1000.0 * (CpuSeconds() - cpuBefore);
-    const auto exchanges = static_cast<double>(rig.app.Line.RepliesReceived - replies);
-    const auto plain = c.Run(kSliceSeconds, 1);
-    const auto whole = c.Run(kSliceSeconds, 36);
-    if (!plain || !whole || exchanges <= 0) return 0.0;
-    const double own = cpuMs / exchanges;
-    toPlain.push_back(own / (plain->cpuMs / static_cast<double>(plain->exchanges)));
-    toWhole.push_back(own / (whole->cpuMs / static_cast<double>(whole->exchanges)));
-    plainCpu += plain->cpuMs;
-    plainWall += plain->wall;
-    wholeCpu += whole->cpuMs;
-    plainExchanges += plain->exchanges;
-    wholeExchanges += whole->exchanges;
-    plainSwitches += plain->switches;
-    wholeSwitches += whole->switches;
-  }
+inline constexpr int kRunTurns = 80;
+inline constexpr int kVideoTurns = 30;
+
+// Run mode against the plain loop (VMIN 1, as cfmakeraw leaves it) and beside it the same loop
+// reading whole replies (VMIN 36). Returns the plain loop's exchanges per second (0 when it could
+// not run).
+double PairRunMode(benchmark::State& state, LiveRig& rig, const std::vector<std::string>& simArgs,
+                   int baudIndex) {
+  const auto pairing = kvor::bench::PairWithCLoop(
+      [&rig](double seconds) { rig.RunFor(Ctl::MainRun, seconds); },
+      [&rig] { return static_cast<long long>(rig.app.Line.RepliesReceived); }, simArgs, baudIndex,
+      {"1", "36"}, kRunTurns, 0.3);
+  if (!pairing) return 0.0;
   const double lineMs = 72.0 * 10.0 / kvor::com232::BaudOf(baudIndex) * 1000.0;
-  const double sensorHalf = c.SensorHalfMs();
-  state.counters["c_cpu_ms_per_exchange"] = plainCpu / static_cast<double>(plainExchanges);
-  state.counters["c_switches_per_exchange"] =
-      static_cast<double>(plainSwitches) / static_cast<double>(plainExchanges);
-  state.counters["c36_cpu_ms_per_exchange"] = wholeCpu / static_cast<double>(wholeExchanges);
-  state.counters["c36_switches_per_exchange"] =
-      static_cast<double>(wholeSwitches) / static_cast<double>(wholeExchanges);
-  state.counters["c_answer_mean_ms"] = sensorHalf;
-  state.counters["c_valid"] = kvor::bench::SensorHalfValid(sensorHalf, lineMs);
-  state.counters["cpu_ratio_to_c"] = Median(toPlain);
-  state.counters["cpu_ratio_to_c_min"] = *std::min_element(toPlain.begin(), toPlain.end());
-  state.counters["cpu_ratio_to_c_max"] = *std::max_element(toPlain.begin(), toPlain.end());
-  state.counters["cpu_ratio_to_c36"] = Median(toWhole);
-  const double perS = static_cast<double>(plainExchanges) / plainWall;
+  kvor::bench::ReportLoop(state, pairing->loops[0], "c", "cpu_ratio_to_c", true);
+  kvor::bench::ReportLoop(state, pairing->loops[1], "c36", "cpu_ratio_to_c36", false);
+  kvor::bench::ReportPairing(state, *pairing, kRunTurns, lineMs);
+  const double perS = static_cast<double>(pairing->loops[0].exchanges) / pairing->loops[0].wall;
   state.counters["c_per_s"] = perS;
   return perS;
 }
@@ -335,12 +247,9 @@ void BM_RunMode(benchmark::State& state) {
   }
   rig.timed.Record(false);
   const long long paints = painted.paints;
-  // The reference, paired in this run: the same exchange from a plain C loop, which reads what is
-  // there (VMIN 1, as cfmakeraw leaves it), and beside it the same loop reading whole replies
-  // (VMIN 36). Slices of the program and of the loops take turns; the ratios are the medians of
-  // the slices' ratios, their spread is given too.
+  // The reference, paired in this run: the same exchange from the plain C loop.
   const double cPerS = lineTime && state.range(3) == 0 && state.range(4) == 0
-                           ? PairWithCLoop(state, rig, args, baudIndex)
+                           ? PairRunMode(state, rig, args, baudIndex)
                            : 0.0;
   const kvor::bench::Turnaround turnaround = rig.StopAndMeasure();
   // The rates compared are both the loops' own, their starts and ends left out.
@@ -428,10 +337,25 @@ void BM_VideoMode(benchmark::State& state) {
     cycles += rig.app.Line.RepliesReceived - replies;
   }
   rig.timed.Record(false);
+  // The reference, paired in this run at 115200: the same cycle from the C loop. Slices of a
+  // second hold some fifteen cycles there (at 19200 three, too few to pair); the exchanges are
+  // counted, five a cycle, so that a cycle cut off at a slice's end weighs what it did.
+  const double cycleBytes = 36 + 36 + 4 * (36 + 128);
+  const double meanLineMs = cycleBytes / 5.0 * 10.0 / kvor::com232::BaudOf(baudIndex) * 1000.0;
+  std::optional<kvor::bench::Pairing> pairing;
+  if (baudIndex == 4) {
+    pairing =
+        kvor::bench::PairWithCLoop([&rig](double seconds) { rig.RunFor(Ctl::MainVideo, seconds); },
+                                   [&rig] { return rig.timed.Written(); }, SimArgs(baudIndex, true),
+                                   baudIndex, {"video"}, kVideoTurns, 1.0);
+  }
+  if (pairing) {
+    kvor::bench::ReportLoop(state, pairing->loops[0], "c", "cpu_ratio_to_c", true, "cycle", 5.0);
+    kvor::bench::ReportPairing(state, *pairing, kVideoTurns, meanLineMs);
+  }
   // Five exchanges a cycle: the program's turnaround and the sensor's half of each.
   const kvor::bench::Turnaround turnaround = rig.StopAndMeasure();
   ReportTurnaround(state, turnaround, rig.timed);
-  const double cycleBytes = 36 + 36 + 4 * (36 + 128);
   const double limit = kvor::com232::BaudOf(baudIndex) / 10.0 / cycleBytes;
   state.counters["cycles_per_s"] = cycles / wall;
   state.counters["line_limit_per_s"] = limit;
@@ -442,7 +366,6 @@ void BM_VideoMode(benchmark::State& state) {
   state.counters["switches_per_cycle"] = static_cast<double>(switches) * perCycle;
   // The sensor's half of the five exchanges a cycle, on average: 36 + 36 bytes, then four times
   // 36 + 128.
-  const double meanLineMs = cycleBytes / 5.0 * 10.0 / kvor::com232::BaudOf(baudIndex) * 1000.0;
   state.counters["line_time_ms"] = meanLineMs;
   state.counters["valid"] = kvor::bench::SensorHalfValid(turnaround.answerMeanMs, meanLineMs);
 }

@@ -35,6 +35,8 @@ class TimedPorts : public com232::SerialPorts {
 
   void Record(bool on) { recording_ = on; }
   const std::vector<long long>& Writes() const { return writes_; }
+  // Every whole request written, recorded or not.
+  long long Written() const { return written_; }
   const std::vector<long long>& Reads() const { return reads_; }
 
   int Open(int port, int baud) override { return ports_.Open(port, baud); }
@@ -51,6 +53,7 @@ class TimedPorts : public com232::SerialPorts {
   int Write(int port, const std::uint8_t* data, int count) override {
     const long long handed = MonotonicNs();
     const int n = ports_.Write(port, data, count);
+    if (n == count) ++written_;
     if (recording_ && n == count && writes_.size() < writes_.capacity()) {
       writes_.push_back(handed);
       calls_.push_back(static_cast<double>(MonotonicNs() - handed) / 1e6);
@@ -90,6 +93,7 @@ class TimedPorts : public com232::SerialPorts {
   std::vector<double> calls_;
   std::vector<long long> reads_;
   bool recording_ = false;
+  long long written_ = 0;
 };
 
 // What the simulator did on its terminal, read from its --write-times file: the times (ns) of its
