@@ -3,6 +3,8 @@
 #include <QPaintEvent>
 
 #include <cmath>
+#include <cstring>
+#include <span>
 
 namespace kvor::gui {
 
@@ -196,6 +198,54 @@ void LivePlot::ReplotLive() {
   update(changed);
 }
 
+namespace {
+
+// The points of a trace, as they lie in its container.
+std::span<const QCPGraphData> PointsOf(const QCPGraph& graph) {
+  const QCPGraphDataContainer& data = *graph.data();
+  if (data.isEmpty()) return {};
+  return {&*data.constBegin(), static_cast<std::size_t>(data.size())};
+}
+
+}  // namespace
+
+bool LivePlot::SameAsDrawn(Drawn& before, const QCPLayerable* child, const QRect& now) {
+  bool same = before.child == child && before.rect == now;
+  before.child = child;
+  before.rect = now;
+  const auto keep = [&same](auto& kept, const auto& value) {
+    same = same && kept == value;
+    kept = value;
+  };
+  if (const auto* r = qobject_cast<const QCPItemRect*>(child)) {
+    keep(before.pen, r->pen());
+    keep(before.brush, r->brush());
+    return same;
+  }
+  if (const auto* line = qobject_cast<const QCPItemStraightLine*>(child)) {
+    keep(before.pen, line->pen());
+    return same;
+  }
+  const auto* graph = qobject_cast<const QCPGraph*>(child);
+  if (graph == nullptr || graph->keyAxis() == nullptr || graph->valueAxis() == nullptr) {
+    return false;
+  }
+  // A trace puts the same pixels where its points, its pen and its scales are the same (the
+  // points compared bit for bit: a gap's NaN is the same gap).
+  keep(before.pen, graph->pen());
+  keep(before.brush, graph->brush());
+  keep(before.lineStyle, static_cast<int>(graph->lineStyle()));
+  keep(before.selected, graph->selected());
+  keep(before.keys, graph->keyAxis()->range());
+  keep(before.values, graph->valueAxis()->range());
+  const std::span<const QCPGraphData> points = PointsOf(*graph);
+  same = same && before.points.size() == points.size() &&
+         (points.empty() ||
+          std::memcmp(before.points.data(), points.data(), points.size_bytes()) == 0);
+  before.points.assign(points.begin(), points.end());
+  return same;
+}
+
 QRect LivePlot::LiveChanged() {
   const QList<QCPLayerable*>& children = live_->children();
   const bool sameChildren = drawnKnown_ && drawn_.size() == children.size();
@@ -207,23 +257,12 @@ QRect LivePlot::LiveChanged() {
   }
   for (qsizetype i = 0; i < children.size(); ++i) {
     QCPLayerable* child = children.at(i);
-    Drawn now;
-    now.child = child;
-    if (child->realVisibility()) now.rect = DrawnBy(child, ClipOf(child, rect()));
-    if (auto* r = qobject_cast<QCPItemRect*>(child)) {
-      now.item = true;
-      now.pen = r->pen();
-      now.brush = r->brush();
-    } else if (auto* line = qobject_cast<QCPItemStraightLine*>(child)) {
-      now.item = true;
-      now.pen = line->pen();
-    }
+    QRect now;
+    if (child->realVisibility()) now = DrawnBy(child, ClipOf(child, rect()));
     Drawn& before = drawn_[i];
-    const bool same = sameChildren && now.item && before.child == child &&
-                      before.rect == now.rect && before.pen == now.pen && before.brush == now.brush;
-    if (!same) changed |= before.rect | now.rect;
-    drawn |= now.rect;
-    before = std::move(now);
+    const QRect was = before.rect;
+    if (!SameAsDrawn(before, child, now) || !sameChildren) changed |= was | now;
+    drawn |= now;
   }
   drawnKnown_ = true;
   liveDrawn_ = drawn;

@@ -8,6 +8,8 @@
 
 #include <QImage>
 
+#include <vector>
+
 #include "qcustomplot.h"
 
 namespace kvor::gui {
@@ -55,20 +57,28 @@ class LivePlot : public QCustomPlot {
   QRect LiveBounds() const;
   // Where the live layer's drawings changed since its last redraw: where each drawing lay and
   // lies (the rectangle around its extent on the screen, with its pen and a margin for
-  // smoothing, within its clipping rectangle), for a trace always (its points change within its
-  // rectangle), for an item (a rectangle, a cursor) only when its place, pen, brush or visibility
-  // changed. One rectangle, not a region: a paint clipped to a region blends span by span, across
-  // threads, and costs more than the pixels it spares.
+  // smoothing, within its clipping rectangle), for a drawing whose place, pen, brush or
+  // visibility changed, and for a trace also when its points, line style or scales did. One
+  // rectangle, not a region: a paint clipped to a region blends span by span, across threads, and
+  // costs more than the pixels it spares.
   QRect LiveChanged();
 
-  // What an item of the live layer looked like at its last redraw.
+  // What a drawing of the live layer looked like at its last redraw.
   struct Drawn {
     const QCPLayerable* child = nullptr;
     QRect rect;
-    bool item = false;
     QPen pen;
     QBrush brush;
+    // A trace's own.
+    int lineStyle = -1;
+    bool selected = false;
+    QCPRange keys;
+    QCPRange values;
+    std::vector<QCPGraphData> points;
   };
+  // Whether `child`, drawn within `now`, looks as `before` recorded; records how it looks now.
+  // Drawings other than rectangles, straight lines and traces always count as changed.
+  static bool SameAsDrawn(Drawn& before, const QCPLayerable* child, const QRect& now);
 
   QCPLayer* live_ = nullptr;
   bool composed_ = true;
