@@ -182,7 +182,7 @@ std::vector<std::string> SimArgs(int baudIndex, bool lineTime) {
 }
 
 inline constexpr int kRunTurns = 80;
-inline constexpr int kVideoTurns = 30;
+inline constexpr int kVideoTurns = 80;
 
 // Run mode against the plain loop (VMIN 1, as cfmakeraw leaves it) and beside it the same loop
 // reading whole replies (VMIN 36). Returns the plain loop's exchanges per second (0 when it could
@@ -337,8 +337,8 @@ void BM_VideoMode(benchmark::State& state) {
     cycles += rig.app.Line.RepliesReceived - replies;
   }
   rig.timed.Record(false);
-  // The reference, paired in this run at 115200: the same cycle from the C loop. Slices of a
-  // second hold some fifteen cycles there (at 19200 three, too few to pair); the exchanges are
+  // The reference, paired in this run at 115200: the same cycle from the C loop. Slices of half a
+  // second hold some eight cycles there (at 19200 one, too few to pair); the exchanges are
   // counted, five a cycle, so that a cycle cut off at a slice's end weighs what it did.
   const double cycleBytes = 36 + 36 + 4 * (36 + 128);
   const double meanLineMs = cycleBytes / 5.0 * 10.0 / kvor::com232::BaudOf(baudIndex) * 1000.0;
@@ -347,7 +347,7 @@ void BM_VideoMode(benchmark::State& state) {
     pairing =
         kvor::bench::PairWithCLoop([&rig](double seconds) { rig.RunFor(Ctl::MainVideo, seconds); },
                                    [&rig] { return rig.timed.Written(); }, SimArgs(baudIndex, true),
-                                   baudIndex, {"video"}, kVideoTurns, 1.0);
+                                   baudIndex, {"video"}, kVideoTurns, 0.5);
   }
   if (pairing) {
     kvor::bench::ReportLoop(state, pairing->loops[0], "c", "cpu_ratio_to_c", true, "cycle", 5.0);
