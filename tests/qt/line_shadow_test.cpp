@@ -163,5 +163,30 @@ TEST_F(LineShadowTest, ADisplayReadsTheLastFrameAtOnceAndIsPaintedInTheShadow) {
   }
 }
 
+// A hidden display (the analog ones of a layout without them) is read at once as well, and comes
+// on the screen with the last frame's value, whether it took it at a tick or only when shown.
+TEST_F(LineShadowTest, AHiddenDisplayComesOnTheScreenWithTheLastFrame) {
+  ui.accessibilityAttached = [] { return false; };
+  auto* analog = qobject_cast<QDoubleSpinBox*>(ui.WidgetOf(Ctl::MainAnalog1));
+  ASSERT_NE(analog, nullptr);
+  ui.SetVisible(Ctl::MainAnalog1, false);
+  for (const double value : {3.5, 4.25}) {
+    Readout frame;
+    frame.displays.emplace();
+    frame.displays->analogDecimals = 2;
+    frame.displays->analog1 = value;
+    frame.displays->linePixels = 1024;
+    ui.ShowReadout(frame);
+    EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainAnalog1), value);
+    ui.RequestWritten();
+    QElapsedTimer ticks;  // the redraws of a few screen intervals
+    ticks.start();
+    while (ticks.elapsed() < 3 * kScreenIntervalMs) QCoreApplication::processEvents();
+  }
+  ui.SetVisible(Ctl::MainAnalog1, true);
+  EXPECT_EQ(analog->text(), QString::number(4.25, 'f', 2)) << "as it is shown";
+  EXPECT_EQ(ui.GetText(Ctl::MainAnalog1), analog->text().toStdString());
+}
+
 }  // namespace
 }  // namespace kvor::gui

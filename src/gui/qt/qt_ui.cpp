@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -156,13 +157,22 @@ void QtUi::ShowWaitingOf(Ctl ctl) const {
 
 bool QtUi::ShowWaiting() {
   const int count = waitingCount_;
+  const bool attached = accessibilityAttached ? accessibilityAttached() : QAccessible::isActive();
+  int kept = 0;
   for (int i = 0; i < count; ++i) {
     const Ctl ctl = waitingList_[i];
+    // A hidden display (the analog ones of a layout without them) takes its value when it is
+    // shown, painted or read.
+    const QWidget* w = WidgetOf(ctl);
+    if (!attached && waiting_[static_cast<int>(ctl)] && w != nullptr && !w->isVisible()) {
+      waitingList_[kept++] = ctl;
+      continue;
+    }
     listed_[static_cast<int>(ctl)] = false;
     ShowWaitingOf(ctl);
   }
-  waitingCount_ = 0;
-  return count > 0;
+  waitingCount_ = kept;
+  return count > kept;
 }
 
 void QtUi::DropOrphanItem(Ctl ctl) {

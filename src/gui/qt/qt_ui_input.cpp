@@ -176,8 +176,8 @@ bool QtUi::ControlOf(QObject* object, Ctl* ctl) const {
 
 bool QtUi::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type == QEvent::Paint) {
-    // A display painted before the tick (a picture taken of it) shows its last value too.
+  if (type == QEvent::Paint || type == QEvent::Show) {
+    // A display painted before the tick (a picture taken of it), or shown, shows its last value.
     Ctl ctl{};
     if (waitingCount_ > 0 && ControlOf(watched, &ctl)) ShowWaitingOf(ctl);
     return false;
