@@ -223,7 +223,10 @@ bool LivePlot::SameAsDrawn(Drawn& before, const QCPLayerable* child, const QRect
     return same;
   }
   if (const auto* line = qobject_cast<const QCPItemStraightLine*>(child)) {
+    // A slanted line lies across its whole rectangle wherever it runs: its points tell.
     keep(before.pen, line->pen());
+    keep(before.from, line->point1->pixelPosition());
+    keep(before.to, line->point2->pixelPosition());
     return same;
   }
   const auto* graph = qobject_cast<const QCPGraph*>(child);

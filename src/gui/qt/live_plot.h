@@ -69,6 +69,8 @@ class LivePlot : public QCustomPlot {
     QRect rect;
     QPen pen;
     QBrush brush;
+    QPointF from;  // a straight line's points
+    QPointF to;
     // A trace's own.
     int lineStyle = -1;
     bool selected = false;
