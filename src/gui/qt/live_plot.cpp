@@ -18,30 +18,19 @@ struct LayerDrawing : QCPLayer {
 
 // A drawing of a layer draws itself through members only its layer may call.
 struct ChildDrawing : QCPLayerable {
+  // The rectangle the layer clips the drawing to: its own, moved a pixel up.
+  static QRect Clip(const QCPLayerable* child) {
+    return (child->*&ChildDrawing::clipRect)().translated(0, -1);
+  }
   // As QCPLayer::draw draws each of its drawings, within `within` only.
   static void Draw(QCPLayerable* child, QCPPainter* painter, const QRect& within) {
     painter->save();
-    painter->setClipRect((child->*&ChildDrawing::clipRect)().translated(0, -1) & within);
+    painter->setClipRect(Clip(child) & within);
     (child->*&ChildDrawing::applyDefaultAntialiasingHint)(painter);
     (child->*&ChildDrawing::draw)(painter);
     painter->restore();
   }
 };
-
-// The rectangle a layer clips a drawing to (moved a pixel up, as the layer draws it).
-QRect ClipOf(const QCPLayerable* child, const QRect& whole) {
-  QRect clip = whole;
-  if (const auto* item = qobject_cast<const QCPAbstractItem*>(child)) {
-    if (item->clipToAxisRect() && item->clipAxisRect() != nullptr) {
-      clip = item->clipAxisRect()->rect();
-    }
-  } else if (const auto* plottable = qobject_cast<const QCPAbstractPlottable*>(child)) {
-    if (plottable->keyAxis() != nullptr && plottable->valueAxis() != nullptr) {
-      clip = plottable->keyAxis()->axisRect()->rect() & plottable->valueAxis()->axisRect()->rect();
-    }
-  }
-  return clip.translated(0, -1);
-}
 
 // The pixels a rectangle of points touches with a pen of `penWidth`, within `clip`; the whole
 // clip for points off any sensible scale.
@@ -261,7 +250,7 @@ QRect LivePlot::LiveChanged() {
   for (qsizetype i = 0; i < children.size(); ++i) {
     QCPLayerable* child = children.at(i);
     QRect now;
-    if (child->realVisibility()) now = DrawnBy(child, ClipOf(child, rect()));
+    if (child->realVisibility()) now = DrawnBy(child, ChildDrawing::Clip(child));
     Drawn& before = drawn_[i];
     const QRect was = before.rect;
     if (!SameAsDrawn(before, child, now) || !sameChildren) changed |= was | now;
@@ -314,20 +303,7 @@ void LivePlot::ComposeBase() {
 
 QRect LivePlot::LiveBounds() const {
   QRect bounds;
-  for (QCPLayerable* child : live_->children()) {
-    QRect clip = rect();
-    if (auto* item = qobject_cast<QCPAbstractItem*>(child)) {
-      if (item->clipToAxisRect() && item->clipAxisRect() != nullptr) {
-        clip = item->clipAxisRect()->rect();
-      }
-    } else if (auto* plottable = qobject_cast<QCPAbstractPlottable*>(child)) {
-      if (plottable->keyAxis() != nullptr && plottable->valueAxis() != nullptr) {
-        clip =
-            plottable->keyAxis()->axisRect()->rect() & plottable->valueAxis()->axisRect()->rect();
-      }
-    }
-    bounds |= clip.translated(0, -1);
-  }
+  for (const QCPLayerable* child : live_->children()) bounds |= ChildDrawing::Clip(child);
   return bounds;
 }
 

@@ -52,8 +52,8 @@ class LivePlot : public QCustomPlot {
   bool ComposedPaintHolds();
   // The background and every buffer under the live layer's, as the plain painting puts them.
   void ComposeBase();
-  // Where the live layer's drawings may lie: their clipping rectangles (a layer draws each one
-  // clipped to its rectangle moved a pixel up), the whole graph for any other kind.
+  // Where the live layer's drawings may lie: their clipping rectangles, as the layer clips each
+  // one (its own rectangle moved a pixel up).
   QRect LiveBounds() const;
   // Where the live layer's drawings changed since its last redraw: where each drawing lay and
   // lies (the rectangle around its extent on the screen, with its pen and a margin for
