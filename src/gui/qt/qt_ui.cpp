@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
-#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -157,7 +156,7 @@ void QtUi::ShowWaitingOf(Ctl ctl) const {
 
 bool QtUi::ShowWaiting() {
   const int count = waitingCount_;
-  const bool attached = accessibilityAttached ? accessibilityAttached() : QAccessible::isActive();
+  const bool attached = AccessibilityClientAttached();
   int kept = 0;
   for (int i = 0; i < count; ++i) {
     const Ctl ctl = waitingList_[i];

@@ -145,6 +145,8 @@ class QtUi : public QObject, public Ui {
   // wrote (held_) all the same. Not while an accessibility client is attached: what it reads of
   // a widget is always the last value.
   bool ShowsLater(QWidget* w) const;
+  // accessibilityAttached's answer, or the platform's when no test stands in.
+  bool AccessibilityClientAttached() const;
   void ShowLater(Ctl ctl);
   // Hands the waiting values to their widgets (all, or that of one control); true when any was.
   bool ShowWaiting();

@@ -16,9 +16,8 @@
 
 #include "gui/qt/led.h"
 #include "gui/qt/mark_frame.h"
-#include "gui/qt/qt_ui.h"
-
 #include "gui/qt/plot_board.h"
+#include "gui/qt/qt_ui.h"
 #include "gui/qt/qt_ui_helpers.h"
 #include "qcustomplot.h"
 
@@ -98,10 +97,14 @@ void QtUi::SetBold(Ctl ctl, bool bold) {
   w->setFont(f);
 }
 
+bool QtUi::AccessibilityClientAttached() const {
+  return accessibilityAttached ? accessibilityAttached() : QAccessible::isActive();
+}
+
 bool QtUi::ShowsLater(QWidget* w) const {
   const auto* box = qobject_cast<QAbstractSpinBox*>(w);
-  const bool attached = accessibilityAttached ? accessibilityAttached() : QAccessible::isActive();
-  return box != nullptr && box->isReadOnly() && box->window()->isVisible() && !attached;
+  return box != nullptr && box->isReadOnly() && box->window()->isVisible() &&
+         !AccessibilityClientAttached();
 }
 
 void QtUi::ShowLater(Ctl ctl) {
