@@ -30,13 +30,27 @@ class LineShadowTest : public ::testing::Test {
     window.show();
     Settle();  // the graphs' first drawing
     // A screen's interval passes after it: the window redraws no sooner than that.
-    QElapsedTimer shown;
-    shown.start();
-    while (shown.elapsed() < 2 * kScreenIntervalMs) QCoreApplication::processEvents();
+    PassScreenIntervals(2);
     ui.PlotOf(Graph::RollGraph)->installEventFilter(&paints);
   }
   static void Settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  // The events of `intervals` screen intervals (the redraws they hold).
+  static void PassScreenIntervals(int intervals) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < intervals * kScreenIntervalMs) QCoreApplication::processEvents();
+  }
+  // After a reply taken `sinceReply` ago, `counter` sees no paint until the next request is
+  // written (when it surely could have come), and then one at least.
+  void HeldUntilTheRequest(const QElapsedTimer& sinceReply, const test::PaintCount& counter) {
+    Settle();
+    if (sinceReply.elapsed() < kSurelyHeldMs) {
+      EXPECT_EQ(counter.count, 0) << "painted between a reply and the next request";
+    }
+    ui.RequestWritten();
+    UntilPainted(counter);
   }
   // A redraw let through may still wait for the graphs' tick: the events are processed until
   // `counter` has seen a paint (a busy machine may take its time), then a little longer, so that
@@ -64,12 +78,7 @@ TEST_F(LineShadowTest, AFrameHandedOverAfterAReplyIsDrawnOnceTheNextRequestIsWri
   ui.ReplyTaken();
   sinceReply.start();
   ShowFrame();
-  Settle();
-  if (sinceReply.elapsed() < kSurelyHeldMs) {
-    EXPECT_EQ(paints.count, 0) << "drawn between a reply and the next request";
-  }
-  ui.RequestWritten();
-  UntilPainted(paints);
+  HeldUntilTheRequest(sinceReply, paints);
   EXPECT_EQ(paints.count, 1);
 }
 
@@ -144,22 +153,14 @@ TEST_F(LineShadowTest, ADisplayReadsTheLastFrameAtOnceAndIsPaintedInTheShadow) {
     EXPECT_EQ(edge->text(), QString::number(left)) << "a display pictured holds what it shows";
     displayPaints.count = 0;  // the pictures were painted for themselves
 
-    Settle();
-    if (sinceReply.elapsed() < kSurelyHeldMs) {
-      EXPECT_EQ(displayPaints.count, 0) << "painted between a reply and the next request";
-    }
-    ui.RequestWritten();
-    UntilPainted(displayPaints);
+    HeldUntilTheRequest(sinceReply, displayPaints);
     EXPECT_GT(displayPaints.count, 0);
     EXPECT_EQ(mm->text(), QString::number(12.345 + left, 'f', mm->decimals()));
     auto* right = qobject_cast<QSpinBox*>(ui.WidgetOf(Ctl::MainRightEdge));
     ASSERT_NE(right, nullptr);
     EXPECT_EQ(right->text(), QString::number(800 + left)) << "on the screen with the frame";
     EXPECT_EQ(a11yValue(), left);
-    // A screen's interval before the next frame's redraw may start.
-    QElapsedTimer pause;
-    pause.start();
-    while (pause.elapsed() < 2 * kScreenIntervalMs) QCoreApplication::processEvents();
+    PassScreenIntervals(2);  // a screen's interval before the next frame's redraw may start
   }
 }
 
@@ -179,9 +180,7 @@ TEST_F(LineShadowTest, AHiddenDisplayComesOnTheScreenWithTheLastFrame) {
     ui.ShowReadout(frame);
     EXPECT_DOUBLE_EQ(ui.GetReal(Ctl::MainAnalog1), value);
     ui.RequestWritten();
-    QElapsedTimer ticks;  // the redraws of a few screen intervals
-    ticks.start();
-    while (ticks.elapsed() < 3 * kScreenIntervalMs) QCoreApplication::processEvents();
+    PassScreenIntervals(3);  // the ticks that hand values over
   }
   ui.SetVisible(Ctl::MainAnalog1, true);
   EXPECT_EQ(analog->text(), QString::number(4.25, 'f', 2)) << "as it is shown";
